@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+// The test scenarios the emulated mat can play. Each is a picture a caregiver would recognise,
+// shaped so that the dashboard's rules give the advice the scenario is named after.
+enum class Scenario {
+    empty, // nobody on the mat, clinical sensors without contact: "waiting for readings"
+    supine, // lying on the back, symmetric sacral and pelvic load, normal skin: "safe"
+    left, // weight on the left side: "left side overloaded"
+    right, // weight on the right side: "right side overloaded"
+    hotspot, // one sacral cell above 3500 and a warm sacral sensor: elevated, then prolonged
+    rolling, // the load moves from the left edge to the right edge and back
+};
+
+inline constexpr std::array<Scenario, 6> allScenarios = {
+    Scenario::empty, Scenario::supine,  Scenario::left,
+    Scenario::right, Scenario::hotspot, Scenario::rolling,
+};
+
+// The name used on the wire ("mode:left", "status"."mode").
+QString scenarioName(Scenario scenario);
+// Exact, case-sensitive match of a wire name.
+std::optional<Scenario> scenarioFromName(QStringView name);
+// The wire names in the order above.
+QStringList scenarioNames();
+
+// One sample of the mat: what a telemetry frame carries.
+struct MatSample
+{
+    QList<int> pressures; // 64 cells, row-major, 0..4095
+    QList<double> temperatures; // NTC1..NTC6 in degrees Celsius, one decimal
+    QList<bool> ntcValid; // one flag per sensor
+};
+
+// The sample a scenario shows `seconds` after it started. Pure and deterministic, so that a
+// scenario looks alive (a slow ripple of a few percent, a moving load) while every sample keeps
+// the figures the scenario promises.
+MatSample scenarioSample(Scenario scenario, double seconds);
+
+// How long one left-right-left sweep of the rolling scenario takes.
+inline constexpr double rollingPeriodSeconds = 8.0;
