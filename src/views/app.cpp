@@ -1,8 +1,63 @@
 #include "views/app.h"
 
-App::App(QWidget *parent)
+#include "core/localization/app_localizations.h"
+
+#include <QApplication>
+#include <QPalette>
+
+App::App(const Theme &theme, DashboardControllerFactory controllerFactory, QWidget *parent)
     : QMainWindow(parent)
+    , m_locale(initialLocale())
+    , m_screen(new DashboardScreen(theme, m_locale, std::move(controllerFactory)))
 {
+    // The product name, never translated.
     setWindowTitle(QStringLiteral("Varnelo"));
+    QWidget::setLocale(m_locale);
+    setCentralWidget(m_screen);
     resize(1400, 900);
+    connect(m_screen, &DashboardScreen::localeChangeRequested, this, &App::setLocale);
+}
+
+App::~App()
+{
+    // The screen goes first, so its controller is disposed while the window still exists.
+    delete takeCentralWidget();
+}
+
+QLocale App::initialLocale()
+{
+    return QLocale(QLocale::Spanish);
+}
+
+void App::setLocale(const QLocale &locale)
+{
+    // Only the language code counts; unsupported languages are not offered by the selector and
+    // fall back to Spanish texts in the catalog.
+    const QLocale language(locale.language());
+    if (language.language() == m_locale.language())
+        return;
+    m_locale = language;
+    QWidget::setLocale(language);
+    m_screen->setLocale(language);
+    emit localeChanged(language);
+}
+
+void applyApplicationTheme(QApplication &application, const Theme &theme)
+{
+    const Palette &colors = theme.palette();
+    application.setFont(theme.font(Theme::bodyMedium));
+    QPalette palette = application.palette();
+    palette.setColor(QPalette::Window, colors.pageBackground);
+    palette.setColor(QPalette::Base, colors.surface);
+    palette.setColor(QPalette::WindowText, colors.text);
+    palette.setColor(QPalette::Text, colors.text);
+    palette.setColor(QPalette::ButtonText, colors.text);
+    palette.setColor(QPalette::Button, colors.surface);
+    palette.setColor(QPalette::Highlight, colors.primary);
+    palette.setColor(QPalette::HighlightedText, colors.onPrimary);
+    palette.setColor(QPalette::ToolTipBase, colors.text);
+    palette.setColor(QPalette::ToolTipText, colors.onPrimary);
+    palette.setColor(QPalette::PlaceholderText, colors.secondaryText);
+    palette.setColor(QPalette::Link, colors.primary);
+    application.setPalette(palette);
 }

@@ -1,13 +1,43 @@
 #pragma once
 
+#include "views/dashboard_screen.h"
+#include "views/widgets/common/theme.h"
+
+#include <QLocale>
 #include <QMainWindow>
 
-// The application window. The dashboard screen is placed in it as the central widget.
+class QApplication;
+
+// The application window. It holds the one application-wide setting, the language (Spanish at
+// every start, whatever the system says), and shows the dashboard screen as its only content.
 class App final : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(App)
 
 public:
-    explicit App(QWidget *parent = nullptr);
+    // `theme` must outlive the window.
+    explicit App(const Theme &theme, DashboardControllerFactory controllerFactory = {},
+                 QWidget *parent = nullptr);
+    ~App() override;
+
+    QLocale locale() const { return m_locale; }
+    // The only way to change the language. A language already shown changes nothing.
+    void setLocale(const QLocale &locale);
+
+    DashboardScreen *screen() const { return m_screen; }
+
+    // The language every start begins with.
+    static QLocale initialLocale();
+
+signals:
+    void localeChanged(const QLocale &locale);
+
+private:
+    QLocale m_locale;
+    DashboardScreen *m_screen;
 };
+
+// Applies the theme to the toolkit's own widgets (menus, tooltips, scroll bars): Inter for text,
+// the page background, the primary colour for highlights and the dark text colour.
+void applyApplicationTheme(QApplication &application, const Theme &theme);

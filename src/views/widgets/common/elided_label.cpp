@@ -1,0 +1,187 @@
+#include "views/widgets/common/elided_label.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+ElidedLabel::ElidedLabel(QWidget *parent)
+    : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+ElidedLabel::ElidedLabel(const QString &text, const QFont &font, const QColor &color, int maxLines,
+                         QWidget *parent)
+    : ElidedLabel(parent)
+{
+    m_text = text;
+    m_color = color;
+    m_maxLines = std::max(1, maxLines);
+    setFont(font);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    textChanged();
+}
+
+void ElidedLabel::setTextFont(const QFont &font)
+{
+    setFont(font);
+}
+
+void ElidedLabel::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+void ElidedLabel::setMaxLines(int maxLines)
+{
+    maxLines = std::max(1, maxLines);
+    if (maxLines == m_maxLines)
+        return;
+    m_maxLines = maxLines;
+    textChanged();
+}
+
+void ElidedLabel::setLineHeight(int pixels)
+{
+    m_lineHeight = std::max(0, pixels);
+    textChanged();
+}
+
+void ElidedLabel::setHorizontalAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    update();
+}
+
+void ElidedLabel::textChanged()
+{
+    m_cachedWidth = -1;
+    setAccessibleName(m_text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        textChanged();
+    QWidget::changeEvent(event);
+}
+
+int ElidedLabel::lineHeight() const
+{
+    if (m_lineHeight > 0)
+        return m_lineHeight;
+    return int(std::ceil(QFontMetricsF(font()).lineSpacing()));
+}
+
+ElidedLabel::Laid ElidedLabel::layOut(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cached;
+    Laid laid;
+    const QFontMetricsF metrics(font());
+    const qreal available = std::max(1, width);
+    // Explicit line breaks in the text are honoured; each paragraph then wraps at words.
+    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    for (int p = 0; p < paragraphs.size() && laid.lines.size() < m_maxLines; ++p) {
+        const QString &paragraph = paragraphs.at(p);
+        QTextLayout layout(paragraph, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool more = true;
+        while (more) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(available);
+            const bool lastAllowed = laid.lines.size() == m_maxLines - 1;
+            const int end = line.textStart() + line.textLength();
+            if (lastAllowed && (end < paragraph.size() || p < paragraphs.size() - 1)) {
+                // Everything left goes on this line, elided.
+                const QString rest = paragraph.mid(line.textStart());
+                laid.lines.append(
+                    metrics.elidedText(rest + QStringLiteral("\u2026"), Qt::ElideRight, available));
+                laid.elided = true;
+                more = false;
+                break;
+            }
+            laid.lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            more = end < paragraph.size();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty() && laid.lines.size() < m_maxLines && laid.lines.isEmpty())
+            laid.lines.append(QString());
+    }
+    if (laid.lines.isEmpty())
+        laid.lines.append(QString());
+    m_cachedWidth = width;
+    m_cached = laid;
+    return laid;
+}
+
+QStringList ElidedLabel::displayedLines(int width) const
+{
+    return layOut(width).lines;
+}
+
+bool ElidedLabel::isElided(int width) const
+{
+    return layOut(width).elided;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    qreal widest = 0;
+    for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    const int width = int(std::ceil(widest)) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, lineHeight()};
+}
+
+bool ElidedLabel::hasHeightForWidth() const
+{
+    return true;
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    return int(layOut(width).lines.size()) * lineHeight();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_color);
+    const QStringList lines = layOut(width()).lines;
+    const int step = lineHeight();
+    int y = 0;
+    for (const QString &line : lines) {
+        painter.drawText(QRect(0, y, width(), step),
+                         int(m_alignment | Qt::AlignVCenter | Qt::TextSingleLine), line);
+        y += step;
+    }
+}

@@ -1,0 +1,70 @@
+#include "views/widgets/common/flow_layout.h"
+
+#include <algorithm>
+
+FlowLayout::FlowLayout(QWidget *parent)
+    : WidthLayout(parent)
+{ }
+
+FlowLayout::FlowLayout(int spacing, int runSpacing, QWidget *parent)
+    : WidthLayout(parent)
+{
+    m_options.spacing = spacing;
+    m_options.runSpacing = runSpacing;
+}
+
+void FlowLayout::setItemSpacing(int spacing)
+{
+    m_options.spacing = spacing;
+    invalidate();
+}
+
+void FlowLayout::setRunSpacing(int runSpacing)
+{
+    m_options.runSpacing = runSpacing;
+    invalidate();
+}
+
+void FlowLayout::setAlignment(FlowAlignment alignment)
+{
+    m_options.alignment = alignment;
+    invalidate();
+}
+
+void FlowLayout::setCrossAlignment(FlowCrossAlignment alignment)
+{
+    m_options.crossAlignment = alignment;
+    invalidate();
+}
+
+int FlowLayout::lineCountForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    return geometryFor(visibleItems(), std::max(0, width - margins.left() - margins.right()))
+        .lineCount;
+}
+
+FlowGeometry FlowLayout::geometryFor(const QList<QLayoutItem *> &visible, int width) const
+{
+    QList<QSize> sizes;
+    sizes.reserve(visible.size());
+    for (const QLayoutItem *item : visible) {
+        const int w = std::min(itemNaturalWidth(item), std::max(0, width));
+        sizes.append(QSize(w, itemHeight(item, w)));
+    }
+    return flowGeometry(sizes, width, m_options);
+}
+
+WidthLayout::Placement FlowLayout::place(const QList<QLayoutItem *> &visible, int width) const
+{
+    const FlowGeometry geometry = geometryFor(visible, width);
+    return {geometry.rects, geometry.height};
+}
+
+int FlowLayout::naturalWidth(const QList<QLayoutItem *> &visible) const
+{
+    QList<QSize> sizes;
+    for (const QLayoutItem *item : visible)
+        sizes.append(QSize(itemNaturalWidth(item), 0));
+    return flowSingleLineWidth(sizes, m_options.spacing);
+}

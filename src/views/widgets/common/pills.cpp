@@ -1,0 +1,130 @@
+#include "views/widgets/common/pills.h"
+
+#include "core/localization/app_localizations.h"
+#include "views/widgets/common/box_painter.h"
+#include "views/widgets/common/material_icon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+InfoPill::InfoPill(const Theme &theme, const QString &icon, const QString &label,
+                   const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_icon(icon)
+    , m_label(label)
+    , m_color(color)
+{
+    setFont(theme.font(Theme::labelMedium, QFont::ExtraBold));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+void InfoPill::set(const QString &icon, const QString &label, const QColor &color)
+{
+    if (icon == m_icon && label == m_label && color == m_color)
+        return;
+    const bool resized = label != m_label;
+    m_icon = icon;
+    m_label = label;
+    m_color = color;
+    setAccessibleName(label);
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QSize InfoPill::sizeHint() const
+{
+    const qreal text = QFontMetricsF(font()).horizontalAdvance(m_label);
+    const int width = 2 * horizontalPadding + iconSize + iconGap + int(std::ceil(text));
+    return {width + pillShadowMargins.left() + pillShadowMargins.right(),
+            boxHeight + pillShadowMargins.top() + pillShadowMargins.bottom()};
+}
+
+QSize InfoPill::minimumSizeHint() const
+{
+    return {2 * horizontalPadding + iconSize + pillShadowMargins.left() + pillShadowMargins.right(),
+            sizeHint().height()};
+}
+
+void InfoPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(pillShadowMargins));
+    BoxStyle style;
+    style.fill = m_theme.palette().surface;
+    style.border = m_theme.palette().outline;
+    style.radius = 999;
+    style.shadow = true;
+    paintBox(painter, box, style);
+
+    const qreal iconLeft = box.left() + horizontalPadding;
+    const QRectF iconRect(iconLeft, box.center().y() - iconSize / 2.0, iconSize, iconSize);
+    paintMaterialIcon(painter, m_theme, iconRect, m_icon, iconSize, m_color);
+
+    const qreal textLeft = iconRect.right() + iconGap;
+    const qreal textWidth = std::max<qreal>(0, box.right() - horizontalPadding - textLeft);
+    const QFontMetricsF metrics(font());
+    painter.setFont(font());
+    painter.setPen(m_color);
+    painter.drawText(QRectF(textLeft, box.top(), textWidth + 1, box.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(m_label, Qt::ElideRight, textWidth + 0.5));
+}
+
+PillLook connectionChipLook(Esp32ConnectionStatus status)
+{
+    switch (status) {
+    case Esp32ConnectionStatus::connecting:
+        return {QStringLiteral("sync"), QStringLiteral("connecting"), QColor::fromRgba(0xFFFF9500)};
+    case Esp32ConnectionStatus::connected:
+        return {QStringLiteral("sensors"), QStringLiteral("connected"),
+                QColor::fromRgba(0xFF1EC997)};
+    case Esp32ConnectionStatus::disconnected:
+        return {QStringLiteral("wifi_off"), QStringLiteral("disconnected"),
+                QColor::fromRgba(0xFF667085)};
+    case Esp32ConnectionStatus::error:
+        break;
+    }
+    return {QStringLiteral("error_outline"), QStringLiteral("error"), QColor::fromRgba(0xFFFF3B30)};
+}
+
+PillLook sourceBadgeLook(bool isSimulated)
+{
+    if (isSimulated)
+        return {QStringLiteral("auto_awesome"), QStringLiteral("SIM"),
+                QColor::fromRgba(0xFFFF9500)};
+    return {QStringLiteral("memory"), QStringLiteral("ESP32"), QColor::fromRgba(0xFF1EC997)};
+}
+
+ConnectionChip::ConnectionChip(const Theme &theme, Esp32ConnectionStatus status,
+                               const AppLocalizations &l10n, QWidget *parent)
+    : InfoPill(theme, QString(), QString(), QColor(), parent)
+    , m_status(status)
+{
+    setStatus(status, l10n);
+}
+
+void ConnectionChip::setStatus(Esp32ConnectionStatus status, const AppLocalizations &l10n)
+{
+    m_status = status;
+    const PillLook look = connectionChipLook(status);
+    set(look.icon, l10n.text(look.text), look.color);
+}
+
+SourceBadge::SourceBadge(const Theme &theme, bool isSimulated, QWidget *parent)
+    : InfoPill(theme, QString(), QString(), QColor(), parent)
+    , m_isSimulated(isSimulated)
+{
+    const PillLook look = sourceBadgeLook(isSimulated);
+    set(look.icon, look.text, look.color);
+}
+
+void SourceBadge::setSimulated(bool isSimulated)
+{
+    m_isSimulated = isSimulated;
+    const PillLook look = sourceBadgeLook(isSimulated);
+    set(look.icon, look.text, look.color);
+}

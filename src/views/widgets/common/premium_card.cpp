@@ -1,0 +1,42 @@
+#include "views/widgets/common/premium_card.h"
+
+#include "views/widgets/common/box_painter.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+PremiumCard::PremiumCard(const Theme &theme, int padding, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_padding(padding)
+    , m_layout(new QVBoxLayout(this))
+{
+    const QMargins shadow = cardShadowMargins;
+    m_layout->setContentsMargins(padding + shadow.left(), padding + shadow.top(),
+                                 padding + shadow.right(), padding + shadow.bottom());
+    m_layout->setSpacing(0);
+}
+
+void PremiumCard::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    if (m_content) {
+        m_layout->removeWidget(m_content);
+        m_content->deleteLater();
+    }
+    m_content = content;
+    if (m_content)
+        m_layout->addWidget(m_content);
+}
+
+void PremiumCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    BoxStyle style;
+    style.fill = m_theme.palette().surface;
+    style.border = m_theme.palette().outline;
+    style.radius = 20;
+    style.shadow = true;
+    paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)), style);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// One entry of the type scale: size and line height in logical pixels, and the default weight.
+struct TextStyle
+{
+    int size;
+    int lineHeight;
+    QFont::Weight weight;
+};
+
+// What the font loader found on this computer. The families are empty when nothing usable was
+// found: text then uses the default sans serif and icons are left blank.
+struct LoadedFonts
+{
+    QString textFamily; // "Inter", or the platform's default sans serif
+    bool interAvailable = false; // the text family really is Inter
+    QString iconFamily; // the rounded icon font, or the regular one as a fallback
+    bool roundedIcons = false; // the icon family is the rounded style
+};
+
+// The colours that carry meaning on the dashboard, as opaque or translucent colours.
+struct Palette
+{
+    QColor primary = QColor::fromRgba(0xFF0B4EA2);
+    QColor green = QColor::fromRgba(0xFF1EC997);
+    QColor orange = QColor::fromRgba(0xFFFF9500);
+    QColor red = QColor::fromRgba(0xFFFF3B30);
+    QColor cyan = QColor::fromRgba(0xFF00A6D6);
+    QColor text = QColor::fromRgba(0xFF101828);
+    QColor secondaryText = QColor::fromRgba(0xFF667085);
+    QColor outline = QColor::fromRgba(0xFFE9EEF5);
+    QColor pageBackground = QColor::fromRgba(0xFFF5F7FA);
+    QColor surface = QColor::fromRgba(0xFFFFFFFF);
+    QColor shadow = QColor::fromRgba(0x0D000000);
+    QColor onPrimary = QColor::fromRgba(0xFFFFFFFF);
+};
+
+// The light theme of the dashboard: palette, type scale and the fonts found at start. One value,
+// made once by the shell and handed down to every panel; nothing reads it from a global.
+class Theme final
+{
+public:
+    // The type scale (light material design, version 3).
+    static constexpr TextStyle headlineLarge {32, 40, QFont::Normal};
+    static constexpr TextStyle headlineSmall {24, 32, QFont::Normal};
+    static constexpr TextStyle titleLarge {22, 28, QFont::Normal};
+    static constexpr TextStyle titleMedium {16, 24, QFont::Medium};
+    static constexpr TextStyle titleSmall {14, 20, QFont::Medium};
+    static constexpr TextStyle bodyLarge {16, 24, QFont::Normal};
+    static constexpr TextStyle bodyMedium {14, 20, QFont::Normal};
+    static constexpr TextStyle bodySmall {12, 16, QFont::Normal};
+    static constexpr TextStyle labelLarge {14, 20, QFont::Medium};
+    static constexpr TextStyle labelMedium {12, 16, QFont::Medium};
+    static constexpr TextStyle labelSmall {11, 16, QFont::Medium};
+
+    // Button shapes shared by the filled and outlined buttons.
+    static constexpr int buttonHeight = 40;
+    static constexpr int buttonHorizontalPadding = 24;
+    static constexpr int buttonIconSize = 18;
+    static constexpr int buttonIconGap = 8;
+    static constexpr int buttonCornerRadius = 16;
+    static constexpr int outlinedButtonMinWidth = 146;
+    static constexpr int outlinedButtonMinHeight = 48;
+
+    Theme() = default;
+    explicit Theme(LoadedFonts fonts);
+
+    const Palette &palette() const { return m_palette; }
+    const LoadedFonts &fonts() const { return m_fonts; }
+
+    // The text font for a style, at the style's weight or at `weight`; letter spacing 0.
+    QFont font(const TextStyle &style) const;
+    QFont font(const TextStyle &style, QFont::Weight weight) const;
+
+    // The icon font at a pixel size; its family is empty when no icon font was found.
+    QFont iconFont(int pixelSize) const;
+    bool hasIconFont() const { return !m_fonts.iconFamily.isEmpty(); }
+
+private:
+    Palette m_palette;
+    LoadedFonts m_fonts;
+};

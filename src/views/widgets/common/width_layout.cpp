@@ -1,0 +1,136 @@
+#include "views/widgets/common/width_layout.h"
+
+#include <QWidget>
+#include <algorithm>
+
+WidthLayout::WidthLayout(QWidget *parent)
+    : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+WidthLayout::~WidthLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void WidthLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+    invalidate();
+}
+
+int WidthLayout::count() const
+{
+    return int(m_items.size());
+}
+
+QLayoutItem *WidthLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem *WidthLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    QLayoutItem *item = m_items.takeAt(index);
+    invalidate();
+    return item;
+}
+
+Qt::Orientations WidthLayout::expandingDirections() const
+{
+    return Qt::Horizontal;
+}
+
+bool WidthLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int WidthLayout::heightForWidth(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cachedHeight;
+    const QMargins margins = contentsMargins();
+    const int inner = std::max(0, width - margins.left() - margins.right());
+    m_cachedHeight = place(visibleItems(), inner).height + margins.top() + margins.bottom();
+    m_cachedWidth = width;
+    return m_cachedHeight;
+}
+
+QSize WidthLayout::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const int width = naturalWidth(visibleItems()) + margins.left() + margins.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize WidthLayout::minimumSize() const
+{
+    const QMargins margins = contentsMargins();
+    return {minimumWidth(visibleItems()) + margins.left() + margins.right(), 0};
+}
+
+void WidthLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    const QRect area = contentsRect();
+    const QList<QLayoutItem *> visible = visibleItems();
+    const Placement placement = place(visible, area.width());
+    for (int i = 0; i < visible.size() && i < placement.rects.size(); ++i)
+        visible.at(i)->setGeometry(placement.rects.at(i).translated(area.topLeft()));
+}
+
+void WidthLayout::invalidate()
+{
+    invalidateCache();
+    QLayout::invalidate();
+}
+
+int WidthLayout::naturalWidth(const QList<QLayoutItem *> &visible) const
+{
+    int width = 0;
+    for (const QLayoutItem *item : visible)
+        width = std::max(width, itemNaturalWidth(item));
+    return width;
+}
+
+int WidthLayout::minimumWidth(const QList<QLayoutItem *> &visible) const
+{
+    int width = 0;
+    for (const QLayoutItem *item : visible)
+        width = std::max(width, item->minimumSize().width());
+    return width;
+}
+
+QList<QLayoutItem *> WidthLayout::visibleItems() const
+{
+    QList<QLayoutItem *> visible;
+    for (QLayoutItem *item : m_items) {
+        if (!item->isEmpty())
+            visible.append(item);
+    }
+    return visible;
+}
+
+int WidthLayout::itemNaturalWidth(const QLayoutItem *item)
+{
+    return std::clamp(item->sizeHint().width(), item->minimumSize().width(),
+                      std::max(item->minimumSize().width(), item->maximumSize().width()));
+}
+
+int WidthLayout::itemHeight(const QLayoutItem *item, int width)
+{
+    if (item->hasHeightForWidth())
+        return item->heightForWidth(width);
+    return std::clamp(item->sizeHint().height(), item->minimumSize().height(),
+                      std::max(item->minimumSize().height(), item->maximumSize().height()));
+}
+
+void WidthLayout::invalidateCache()
+{
+    m_cachedWidth = -1;
+}

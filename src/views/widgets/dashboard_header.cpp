@@ -1,0 +1,376 @@
+#include "views/widgets/dashboard_header.h"
+
+#include "core/localization/app_localizations.h"
+#include "views/widgets/common/action_button.h"
+#include "views/widgets/common/box_painter.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/flow_layout.h"
+#include "views/widgets/common/material_icon.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/mock_scenario_panel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int selectorPadding = 14;
+constexpr int selectorIconSize = 20;
+constexpr int selectorArrowSize = 24;
+
+// The floating label of the URL field sits across the top outline; this much of it is above.
+constexpr int fieldLabelOverhang = 8;
+
+QString languageCode(const QLocale &locale)
+{
+    return QLocale::languageToCode(locale.language());
+}
+
+QString selectorText(const QLocale &locale, const AppLocalizations &l10n)
+{
+    return l10n.text(QStringLiteral("language")) + QStringLiteral(": ") +
+        l10n.languageName(languageCode(locale));
+}
+
+// A widget that adds a top gap to its single child, so hiding it hides the gap too.
+QWidget *sectionWithGap(QWidget *child, int gap)
+{
+    auto *section = new QWidget;
+    auto *layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, gap, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+    return section;
+}
+
+} // namespace
+
+// ---- LanguageSelector -----------------------------------------------------------------------
+
+LanguageSelector::LanguageSelector(const Theme &theme, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_theme(theme)
+{
+    setFont(theme.font(Theme::labelLarge, QFont::Bold));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    connect(this, &QAbstractButton::clicked, this, &LanguageSelector::openMenu);
+}
+
+void LanguageSelector::refresh(const QLocale &locale, const AppLocalizations &l10n)
+{
+    m_locale = locale;
+    setText(selectorText(locale, l10n));
+    setToolTip(l10n.text(QStringLiteral("language")));
+    setAccessibleName(text());
+
+    // The menu is rebuilt only when the language changes, never under an open menu otherwise.
+    if (m_menu && m_menu->property("language").toString() == languageCode(locale))
+        return;
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setFont(m_theme.font(Theme::bodyLarge));
+        m_menu->setStyleSheet(QStringLiteral(
+            "QMenu { background: #FFFFFF; border: 1px solid #E9EEF5; padding: 6px 0px; }"
+            "QMenu::item { color: #101828; padding: 14px 28px 14px 12px; }"
+            "QMenu::item:selected { background: rgba(11, 78, 162, 20); }"
+            "QMenu::icon { padding-left: 12px; }"));
+    }
+    m_menu->clear();
+    m_menu->setProperty("language", languageCode(locale));
+    for (const QLocale &supported : AppLocalizations::supportedLocales()) {
+        const QString code = languageCode(supported);
+        const bool current = code == languageCode(locale);
+        QAction *action = m_menu->addAction(l10n.languageName(code));
+        action->setData(code);
+        action->setCheckable(false);
+        action->setIcon(
+            current ? materialIcon(m_theme, QStringLiteral("check"), m_theme.palette().primary)
+                    : materialIcon(m_theme, QString(), Qt::transparent));
+        action->setIconVisibleInMenu(true);
+        action->setProperty("current", current);
+        connect(action, &QAction::triggered, this,
+                [this, code] { emit localeSelected(QLocale(code)); });
+    }
+}
+
+void LanguageSelector::openMenu()
+{
+    if (!m_menu)
+        return;
+    QAction *current = nullptr;
+    for (QAction *action : m_menu->actions()) {
+        if (action->property("current").toBool())
+            current = action;
+    }
+    m_menu->setActiveAction(current);
+    m_menu->popup(mapToGlobal(QPoint(0, height())), nullptr);
+    if (current)
+        m_menu->setActiveAction(current);
+}
+
+QSize LanguageSelector::sizeHint() const
+{
+    const qreal label =
+        std::min<qreal>(maxLabelWidth, QFontMetricsF(font()).horizontalAdvance(text()));
+    const int width =
+        2 * selectorPadding + selectorIconSize + 8 + int(std::ceil(label)) + 4 + selectorArrowSize;
+    return {width, boxHeight};
+}
+
+QSize LanguageSelector::minimumSizeHint() const
+{
+    return {2 * selectorPadding + selectorIconSize + 8 + 4 + selectorArrowSize, boxHeight};
+}
+
+void LanguageSelector::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Palette &palette = m_theme.palette();
+    BoxStyle style;
+    style.fill = palette.surface;
+    style.border = hasFocus() ? palette.primary : palette.outline;
+    style.borderWidth = hasFocus() ? 2 : 1;
+    style.radius = 16;
+    paintBox(painter, QRectF(rect()), style);
+    if (underMouse() || isDown()) {
+        QColor wash = palette.text;
+        wash.setAlphaF(isDown() ? 0.08f : 0.04f);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wash);
+        painter.drawRoundedRect(QRectF(rect()), 16, 16);
+    }
+
+    qreal x = selectorPadding;
+    paintMaterialIcon(
+        painter, m_theme,
+        QRectF(x, (height() - selectorIconSize) / 2.0, selectorIconSize, selectorIconSize),
+        QStringLiteral("language"), selectorIconSize, palette.primary);
+    x += selectorIconSize + 8;
+    const qreal labelWidth = std::max<qreal>(
+        0, std::min<qreal>(maxLabelWidth, width() - x - 4 - selectorArrowSize - selectorPadding));
+    const QFontMetricsF metrics(font());
+    painter.setFont(font());
+    painter.setPen(palette.text);
+    painter.drawText(QRectF(x, 0, labelWidth + 1, height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     metrics.elidedText(text(), Qt::ElideRight, labelWidth + 0.5));
+    x += std::ceil(std::min(labelWidth, metrics.horizontalAdvance(text()))) + 4;
+    paintMaterialIcon(
+        painter, m_theme,
+        QRectF(x, (height() - selectorArrowSize) / 2.0, selectorArrowSize, selectorArrowSize),
+        QStringLiteral("arrow_drop_down"), selectorArrowSize, palette.text);
+}
+
+// ---- UrlField -------------------------------------------------------------------------------
+
+UrlField::UrlField(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_edit(new QLineEdit)
+{
+    setMaximumWidth(maxWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusProxy(m_edit);
+    setCursor(Qt::IBeamCursor);
+
+    m_edit->setFrame(false);
+    m_edit->setFont(theme.font(Theme::bodyLarge));
+    m_edit->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
+                                Qt::ImhNoPredictiveText);
+    m_edit->setPlaceholderText(DashboardHeader::urlHint());
+    m_edit->setAccessibleName(label());
+    m_edit->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: transparent; border: none; color: #101828;"
+        " selection-background-color: rgba(11, 78, 162, 60); selection-color: #101828; }"));
+    m_edit->installEventFilter(this);
+    connect(m_edit, &QLineEdit::returnPressed, this, &UrlField::submitted);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, fieldLabelOverhang + 14, 16, 14);
+    row->setSpacing(12);
+    row->addWidget(new MaterialIcon(theme, QStringLiteral("settings_ethernet"), 24,
+                                    theme.palette().secondaryText));
+    row->addWidget(m_edit, 1);
+}
+
+QString UrlField::label() const
+{
+    return QStringLiteral("WebSocket URL");
+}
+
+QSize UrlField::sizeHint() const
+{
+    return {maxWidth, QWidget::sizeHint().height()};
+}
+
+bool UrlField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void UrlField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette &palette = m_theme.palette();
+    const bool focused = m_edit->hasFocus();
+    const QRectF box = QRectF(rect()).adjusted(0, fieldLabelOverhang, 0, 0);
+    BoxStyle style;
+    style.fill = palette.surface;
+    style.border = focused ? palette.primary : palette.outline;
+    style.borderWidth = focused ? 2 : 1;
+    style.radius = 16;
+    paintBox(painter, box, style);
+
+    // The floating label interrupts the top outline.
+    const QFont labelFont =
+        m_theme.font(Theme::bodySmall, focused ? QFont::DemiBold : QFont::Medium);
+    const QFontMetricsF metrics(labelFont);
+    const qreal labelWidth = metrics.horizontalAdvance(label());
+    const QRectF labelRect(14, box.top() - metrics.height() / 2.0, labelWidth + 8,
+                           metrics.height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.surface);
+    painter.drawRect(
+        labelRect.adjusted(0, labelRect.height() / 2.0 - 2, 0, -labelRect.height() / 2.0 + 2));
+    painter.setFont(labelFont);
+    painter.setPen(focused ? palette.primary : palette.secondaryText);
+    painter.drawText(labelRect, Qt::AlignCenter, label());
+}
+
+// ---- DashboardHeader ------------------------------------------------------------------------
+
+DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_title(new ElidedLabel(QStringLiteral("Varnelo"),
+                              theme.font(Theme::headlineSmall, QFont::ExtraBold),
+                              theme.palette().text, 2))
+    , m_firstBlock(new QWidget)
+    , m_buttonBlock(new QWidget)
+    , m_languageSelector(new LanguageSelector(theme))
+    , m_connectionChip(new ConnectionChip(theme, Esp32ConnectionStatus::connecting,
+                                          AppLocalizations(QLocale(QLocale::Spanish))))
+    , m_urlPill(
+          new InfoPill(theme, QStringLiteral("lan"), QString(), theme.palette().secondaryText))
+    , m_urlField(new UrlField(theme))
+    , m_mockPanel(new MockScenarioPanel(theme))
+    , m_errorLabel(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
+                                   theme.palette().red, 2))
+    , m_applyUrl(
+          new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("link"), QString()))
+    , m_reconnect(new ActionButton(theme, ActionButton::Kind::outlined,
+                                   QStringLiteral("wifi_tethering"), QString()))
+    , m_simulate(new ActionButton(theme, ActionButton::Kind::filled, QStringLiteral("auto_awesome"),
+                                  QString()))
+{
+    m_title->setLineHeight(Theme::headlineSmall.lineHeight);
+    m_errorLabel->setLineHeight(Theme::bodySmall.lineHeight);
+    m_mockSection = sectionWithGap(m_mockPanel, 12);
+    m_errorSection = sectionWithGap(m_errorLabel, 10);
+    m_mockSection->hide();
+    m_errorSection->hide();
+
+    auto *statusRow = new QWidget;
+    auto *statusLayout = new FlowLayout(10, 8, statusRow);
+    statusLayout->addWidget(m_connectionChip);
+    statusLayout->addWidget(m_urlPill);
+
+    m_firstBlock->setMaximumWidth(firstBlockMaxWidth);
+    auto *first = new QVBoxLayout(m_firstBlock);
+    first->setContentsMargins(0, 0, 0, 0);
+    first->setSpacing(0);
+    first->addWidget(m_title);
+    first->addSpacing(12);
+    first->addWidget(m_languageSelector, 0, Qt::AlignLeft);
+    first->addSpacing(8);
+    first->addWidget(statusRow);
+    first->addSpacing(12);
+    first->addWidget(m_urlField);
+    first->addWidget(m_mockSection);
+    first->addWidget(m_errorSection);
+
+    auto *buttons = new FlowLayout(10, 10, m_buttonBlock);
+    buttons->addWidget(m_applyUrl);
+    buttons->addWidget(m_reconnect);
+    buttons->addWidget(m_simulate);
+
+    auto *row = new FlowLayout(blockSpacing, blockSpacing, this);
+    row->setAlignment(FlowAlignment::spaceBetween);
+    row->setCrossAlignment(FlowCrossAlignment::center);
+    row->addWidget(m_firstBlock);
+    row->addWidget(m_buttonBlock);
+
+    connect(m_languageSelector, &LanguageSelector::localeSelected, this,
+            &DashboardHeader::localeSelected);
+    connect(m_urlField, &UrlField::submitted, this, &DashboardHeader::applyUrlRequested);
+    connect(m_applyUrl, &QAbstractButton::clicked, this, &DashboardHeader::applyUrlRequested);
+    connect(m_reconnect, &QAbstractButton::clicked, this, &DashboardHeader::reconnectRequested);
+    connect(m_simulate, &QAbstractButton::clicked, this,
+            &DashboardHeader::toggleSimulationRequested);
+    connect(m_mockPanel, &MockScenarioPanel::snapshotRequested, this,
+            &DashboardHeader::snapshotRequested);
+    connect(m_mockPanel, &MockScenarioPanel::scenarioSelected, this,
+            &DashboardHeader::mockScenarioSelected);
+}
+
+void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocalizations &l10n)
+{
+    m_languageSelector->refresh(state.locale, l10n);
+    m_connectionChip->setStatus(state.connectionStatus, l10n);
+    m_urlPill->set(QStringLiteral("lan"), state.socketUrl, m_urlPill->color());
+
+    m_applyUrl->setText(l10n.text(QStringLiteral("apply_url")));
+    m_reconnect->setText(l10n.text(QStringLiteral("reconnect")));
+    if (state.isSimulating) {
+        m_simulate->setIconName(QStringLiteral("stop"));
+        m_simulate->setText(l10n.text(QStringLiteral("stop")));
+    } else {
+        m_simulate->setIconName(QStringLiteral("auto_awesome"));
+        m_simulate->setText(l10n.text(QStringLiteral("simulate_data")));
+    }
+
+    m_mockPanel->refresh(state.remoteMode, l10n);
+    m_mockSection->setVisible(state.isRemoteMock);
+
+    // An empty error text still counts as present: the line is there, just blank.
+    m_errorLabel->setText(state.errorMessage.value_or(QString()));
+    m_errorSection->setVisible(state.errorMessage.has_value());
+}
+
+QLineEdit *DashboardHeader::urlEdit() const
+{
+    return m_urlField->lineEdit();
+}
+
+QString DashboardHeader::title() const
+{
+    return m_title->text();
+}
+
+bool DashboardHeader::isErrorShown() const
+{
+    return !m_errorSection->isHidden();
+}
+
+bool DashboardHeader::isMockScenarioPanelShown() const
+{
+    return !m_mockSection->isHidden();
+}
+
+QString DashboardHeader::urlHint()
+{
+    return QStringLiteral("ws://192.168.4.1:81 \u00B7 ws://127.0.0.1:81");
+}

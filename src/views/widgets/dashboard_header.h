@@ -1,0 +1,163 @@
+#pragma once
+
+#include "models/enums.h"
+#include "views/widgets/common/theme.h"
+
+#include <QAbstractButton>
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class ActionButton;
+class AppLocalizations;
+class ConnectionChip;
+class ElidedLabel;
+class FlowLayout;
+class InfoPill;
+class MockScenarioPanel;
+class QLineEdit;
+class QMenu;
+
+// What the header shows, read from the controller at each refresh.
+struct DashboardHeaderState
+{
+    Esp32ConnectionStatus connectionStatus = Esp32ConnectionStatus::connecting;
+    bool isSimulating = false;
+    bool isRemoteMock = false;
+    std::optional<QString> errorMessage;
+    QString socketUrl;
+    std::optional<QString> remoteMode;
+    QLocale locale;
+};
+
+// The language selector: a white box with the language icon, "Language: <name>" and a drop-down
+// arrow. Pressing it opens a menu of the supported languages with a check on the current one.
+class LanguageSelector final : public QAbstractButton
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LanguageSelector)
+
+public:
+    static constexpr int boxHeight = 48;
+    static constexpr int maxLabelWidth = 210;
+
+    explicit LanguageSelector(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const QLocale &locale, const AppLocalizations &l10n);
+    QLocale locale() const { return m_locale; }
+
+    // The pop-up menu while it is open (or after it was opened once), for keyboard users and tests.
+    QMenu *menu() const { return m_menu; }
+    void openMenu();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // A language was chosen in the menu (language code only). Dismissing the menu sends nothing.
+    void localeSelected(const QLocale &locale);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const Theme &m_theme;
+    QLocale m_locale;
+    QMenu *m_menu = nullptr;
+};
+
+// The URL entry: a white, outlined field with a leading icon, the label "WebSocket URL" and a
+// hint naming the device and loopback URLs. Its text belongs to the user: refreshing the header
+// never replaces it.
+class UrlField final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UrlField)
+
+public:
+    static constexpr int maxWidth = 460;
+
+    explicit UrlField(const Theme &theme, QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QString label() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    // Enter (or the done key) was pressed in the field.
+    void submitted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const Theme &m_theme;
+    QLineEdit *m_edit;
+};
+
+// The top block of the dashboard: title, language selector, link status and URL, the URL field,
+// the Apply URL / Reconnect / Simulate buttons, the scenario panel while the device plays test
+// data, and the current error text. Keeps no state of its own besides the text being typed.
+class DashboardHeader final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DashboardHeader)
+
+public:
+    static constexpr int firstBlockMaxWidth = 620;
+    static constexpr int blockSpacing = 16;
+
+    explicit DashboardHeader(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const DashboardHeaderState &state, const AppLocalizations &l10n);
+
+    // The text being edited in the URL field.
+    QLineEdit *urlEdit() const;
+
+    // Parts, for the screen and for tests.
+    QWidget *firstBlock() const { return m_firstBlock; }
+    QWidget *buttonBlock() const { return m_buttonBlock; }
+    LanguageSelector *languageSelector() const { return m_languageSelector; }
+    ConnectionChip *connectionChip() const { return m_connectionChip; }
+    InfoPill *urlPill() const { return m_urlPill; }
+    UrlField *urlField() const { return m_urlField; }
+    ActionButton *applyUrlButton() const { return m_applyUrl; }
+    ActionButton *reconnectButton() const { return m_reconnect; }
+    ActionButton *simulateButton() const { return m_simulate; }
+    MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
+    ElidedLabel *errorLabel() const { return m_errorLabel; }
+    QString title() const;
+    // Whether the error line and the scenario panel are part of the header now.
+    bool isErrorShown() const;
+    bool isMockScenarioPanelShown() const;
+
+    // The hint of the URL field: the device URL and the loopback URL, both on port 81.
+    static QString urlHint();
+
+signals:
+    void localeSelected(const QLocale &locale);
+    void applyUrlRequested();
+    void reconnectRequested();
+    void toggleSimulationRequested();
+    void snapshotRequested();
+    void mockScenarioSelected(const QString &name);
+
+private:
+    ElidedLabel *m_title;
+    QWidget *m_firstBlock;
+    QWidget *m_buttonBlock;
+    LanguageSelector *m_languageSelector;
+    ConnectionChip *m_connectionChip;
+    InfoPill *m_urlPill;
+    UrlField *m_urlField;
+    QWidget *m_mockSection;
+    MockScenarioPanel *m_mockPanel;
+    QWidget *m_errorSection;
+    ElidedLabel *m_errorLabel;
+    ActionButton *m_applyUrl;
+    ActionButton *m_reconnect;
+    ActionButton *m_simulate;
+};

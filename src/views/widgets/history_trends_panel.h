@@ -1,0 +1,88 @@
+#pragma once
+
+#include "models/enums.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AppLocalizations;
+class ElidedLabel;
+class MaterialIcon;
+class NtcTrend;
+class RoundedBox;
+class SectionHeader;
+class SensorHistorySummary;
+class Theme;
+class WindowSelector;
+
+// Column count of the four window metrics for the width they receive: 1 below 420, 2 below 860,
+// else 4.
+int historyMetricColumns(int width);
+// Column count of the six trend tiles: 1 below 480, 2 below 920, else 3.
+int historyTrendColumns(int width);
+
+// A temperature change as the trend tiles write it: "+" for zero or more (the number carries its
+// own minus sign otherwise) and exactly one decimal, halves away from zero: "+0.0", "-0.0",
+// "+1.3" for 1.25.
+QString formatTemperatureChange(double change);
+
+// A figure with no decimals, rounded to the nearest whole number with halves away from zero.
+QString formatWholeNumber(double value);
+
+// Colour and rounded material icon of a trend status.
+QColor trendStatusColor(TemperatureTrendStatus status);
+QString trendStatusIcon(TemperatureTrendStatus status);
+
+// The history summary for the selected window: a window selector, a notice while the window is
+// not yet covered, four pressure figures, one trend tile per NTC sensor and a calibration note.
+class HistoryTrendsPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryTrendsPanel)
+
+public:
+    explicit HistoryTrendsPanel(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const SensorHistorySummary &summary, HistoryWindow window,
+                 PatientPostureMode postureMode, const AppLocalizations &l10n);
+
+signals:
+    // The user picked a window other than the one shown.
+    void historyWindowChanged(HistoryWindow window);
+
+private:
+    struct MetricTile
+    {
+        RoundedBox *box = nullptr;
+        MaterialIcon *icon = nullptr;
+        ElidedLabel *value = nullptr;
+        ElidedLabel *label = nullptr;
+    };
+    struct TrendTile
+    {
+        RoundedBox *box = nullptr;
+        MaterialIcon *icon = nullptr;
+        ElidedLabel *sensor = nullptr;
+        ElidedLabel *temperature = nullptr;
+        ElidedLabel *status = nullptr;
+        ElidedLabel *change = nullptr;
+        ElidedLabel *preventive = nullptr;
+    };
+    MetricTile makeMetricTile(int index);
+    TrendTile makeTrendTile(int index);
+    void setTrendTile(TrendTile &tile, const NtcTrend &trend, const QString &sensorLabel,
+                      const AppLocalizations &l10n);
+
+    const Theme &m_theme;
+    SectionHeader *m_header;
+    WindowSelector *m_selector;
+    QWidget *m_bannerSlot;
+    ElidedLabel *m_bannerText;
+    QList<MetricTile> m_metrics;
+    ElidedLabel *m_trendHeading;
+    QWidget *m_trendGrid;
+    QList<TrendTile> m_trends;
+    ElidedLabel *m_calibrationNote;
+};

@@ -1,0 +1,36 @@
+#include "views/widgets/live_dashboard_content.h"
+
+#include "views/widgets/clinical_layout.h"
+#include "views/widgets/history_trends_panel.h"
+#include "views/widgets/summary_grid.h"
+
+#include <QVBoxLayout>
+
+LiveDashboardContent::LiveDashboardContent(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_summary(new SummaryGrid(theme))
+    , m_history(new HistoryTrendsPanel(theme))
+    , m_clinical(new ClinicalLayout(theme))
+{
+    m_summary->setObjectName(QStringLiteral("summaryGrid"));
+    m_history->setObjectName(QStringLiteral("historyTrendsPanel"));
+    m_clinical->setObjectName(QStringLiteral("clinicalLayout"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(gap);
+    column->addWidget(m_summary);
+    column->addWidget(m_history);
+    column->addWidget(m_clinical);
+
+    connect(m_history, &HistoryTrendsPanel::historyWindowChanged, this,
+            &LiveDashboardContent::historyWindowChanged);
+}
+
+void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLocalizations &l10n)
+{
+    m_summary->refresh(input.reading, l10n);
+    m_history->refresh(input.historySummary, input.historyWindow, input.postureMode, l10n);
+    m_clinical->refresh(input.reading, input.sustainedHighPressure, input.highPressureStreak,
+                        input.postureMode, l10n);
+}

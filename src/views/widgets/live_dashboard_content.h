@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/enums.h"
+#include "models/mat_reading.h"
+#include "models/sensor_history.h"
+
+#include <QWidget>
+
+class AppLocalizations;
+class ClinicalLayout;
+class HistoryTrendsPanel;
+class SummaryGrid;
+class Theme;
+
+// Everything the reading area shows, read from the controller at one refresh.
+struct LiveDashboardInput
+{
+    MatReading reading;
+    bool sustainedHighPressure;
+    int highPressureStreak;
+    PatientPostureMode postureMode;
+    SensorHistorySummary historySummary;
+    HistoryWindow historyWindow;
+};
+
+// The reading area of the dashboard: the summary grid, the history and trends panel and the
+// clinical layout, one below the other. It keeps its child panels and refreshes them in place for
+// every published reading, so nothing above it is repainted.
+class LiveDashboardContent final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LiveDashboardContent)
+
+public:
+    static constexpr int gap = 20;
+
+    explicit LiveDashboardContent(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const LiveDashboardInput &input, const AppLocalizations &l10n);
+
+    SummaryGrid *summaryGrid() const { return m_summary; }
+    HistoryTrendsPanel *historyPanel() const { return m_history; }
+    ClinicalLayout *clinicalLayout() const { return m_clinical; }
+
+signals:
+    // The user picked a history window in the history panel.
+    void historyWindowChanged(HistoryWindow window);
+
+private:
+    SummaryGrid *m_summary;
+    HistoryTrendsPanel *m_history;
+    ClinicalLayout *m_clinical;
+};

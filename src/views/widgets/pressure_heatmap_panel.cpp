@@ -1,0 +1,387 @@
+#include "views/widgets/pressure_heatmap_panel.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/ntc_labels.h"
+#include "core/utils/formatters.h"
+#include "core/utils/visual_mappers.h"
+#include "models/mat_reading.h"
+#include "views/widgets/common/columns_layout.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/fit_label.h"
+#include "views/widgets/common/flow_layout.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/common/premium_card.h"
+#include "views/widgets/common/section_header.h"
+#include "views/widgets/common/theme.h"
+#include "views/widgets/indicators.h"
+
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int gridSize = 8;
+constexpr int cellCount = gridSize * gridSize;
+constexpr qreal maxSide = 620;
+constexpr qreal cellGap = 1;
+constexpr qreal cellRadius = 4;
+constexpr qreal squareRadius = 14;
+
+} // namespace
+
+qreal heatmapSide(qreal availableWidth)
+{
+    return std::clamp<qreal>(availableWidth, 0, maxSide);
+}
+
+QRectF heatmapCellRect(qreal side, int index)
+{
+    const qreal cell = std::max<qreal>(0, (side - (gridSize - 1) * cellGap) / gridSize);
+    const int row = index / gridSize;
+    const int column = index % gridSize;
+    return {column * (cell + cellGap), row * (cell + cellGap), cell, cell};
+}
+
+int heatmapCellAt(qreal side, QPointF position)
+{
+    if (position.x() < 0 || position.y() < 0 || position.x() >= side || position.y() >= side)
+        return -1;
+    const qreal cell = (side - (gridSize - 1) * cellGap) / gridSize;
+    if (cell <= 0)
+        return -1;
+    const qreal pitch = cell + cellGap;
+    const int column = std::min(gridSize - 1, static_cast<int>(position.x() / pitch));
+    const int row = std::min(gridSize - 1, static_cast<int>(position.y() / pitch));
+    // The 1-pixel gaps between cells belong to no cell.
+    if (position.x() - column * pitch >= cell || position.y() - row * pitch >= cell)
+        return -1;
+    return row * gridSize + column;
+}
+
+// The 64 cells, painted by one widget so that a new reading repaints the square alone. The
+// rendered square is cached and redrawn only when a value or the size changes.
+class PressureHeatmap final : public QWidget
+{
+public:
+    explicit PressureHeatmap(QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_l10n(QLocale(QLocale::Spanish))
+    {
+        m_values.fill(0);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAttribute(Qt::WA_Hover, false);
+    }
+
+    void setValues(const QList<int> &pressures)
+    {
+        std::array<int, cellCount> values {};
+        // A short list leaves its missing cells at 0.
+        for (int i = 0; i < cellCount && i < pressures.size(); ++i)
+            values[i] = pressures.at(i);
+        if (values == m_values)
+            return;
+        m_values = values;
+        m_cache = QImage();
+        update();
+    }
+
+    void setLocalizations(const AppLocalizations &l10n) { m_l10n = l10n; }
+
+    int value(int index) const { return m_values.at(index); }
+
+    QRectF squareRect() const
+    {
+        const qreal side = std::min<qreal>(heatmapSide(width()), height());
+        return {(width() - side) / 2.0, 0, side, side};
+    }
+
+    QString cellToolTip(int index) const
+    {
+        return m_l10n.text(
+            QStringLiteral("cell_value"),
+            {{QStringLiteral("cell"), index + 1}, {QStringLiteral("value"), m_values[index]}});
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return int(std::floor(heatmapSide(width))); }
+    QSize sizeHint() const override { return {int(maxSide), int(maxSide)}; }
+    QSize minimumSizeHint() const override { return {gridSize * 4, gridSize * 4}; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QWidget::event(event);
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QRectF square = squareRect();
+        const int cell = heatmapCellAt(square.width(), help->pos() - square.topLeft());
+        if (cell < 0) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const QRect area =
+            heatmapCellRect(square.width(), cell).translated(square.topLeft()).toAlignedRect();
+        QToolTip::showText(help->globalPos(), cellToolTip(cell), this, area);
+        return true;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRectF square = squareRect();
+        if (square.width() <= 0)
+            return;
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels(int(std::ceil(square.width() * ratio)),
+                           int(std::ceil(square.height() * ratio)));
+        if (m_cache.isNull() || m_cache.size() != pixels)
+            render(pixels, ratio, square.width());
+        QPainter painter(this);
+        painter.drawImage(square.topLeft(), m_cache);
+    }
+
+private:
+    void render(QSize pixels, qreal ratio, qreal side)
+    {
+        m_cache = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_cache.setDevicePixelRatio(ratio);
+        m_cache.fill(Qt::transparent);
+        QPainter painter(&m_cache);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, side, side), squareRadius, squareRadius);
+        painter.setClipPath(clip);
+        for (int i = 0; i < cellCount; ++i) {
+            painter.setBrush(pressureColor(m_values[i]));
+            painter.drawRoundedRect(heatmapCellRect(side, i), cellRadius, cellRadius);
+        }
+    }
+
+    std::array<int, cellCount> m_values;
+    AppLocalizations m_l10n;
+    QImage m_cache;
+};
+
+namespace {
+
+// The legend's bar: the five stops of the pressure scale, left to right, with round ends.
+class LegendBar final : public QWidget
+{
+public:
+    explicit LegendBar(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedHeight(10);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QLinearGradient gradient(0, 0, width(), 0);
+        const std::array<QRgb, 5> stops = {0xFF0B4EA2, 0xFF00A6D6, 0xFF1EC997, 0xFFFFC857,
+                                           0xFFFF3B30};
+        for (int i = 0; i < 5; ++i)
+            gradient.setColorAt(i / 4.0, QColor::fromRgba(stops[i]));
+        painter.setBrush(gradient);
+        const qreal radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
+} // namespace
+
+// One NTC sensor in the thermal summary: the coloured dot, the short label and the value.
+class ThermalChip final : public RoundedBox
+{
+public:
+    ThermalChip(const Theme &theme, QWidget *parent = nullptr)
+        : RoundedBox(chipStyle(theme), parent)
+        , m_theme(theme)
+        , m_dot(new TemperatureDot(theme.palette().secondaryText, this))
+        , m_label(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::Bold),
+                                  theme.palette().secondaryText, 1))
+        , m_value(new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::ExtraBold),
+                                  theme.palette().text, 1))
+    {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        m_label->setObjectName(QStringLiteral("chipLabel"));
+        m_value->setObjectName(QStringLiteral("chipValue"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(8);
+        row->addItem(m_dot->layoutItem());
+        auto *column = new QVBoxLayout;
+        column->setSpacing(2);
+        column->addWidget(m_label);
+        column->addWidget(m_value);
+        row->addLayout(column);
+    }
+
+    void set(const QString &label, double temperature, bool valid, const AppLocalizations &l10n)
+    {
+        m_dot->setColor(temperatureColor(temperature, valid));
+        m_label->setText(label);
+        m_value->setText(valid ? formatTemperature(temperature)
+                               : l10n.text(QStringLiteral("no_reading")));
+        m_value->setColor(valid ? m_theme.palette().text : m_theme.palette().secondaryText);
+    }
+
+private:
+    static BoxStyle chipStyle(const Theme &theme)
+    {
+        BoxStyle style;
+        style.fill = theme.palette().surface;
+        style.border = theme.palette().outline;
+        style.radius = 16;
+        return style;
+    }
+
+    const Theme &m_theme;
+    TemperatureDot *m_dot;
+    ElidedLabel *m_label;
+    ElidedLabel *m_value;
+};
+
+PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_sourceBadge(new SourceBadge(theme, false))
+    , m_heatmap(new PressureHeatmap)
+    , m_thermalTitle(new ElidedLabel(QString(), theme.font(Theme::titleSmall, QFont::Bold),
+                                     theme.palette().text, 1))
+    , m_peakPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
+    , m_countPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
+{
+    const Palette &palette = theme.palette();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new PremiumCard(theme, 20);
+    outer->addWidget(card);
+    QVBoxLayout *column = card->contentLayout();
+
+    m_header = new SectionHeader(theme, m_sourceBadge);
+    column->addWidget(m_header);
+    column->addSpacing(18);
+
+    m_heatmap->setObjectName(QStringLiteral("pressureHeatmap"));
+    column->addWidget(m_heatmap);
+    column->addSpacing(14);
+
+    auto *legend = new QWidget;
+    legend->setObjectName(QStringLiteral("pressureLegend"));
+    auto *legendColumn = new QVBoxLayout(legend);
+    legendColumn->setContentsMargins(0, 0, 0, 0);
+    legendColumn->setSpacing(8);
+    legendColumn->addWidget(new LegendBar);
+    auto *labels = new QWidget;
+    auto *labelColumns = new ColumnsLayout(labels);
+    labelColumns->setContentsMargins(0, 0, 0, 0);
+    labelColumns->setBreakpoints({{0, 3}});
+    labelColumns->setNaturalItemHeight(0);
+    const std::array<Qt::Alignment, 3> alignments = {Qt::AlignLeft, Qt::AlignHCenter,
+                                                     Qt::AlignRight};
+    for (Qt::Alignment alignment : alignments) {
+        auto *label = new FitLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
+                                   palette.secondaryText);
+        label->setHorizontalAlignment(alignment);
+        labelColumns->addWidget(label);
+        m_legendLabels.append(label);
+    }
+    legendColumn->addWidget(labels);
+    column->addWidget(legend);
+    column->addSpacing(18);
+
+    BoxStyle summaryStyle;
+    summaryStyle.fill = palette.pageBackground;
+    summaryStyle.border = Qt::transparent;
+    summaryStyle.radius = 18;
+    auto *summary = new RoundedBox(summaryStyle);
+    summary->setObjectName(QStringLiteral("thermalSummary"));
+    auto *summaryColumn = new QVBoxLayout(summary);
+    summaryColumn->setContentsMargins(14, 14, 14, 14);
+    summaryColumn->setSpacing(12);
+
+    auto *headline = new QWidget;
+    auto *headlineFlow = new FlowLayout(10, 10, headline);
+    headlineFlow->setContentsMargins(0, 0, 0, 0);
+    headlineFlow->setCrossAlignment(FlowCrossAlignment::center);
+    m_peakPill->setObjectName(QStringLiteral("peakPill"));
+    m_countPill->setObjectName(QStringLiteral("countPill"));
+    headlineFlow->addWidget(m_thermalTitle);
+    headlineFlow->addWidget(m_peakPill);
+    headlineFlow->addWidget(m_countPill);
+    summaryColumn->addWidget(headline);
+
+    auto *chips = new QWidget;
+    auto *chipFlow = new FlowLayout(10, 10, chips);
+    chipFlow->setContentsMargins(0, 0, 0, 0);
+    chipFlow->setCrossAlignment(FlowCrossAlignment::center);
+    for (int i = 0; i < MatReading::temperatureSensorCount; ++i) {
+        auto *chip = new ThermalChip(theme);
+        chip->setObjectName(QStringLiteral("thermalChip%1").arg(i));
+        chipFlow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    summaryColumn->addWidget(chips);
+    column->addWidget(summary);
+}
+
+void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode postureMode,
+                                   const AppLocalizations &l10n)
+{
+    const Palette &palette = m_theme.palette();
+    const bool seated = postureMode == PatientPostureMode::seated;
+
+    m_header->setTitle(l10n.text(QStringLiteral("pressure_map")));
+    m_header->setSubtitle(l10n.text(seated ? QStringLiteral("pressure_seated_subtitle")
+                                           : QStringLiteral("pressure_supine_subtitle")));
+    m_sourceBadge->setSimulated(reading.isSimulated());
+
+    m_heatmap->setLocalizations(l10n);
+    m_heatmap->setValues(reading.pressures());
+
+    m_legendLabels[0]->setText(l10n.text(QStringLiteral("low_scale")));
+    m_legendLabels[1]->setText(l10n.text(QStringLiteral("mid_scale")));
+    m_legendLabels[2]->setText(l10n.text(QStringLiteral("high_scale")));
+
+    m_thermalTitle->setText(l10n.text(QStringLiteral("thermal_summary")));
+    const int validClinical = reading.validClinicalTemperatureSensorCount();
+    if (validClinical == 0) {
+        m_peakPill->set(QStringLiteral("sensors_off"), l10n.text(QStringLiteral("no_reading")),
+                        palette.secondaryText);
+        m_countPill->set(
+            QStringLiteral("radio_button_checked"),
+            l10n.text(QStringLiteral("clinical_count"), {{QStringLiteral("count"), validClinical}}),
+            palette.secondaryText);
+    } else {
+        const double peak = reading.peakClinicalTemperature();
+        m_peakPill->set(QStringLiteral("thermostat"), formatTemperature(peak),
+                        temperatureColor(peak, true));
+        const int alerts = reading.clinicalTemperatureAlertCount();
+        m_countPill->set(QStringLiteral("warning_amber"),
+                         l10n.text(QStringLiteral("alerts"), {{QStringLiteral("count"), alerts}}),
+                         alerts > 0 ? palette.orange : palette.green);
+    }
+
+    const QStringList labels = ntcDisplayLabelsForMode(l10n, postureMode);
+    const QList<double> &temperatures = reading.temperatures();
+    const QList<bool> &valid = reading.ntcValid();
+    for (int i = 0; i < m_chips.size(); ++i) {
+        m_chips[i]->set(labels.value(i), temperatures.value(i, 0.0), valid.value(i, false), l10n);
+    }
+}

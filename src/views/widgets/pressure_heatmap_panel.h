@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/enums.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+class AppLocalizations;
+class ElidedLabel;
+class FitLabel;
+class InfoPill;
+class MatReading;
+class PressureHeatmap;
+class SectionHeader;
+class SourceBadge;
+class Theme;
+class ThermalChip;
+
+// Geometry of the 8 x 8 heatmap square: as wide as the space allows up to 620 pixels; eight cells
+// and seven 1-pixel gaps fill a row exactly.
+qreal heatmapSide(qreal availableWidth);
+// Rectangle of cell `index` (row index / 8 from the top, column index % 8 from the left) inside a
+// square `side` wide whose top left is the origin.
+QRectF heatmapCellRect(qreal side, int index);
+// The cell under `position` (relative to the square's top left), or -1 in a gap or outside.
+int heatmapCellAt(qreal side, QPointF position);
+
+// The main picture of the dashboard: the 8 x 8 pressure matrix as coloured cells with a tooltip
+// each, the colour legend, and a compact thermal summary of the six NTC sensors.
+class PressureHeatmapPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PressureHeatmapPanel)
+
+public:
+    explicit PressureHeatmapPanel(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const MatReading &reading, PatientPostureMode postureMode,
+                 const AppLocalizations &l10n);
+
+private:
+    const Theme &m_theme;
+    SectionHeader *m_header;
+    SourceBadge *m_sourceBadge;
+    PressureHeatmap *m_heatmap;
+    QList<FitLabel *> m_legendLabels;
+    ElidedLabel *m_thermalTitle;
+    InfoPill *m_peakPill;
+    InfoPill *m_countPill;
+    QList<ThermalChip *> m_chips;
+};

@@ -1,0 +1,240 @@
+#include "views/widgets/smart_recommendations_panel.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/visual_mappers.h"
+#include "models/intelligent_recommendation.h"
+#include "models/mat_reading.h"
+#include "models/posture_labels.h"
+#include "views/widgets/common/columns_layout.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/fit_label.h"
+#include "views/widgets/common/premium_card.h"
+#include "views/widgets/common/section_header.h"
+#include "views/widgets/common/theme.h"
+#include "views/widgets/indicators.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+constexpr int pictureBoxHeight = 220;
+constexpr int pictureBoxPadding = 14;
+constexpr int streakForRed = 3;
+constexpr qreal messageLineHeightFactor = 1.45;
+
+// Every picture the engine can choose, loaded up front so that a change of advice never waits for
+// a file.
+const std::array<const char *, 5> pictureAssets = {
+    IntelligentRecommendation::safeStateAsset, IntelligentRecommendation::pressureAlertAsset,
+    IntelligentRecommendation::turnLeftAsset, IntelligentRecommendation::turnRightAsset,
+    IntelligentRecommendation::skinCheckAsset};
+
+} // namespace
+
+QSize pictureDisplaySize(QSize picture, QSize available)
+{
+    if (picture.isEmpty() || available.isEmpty())
+        return {0, 0};
+    if (picture.width() <= available.width() && picture.height() <= available.height())
+        return picture;
+    return picture.scaled(available, Qt::KeepAspectRatio);
+}
+
+// The grey box of the recommendation picture. It repaints only when the picture changes, and
+// keeps the scaled copy for its current size.
+class PictureBox final : public RoundedBox
+{
+public:
+    explicit PictureBox(const BoxStyle &style, QWidget *parent = nullptr)
+        : RoundedBox(style, parent)
+    {
+        setFixedHeight(pictureBoxHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setPicture(const QString &asset, const QPixmap &picture)
+    {
+        if (asset == m_asset)
+            return;
+        m_asset = asset;
+        m_picture = picture;
+        m_scaled = QPixmap();
+        setProperty("asset", asset);
+        update();
+    }
+
+    QString asset() const { return m_asset; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        RoundedBox::paintEvent(event);
+        if (m_picture.isNull())
+            return;
+        const QRect area = rect().adjusted(pictureBoxPadding, pictureBoxPadding, -pictureBoxPadding,
+                                           -pictureBoxPadding);
+        const qreal ratio = devicePixelRatioF();
+        const QSize logical = m_picture.size() / m_picture.devicePixelRatio();
+        const QSize shown = pictureDisplaySize(logical, area.size());
+        if (shown.isEmpty())
+            return;
+        const QSize pixels = shown * ratio;
+        if (m_scaled.isNull() || m_scaled.size() != pixels) {
+            m_scaled = pixels == m_picture.size()
+                ? m_picture
+                : m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(this);
+        const QPoint origin(area.x() + (area.width() - shown.width()) / 2,
+                            area.y() + (area.height() - shown.height()) / 2);
+        painter.drawPixmap(origin, m_scaled);
+    }
+
+private:
+    QString m_asset;
+    QPixmap m_picture;
+    QPixmap m_scaled;
+};
+
+SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_badge(new RiskBadge(theme, RiskLevel::medium, AppLocalizations(QLocale(QLocale::Spanish))))
+{
+    const Palette &palette = theme.palette();
+    for (const char *asset : pictureAssets)
+        picture(QString::fromLatin1(asset));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new PremiumCard(theme, 20);
+    outer->addWidget(card);
+    QVBoxLayout *column = card->contentLayout();
+
+    m_badge->setObjectName(QStringLiteral("riskBadge"));
+    m_header = new SectionHeader(theme, m_badge);
+    column->addWidget(m_header);
+    column->addSpacing(18);
+
+    BoxStyle pictureStyle;
+    pictureStyle.fill = palette.pageBackground;
+    pictureStyle.border = Qt::transparent;
+    pictureStyle.radius = 20;
+    m_picture = new PictureBox(pictureStyle);
+    m_picture->setObjectName(QStringLiteral("pictureBox"));
+    column->addWidget(m_picture);
+    column->addSpacing(18);
+
+    m_title = new ElidedLabel(QString(), theme.font(Theme::headlineSmall, QFont::ExtraBold),
+                              palette.text, 4);
+    m_title->setLineHeight(Theme::headlineSmall.lineHeight);
+    m_title->setObjectName(QStringLiteral("recommendationTitle"));
+    column->addWidget(m_title);
+    column->addSpacing(6);
+
+    m_action = new ElidedLabel(QString(), theme.font(Theme::titleMedium, QFont::ExtraBold),
+                               palette.orange, 4);
+    m_action->setLineHeight(Theme::titleMedium.lineHeight);
+    m_action->setObjectName(QStringLiteral("recommendationAction"));
+    column->addWidget(m_action);
+    column->addSpacing(10);
+
+    m_message =
+        new ElidedLabel(QString(), theme.font(Theme::bodyMedium), palette.secondaryText, 20);
+    m_message->setLineHeight(qRound(Theme::bodyMedium.size * messageLineHeightFactor));
+    m_message->setObjectName(QStringLiteral("recommendationMessage"));
+    column->addWidget(m_message);
+    column->addSpacing(18);
+
+    auto *signalRow = new QWidget;
+    signalRow->setObjectName(QStringLiteral("recommendationSignals"));
+    auto *signalLayout = new ColumnsLayout(signalRow);
+    signalLayout->setContentsMargins(0, 0, 0, 0);
+    signalLayout->setBreakpoints({{0, 3}});
+    signalLayout->setGaps(10, 10);
+    signalLayout->setNaturalItemHeight(0);
+    for (int i = 0; i < 3; ++i) {
+        m_tiles.append(makeTile(i));
+        signalLayout->addWidget(m_tiles.last().box);
+    }
+    column->addWidget(signalRow);
+}
+
+QPixmap SmartRecommendationsPanel::picture(const QString &asset)
+{
+    const auto found = m_pictures.constFind(asset);
+    if (found != m_pictures.constEnd())
+        return *found;
+    // A missing resource is remembered as a null pixmap, so it is not looked for again.
+    const QPixmap loaded(QStringLiteral(":/") + asset);
+    m_pictures.insert(asset, loaded);
+    return loaded;
+}
+
+SmartRecommendationsPanel::SignalTile SmartRecommendationsPanel::makeTile(int index)
+{
+    const Palette &palette = m_theme.palette();
+    SignalTile tile;
+    BoxStyle style;
+    style.fill = palette.pageBackground;
+    style.border = Qt::transparent;
+    style.radius = 16;
+    tile.box = new RoundedBox(style);
+    tile.box->setObjectName(QStringLiteral("signalTile%1").arg(index));
+    auto *column = new QVBoxLayout(tile.box);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(5);
+    tile.label = new ElidedLabel(QString(), m_theme.font(Theme::labelSmall, QFont::Bold),
+                                 palette.secondaryText, 1);
+    tile.label->setObjectName(QStringLiteral("signalLabel"));
+    tile.value =
+        new FitLabel(QString(), m_theme.font(Theme::labelLarge, QFont::ExtraBold), palette.primary);
+    tile.value->setObjectName(QStringLiteral("signalValue"));
+    column->addWidget(tile.label);
+    column->addWidget(tile.value);
+    return tile;
+}
+
+void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustainedHighPressure,
+                                        int highPressureStreak, PatientPostureMode postureMode,
+                                        const AppLocalizations &l10n)
+{
+    const Palette &palette = m_theme.palette();
+    const IntelligentRecommendation recommendation =
+        IntelligentRecommendation::fromReading(reading, sustainedHighPressure, l10n, postureMode);
+    const QColor accent = riskColor(recommendation.level());
+    const bool seated = postureMode == PatientPostureMode::seated;
+
+    m_header->setTitle(l10n.text(QStringLiteral("smart_recommendations")));
+    m_header->setSubtitle(l10n.text(seated ? QStringLiteral("recommendation_seated_subtitle")
+                                           : QStringLiteral("recommendation_supine_subtitle")));
+    m_badge->setLevel(recommendation.level(), l10n);
+
+    m_picture->setPicture(recommendation.imageAsset(), picture(recommendation.imageAsset()));
+    m_title->setText(recommendation.title());
+    m_action->setText(recommendation.action());
+    m_action->setColor(accent);
+    m_message->setText(recommendation.message());
+
+    const int points = reading.highPressurePointCount();
+    const std::array<QString, 3> labels = {l10n.text(QStringLiteral("points_threshold")),
+                                           l10n.text(QStringLiteral("sequence")),
+                                           l10n.text(QStringLiteral("zone"))};
+    const std::array<QString, 3> values = {QString::number(points),
+                                           QString::number(highPressureStreak),
+                                           describeHotspotZone(reading, postureMode, l10n)};
+    const std::array<QColor, 3> colors = {
+        points > 0 ? palette.red : palette.green,
+        highPressureStreak >= streakForRed ? palette.red : palette.orange, palette.primary};
+    for (int i = 0; i < 3; ++i) {
+        m_tiles[i].label->setText(labels[i]);
+        m_tiles[i].value->setText(values[i]);
+        m_tiles[i].value->setColor(colors[i]);
+        // A long zone name may be drawn very small to fit its tile; hovering shows it in full.
+        if (m_tiles[i].value->toolTip() != values[i])
+            m_tiles[i].value->setToolTip(values[i]);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "models/enums.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class AppLocalizations;
+class ElidedLabel;
+class FitLabel;
+class MatReading;
+class PictureBox;
+class RiskBadge;
+class RoundedBox;
+class SectionHeader;
+class Theme;
+
+// Size at which a picture is shown in a box: scaled down, keeping its proportions, until it fits
+// inside `available`; never enlarged.
+QSize pictureDisplaySize(QSize picture, QSize available);
+
+// The advice of the recommendation engine for the newest reading: a risk badge, a picture, the
+// title, the action and the message, and three tiles with the figures behind the advice.
+class SmartRecommendationsPanel final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SmartRecommendationsPanel)
+
+public:
+    explicit SmartRecommendationsPanel(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const MatReading &reading, bool sustainedHighPressure, int highPressureStreak,
+                 PatientPostureMode postureMode, const AppLocalizations &l10n);
+
+    // The picture of an asset path ("assets/estado_seguro.png"), loaded from the compiled-in
+    // resources once; a null pixmap when the resource is missing.
+    QPixmap picture(const QString &asset);
+
+private:
+    struct SignalTile
+    {
+        RoundedBox *box = nullptr;
+        ElidedLabel *label = nullptr;
+        FitLabel *value = nullptr;
+    };
+    SignalTile makeTile(int index);
+
+    const Theme &m_theme;
+    SectionHeader *m_header;
+    RiskBadge *m_badge;
+    PictureBox *m_picture;
+    ElidedLabel *m_title;
+    ElidedLabel *m_action;
+    ElidedLabel *m_message;
+    QList<SignalTile> m_tiles;
+    QHash<QString, QPixmap> m_pictures;
+};

@@ -1,0 +1,160 @@
+#include "views/widgets/temperature_section.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/ntc_labels.h"
+#include "core/utils/formatters.h"
+#include "core/utils/visual_mappers.h"
+#include "models/mat_reading.h"
+#include "views/widgets/common/columns_layout.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/fit_label.h"
+#include "views/widgets/common/material_icon.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/common/premium_card.h"
+#include "views/widgets/common/section_header.h"
+#include "views/widgets/common/theme.h"
+#include "views/widgets/indicators.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QList<ColumnBreakpoint> breakpoints = {{320, 2}, {760, 3}};
+constexpr int singleColumnHeight = 102;
+constexpr int severalColumnsHeight = 108;
+constexpr int cardPadding = 16;
+constexpr int iconSize = 22;
+constexpr int headingInset = 4;
+
+} // namespace
+
+int temperatureGridColumns(int width)
+{
+    return columnCountForWidth(width, breakpoints);
+}
+
+qreal temperatureCardWidth(int width)
+{
+    const int columns = temperatureGridColumns(width);
+    return qreal(width - (columns - 1) * TemperatureSection::gap) / columns;
+}
+
+int temperatureCardHeight(int width)
+{
+    return temperatureGridColumns(width) == 1 ? singleColumnHeight : severalColumnsHeight;
+}
+
+TemperatureSection::TemperatureSection(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_countPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
+{
+    m_countPill->setObjectName(QStringLiteral("countPill"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    m_header = new SectionHeader(theme, m_countPill);
+    auto *heading = new QWidget;
+    auto *headingLayout = new QVBoxLayout(heading);
+    headingLayout->setContentsMargins(headingInset, 0, headingInset, 0);
+    headingLayout->addWidget(m_header);
+    column->addWidget(heading);
+
+    auto *grid = new QWidget;
+    grid->setObjectName(QStringLiteral("temperatureGrid"));
+    auto *layout = new ColumnsLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setBreakpoints(breakpoints);
+    layout->setGaps(gap, gap);
+    layout->setFixedItemHeight(singleColumnHeight, severalColumnsHeight);
+    for (int i = 0; i < MatReading::temperatureSensorCount; ++i) {
+        m_cards.append(makeCard(i));
+        layout->addWidget(m_cards.last().card);
+    }
+    column->addWidget(grid);
+}
+
+TemperatureSection::TemperatureCard TemperatureSection::makeCard(int index)
+{
+    const Palette &palette = m_theme.palette();
+    TemperatureCard parts;
+    parts.card = new PremiumCard(m_theme, cardPadding);
+    parts.card->setObjectName(QStringLiteral("temperatureCard%1").arg(index));
+
+    auto *content = new QWidget;
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    parts.dot = new TemperatureDot(palette.secondaryText, content);
+    row->addItem(parts.dot->layoutItem());
+    row->addSpacing(12);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addStretch(1);
+    parts.label = new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::Bold),
+                                  palette.secondaryText, 1);
+    parts.label->setObjectName(QStringLiteral("temperatureLabel"));
+    parts.value = new FitLabel(QString(), m_theme.font(Theme::titleLarge, QFont::ExtraBold),
+                               palette.secondaryText);
+    parts.value->setObjectName(QStringLiteral("temperatureValue"));
+    column->addWidget(parts.label);
+    column->addWidget(parts.value);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+    row->addSpacing(10);
+
+    parts.icon =
+        new MaterialIcon(m_theme, QStringLiteral("sensors_off"), iconSize, palette.secondaryText);
+    row->addWidget(parts.icon, 0, Qt::AlignVCenter);
+
+    parts.card->setContent(content);
+    return parts;
+}
+
+void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode postureMode,
+                                 const AppLocalizations &l10n)
+{
+    const Palette &palette = m_theme.palette();
+    const bool seated = postureMode == PatientPostureMode::seated;
+
+    m_header->setTitle(l10n.text(QStringLiteral("temperature_detail")));
+    const QString posture = l10n.text(seated ? QStringLiteral("seated") : QStringLiteral("supine"));
+    m_header->setSubtitle(l10n.text(QStringLiteral("temperature_subtitle"),
+                                    {{QStringLiteral("posture"), posture.toLower()}}));
+
+    const int validClinical = reading.validClinicalTemperatureSensorCount();
+    if (validClinical == 0) {
+        m_countPill->set(
+            QStringLiteral("sensors_off"),
+            l10n.text(QStringLiteral("clinical_count"), {{QStringLiteral("count"), validClinical}}),
+            palette.secondaryText);
+    } else {
+        const int alerts = reading.clinicalTemperatureAlertCount();
+        m_countPill->set(QStringLiteral("warning_amber"),
+                         l10n.text(QStringLiteral("alerts"), {{QStringLiteral("count"), alerts}}),
+                         alerts > 0 ? palette.orange : palette.green);
+    }
+
+    const QStringList labels = ntcFullLabelsForMode(l10n, postureMode);
+    const QList<double> &temperatures = reading.temperatures();
+    const QList<bool> &validity = reading.ntcValid();
+    for (int i = 0; i < m_cards.size(); ++i) {
+        // A reading with short lists shows the missing sensors as not valid.
+        const double temperature = temperatures.value(i, 0.0);
+        const bool valid = validity.value(i, false);
+        const TemperatureGrade grade = temperatureGrade(temperature, valid);
+        const QColor color = temperatureGradeColor(grade);
+        TemperatureCard &card = m_cards[i];
+        card.dot->setColor(color);
+        card.label->setText(labels.value(i));
+        card.value->setText(valid ? formatTemperature(temperature)
+                                  : l10n.text(QStringLiteral("no_reading")));
+        card.value->setColor(valid ? palette.text : palette.secondaryText);
+        card.icon->setName(temperatureGradeIcon(grade));
+        card.icon->setColor(color);
+    }
+}

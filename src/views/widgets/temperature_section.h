@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/enums.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppLocalizations;
+class ElidedLabel;
+class FitLabel;
+class InfoPill;
+class MatReading;
+class MaterialIcon;
+class PremiumCard;
+class SectionHeader;
+class TemperatureDot;
+class Theme;
+
+// Column count of the temperature grid for the width it receives: 1 below 320, 2 below 760,
+// else 3.
+int temperatureGridColumns(int width);
+// Width of one card: the grid's width less the 14-pixel gaps, shared equally.
+qreal temperatureCardWidth(int width);
+// Height of every card: 102 with one column, 108 otherwise.
+int temperatureCardHeight(int width);
+
+// The six NTC sensors of the newest reading, one card each, under a heading that counts the
+// clinical temperature alerts. It has no card of its own around it.
+class TemperatureSection final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TemperatureSection)
+
+public:
+    static constexpr int gap = 14;
+
+    explicit TemperatureSection(const Theme &theme, QWidget *parent = nullptr);
+
+    void refresh(const MatReading &reading, PatientPostureMode postureMode,
+                 const AppLocalizations &l10n);
+
+private:
+    struct TemperatureCard
+    {
+        PremiumCard *card = nullptr;
+        TemperatureDot *dot = nullptr;
+        ElidedLabel *label = nullptr;
+        FitLabel *value = nullptr;
+        MaterialIcon *icon = nullptr;
+    };
+    TemperatureCard makeCard(int index);
+
+    const Theme &m_theme;
+    SectionHeader *m_header;
+    InfoPill *m_countPill;
+    QList<TemperatureCard> m_cards;
+};
