@@ -50,6 +50,8 @@ public:
     static MatReading fromJson(const QJsonObject &frame, Timestamp decodedAt);
     // A synthetic reading for running without a device.
     static MatReading simulated(RandomSource &random);
+    // The same, stamped with the given time (the controller passes its own clock).
+    static MatReading simulated(RandomSource &random, Timestamp madeAt);
 
     const QList<int> &pressures() const { return m_pressures; }
     const QList<double> &temperatures() const { return m_temperatures; }

@@ -40,6 +40,11 @@ double gaussian(double column, double row, double centreColumn, double centreRow
 
 MatReading MatReading::simulated(RandomSource &random)
 {
+    return simulated(random, nowTimestamp());
+}
+
+MatReading MatReading::simulated(RandomSource &random, Timestamp madeAt)
+{
     // The draws happen in this fixed order, so a seeded generator reproduces the same readings.
     const double cx1 = primaryColumnBase + primaryColumnRange * random.nextDouble();
     const double cy1 = primaryRowBase + primaryRowRange * random.nextDouble();
@@ -74,5 +79,5 @@ MatReading MatReading::simulated(RandomSource &random)
     }
 
     return MatReading(pressures, temperatures, QList<bool>(temperatureSensorCount, true),
-                      nowTimestamp(), true);
+                      madeAt, true);
 }

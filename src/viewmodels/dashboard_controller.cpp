@@ -320,7 +320,7 @@ void DashboardController::flushQueuedReading()
 void DashboardController::publishSimulatedReading()
 {
     try {
-        publishReading(MatReading::simulated(*m_random));
+        publishReading(MatReading::simulated(*m_random, m_clock->wallNow()));
     } catch (const std::exception &) {
         // A reading that cannot be made is skipped; the next tick tries again.
     }

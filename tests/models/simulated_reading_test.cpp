@@ -87,6 +87,15 @@ private slots:
         QCOMPARE(reading.ntcValid(), QList<bool>(6, true));
         QVERIFY(reading.isSimulated());
         QCOMPARE(random.log, expectedDraws(0));
+
+        // The stamped variant makes the same picture from the same draws.
+        ScriptedRandom again;
+        const Timestamp madeAt{std::chrono::microseconds(1'700'000'000'123'456)};
+        const MatReading stamped = MatReading::simulated(again, madeAt);
+        QCOMPARE(stamped.timestamp(), madeAt);
+        QCOMPARE(stamped.pressures(), reading.pressures());
+        QCOMPARE(stamped.temperatures(), reading.temperatures());
+        QCOMPARE(again.log, random.log);
     }
 
     void drawOrderFollowsTheRaisedSensor_data()

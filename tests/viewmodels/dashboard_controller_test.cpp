@@ -571,6 +571,9 @@ void DashboardControllerTest::simulationTicksAndReleasesTheSocket()
     rig.deliver();
     QCOMPARE(rig.published.count(), 1); // one reading at once
     QVERIFY(rig.publishedAt(0).isSimulated());
+    // Stamped by the controller's own clock, like device readings, so the history's one-second
+    // spacing follows the same time source.
+    QCOMPARE(rig.publishedAt(0).timestamp(), rig.clock->wallNow());
 
     // The old link's late events change nothing.
     emit channel->ready();

@@ -1,5 +1,7 @@
 #include "offline_device.h"
 
+#include "models/timestamp.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -26,6 +28,8 @@ OfflineClock::OfflineClock()
     , m_wallOrigin(
           std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()))
 { }
+
+OfflineClock::~OfflineClock() = default;
 
 std::chrono::nanoseconds OfflineClock::monotonicNow() const
 {

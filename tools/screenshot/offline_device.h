@@ -17,6 +17,8 @@ class OfflineClock final : public ClockAndTimers
 {
 public:
     OfflineClock();
+    ~OfflineClock() override;
+    Q_DISABLE_COPY_MOVE(OfflineClock)
 
     std::chrono::nanoseconds monotonicNow() const override;
     Timestamp wallNow() const override;

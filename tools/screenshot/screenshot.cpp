@@ -1,13 +1,19 @@
-// Renders the dashboard (or one panel of it) to a PNG, offscreen and offline:
+// Renders the dashboard (or one of its panels) to a PNG, offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
-//       [--posture seated|supine] [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
-//       [--apply-url TEXT] [--panel page|header|posture]
+//       [--posture seated|supine] [--panel page|header|posture]
+//       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
+//                              [--apply-url TEXT]
+//       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
+//                              [--timeout SECONDS]
 //
-// The controller's default URL is a closed loopback port and its channels never touch the
-// network: "sample" plays one telemetry frame from an in-process device, "sim:N" runs N ticks of
-// the built-in simulation on virtual time.
+// Offline, the controller's default URL is a closed loopback port and its channels never touch
+// the network: "sample" plays one telemetry frame from an in-process device, "sim:N" runs N ticks
+// of the built-in simulation on virtual time (the wall clock follows it, so the history fills).
+// With --device the dashboard links to a device on this computer (the device emulator) in real
+// time, and the picture is taken once N readings arrived (of the scenario, when one is asked).
 
+#include "device_session.h"
 #include "models/random_source.h"
 #include "offline_device.h"
 #include "views/app.h"
@@ -18,12 +24,177 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <cstdio>
+#include <variant>
 
 namespace {
+
+struct Options
+{
+    QString out;
+    int width = 1400;
+    QString lang;
+    PatientPostureMode posture = PatientPostureMode::supine;
+    QString panel;
+    quint64 seed = 7;
+    // Offline.
+    bool sample = false;
+    int ticks = 0;
+    std::optional<QString> mockMode;
+    std::optional<QString> applyUrl;
+    // With a device.
+    std::optional<QString> deviceUrl;
+    DeviceWaitGoal deviceGoal;
+};
+
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption out {QStringLiteral("out"), QStringLiteral("PNG file."),
+                            QStringLiteral("file")};
+    QCommandLineOption width {QStringLiteral("width"), QStringLiteral("Window width."),
+                              QStringLiteral("px"), QStringLiteral("1400")};
+    QCommandLineOption lang {QStringLiteral("lang"), QStringLiteral("es, en or fr."),
+                             QStringLiteral("code"), QStringLiteral("es")};
+    QCommandLineOption posture {QStringLiteral("posture"), QStringLiteral("seated or supine."),
+                                QStringLiteral("mode"), QStringLiteral("supine")};
+    QCommandLineOption reading {QStringLiteral("reading"),
+                                QStringLiteral("empty, sample or sim:N (offline only)."),
+                                QStringLiteral("kind"), QStringLiteral("empty")};
+    QCommandLineOption seed {QStringLiteral("seed"), QStringLiteral("Seed of the simulation."),
+                             QStringLiteral("n"), QStringLiteral("7")};
+    QCommandLineOption mock {QStringLiteral("mock"),
+                             QStringLiteral("Device reports test data playing MODE "
+                                            "(with --reading sample)."),
+                             QStringLiteral("mode")};
+    QCommandLineOption applyUrl {QStringLiteral("apply-url"),
+                                 QStringLiteral("Types TEXT in the URL field and applies it "
+                                                "(loopback or invalid texts only; offline only)."),
+                                 QStringLiteral("text")};
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header or posture."),
+                              QStringLiteral("name"), QStringLiteral("page")};
+    QCommandLineOption device {QStringLiteral("device"),
+                               QStringLiteral("Links to the device at URL, which must be on this "
+                                              "computer (ws://127.0.0.1:PORT, ws://localhost:PORT "
+                                              "or ws://[::1]:PORT), instead of working offline."),
+                               QStringLiteral("url")};
+    QCommandLineOption frames {QStringLiteral("frames"),
+                               QStringLiteral("With --device: readings to wait for before the "
+                                              "picture (of the scenario, with --scenario)."),
+                               QStringLiteral("n"), QStringLiteral("1")};
+    QCommandLineOption scenario {QStringLiteral("scenario"),
+                                 QStringLiteral("With --device: sends \"mode:NAME\" once linked "
+                                                "and waits for frames reporting that scenario."),
+                                 QStringLiteral("name")};
+    QCommandLineOption timeout {QStringLiteral("timeout"),
+                                QStringLiteral("With --device: seconds to wait at most."),
+                                QStringLiteral("seconds"), QStringLiteral("20")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
+        parser.addHelpOption();
+        parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, panel, device,
+                           frames, scenario, timeout});
+    }
+};
+
+using ParseResult = std::variant<Options, QString>;
+
+std::optional<QString> readCommon(const CommandLine &cl, Options &options)
+{
+    const QCommandLineParser &p = cl.parser;
+    if (!p.isSet(cl.out))
+        return QStringLiteral("--out is required");
+    options.out = p.value(cl.out);
+    bool ok = false;
+    options.width = p.value(cl.width).toInt(&ok);
+    if (!ok || options.width < 200 || options.width > 4000)
+        return QStringLiteral("--width must be 200..4000");
+    options.lang = p.value(cl.lang);
+    if (!QStringList {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("fr")}.contains(
+            options.lang))
+        return QStringLiteral("--lang must be es, en or fr");
+    const QString posture = p.value(cl.posture);
+    if (posture != QLatin1String("seated") && posture != QLatin1String("supine"))
+        return QStringLiteral("--posture must be seated or supine");
+    options.posture = posture == QLatin1String("seated") ? PatientPostureMode::seated
+                                                         : PatientPostureMode::supine;
+    options.seed = p.value(cl.seed).toULongLong(&ok);
+    if (!ok)
+        return QStringLiteral("--seed must be a number");
+    options.panel = p.value(cl.panel);
+    if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture")}
+             .contains(options.panel))
+        return QStringLiteral("--panel must be page, header or posture");
+    return std::nullopt;
+}
+
+std::optional<QString> readOffline(const CommandLine &cl, Options &options)
+{
+    const QCommandLineParser &p = cl.parser;
+    for (const QCommandLineOption *option : {&cl.frames, &cl.scenario, &cl.timeout}) {
+        if (p.isSet(*option))
+            return QStringLiteral("--%1 needs --device").arg(option->names().constFirst());
+    }
+    const QString reading = p.value(cl.reading);
+    if (reading.startsWith(QLatin1String("sim:"))) {
+        bool ok = false;
+        options.ticks = reading.mid(4).toInt(&ok);
+        if (!ok || options.ticks < 1 || options.ticks > 100000)
+            return QStringLiteral("--reading sim:N needs N from 1 to 100000");
+    } else if (reading != QLatin1String("empty") && reading != QLatin1String("sample")) {
+        return QStringLiteral("--reading must be empty, sample or sim:N");
+    }
+    options.sample = reading == QLatin1String("sample");
+    if (p.isSet(cl.mock))
+        options.mockMode = p.value(cl.mock);
+    if (p.isSet(cl.applyUrl))
+        options.applyUrl = p.value(cl.applyUrl).trimmed();
+    return std::nullopt;
+}
+
+std::optional<QString> readDevice(const CommandLine &cl, Options &options)
+{
+    const QCommandLineParser &p = cl.parser;
+    for (const QCommandLineOption *option : {&cl.reading, &cl.mock, &cl.applyUrl}) {
+        if (p.isSet(*option))
+            return QStringLiteral("--%1 is for offline pictures; it cannot go with --device")
+                .arg(option->names().constFirst());
+    }
+    const QString url = p.value(cl.device).trimmed();
+    if (const std::optional<QString> error = loopbackDeviceUrlError(url))
+        return error;
+    options.deviceUrl = url;
+    bool ok = false;
+    options.deviceGoal.frames = p.value(cl.frames).toInt(&ok);
+    if (!ok || options.deviceGoal.frames < 1 || options.deviceGoal.frames > 100000)
+        return QStringLiteral("--frames must be 1..100000");
+    const int seconds = p.value(cl.timeout).toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 3600)
+        return QStringLiteral("--timeout must be 1..3600 seconds");
+    options.deviceGoal.timeout = std::chrono::seconds(seconds);
+    if (p.isSet(cl.scenario)) {
+        const QString name = p.value(cl.scenario).trimmed();
+        if (name.isEmpty())
+            return QStringLiteral("--scenario needs a name");
+        options.deviceGoal.scenario = name;
+    }
+    return std::nullopt;
+}
+
+ParseResult parseOptions(const CommandLine &cl)
+{
+    Options options;
+    std::optional<QString> error = readCommon(cl, options);
+    if (!error)
+        error = cl.parser.isSet(cl.device) ? readDevice(cl, options) : readOffline(cl, options);
+    if (error)
+        return *error;
+    return options;
+}
 
 void settle(int rounds = 6)
 {
@@ -39,6 +210,96 @@ int fail(const QString &message)
     return 2;
 }
 
+// The controller of an offline picture: its default URL is a closed loopback port, and its
+// channels are in-process devices that never touch the network.
+DashboardControllerFactory offlineFactory(const Options &options,
+                                          const std::shared_ptr<OfflineClock> &clock)
+{
+    return [options, clock](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+        seams.clock = clock;
+        seams.random = std::make_shared<SystemRandomSource>(options.seed);
+        seams.channelFactory = [options]() -> std::unique_ptr<DeviceChannel> {
+            QList<QJsonObject> frames;
+            if (options.sample)
+                frames.append(sampleTelemetryFrame(options.mockMode.has_value(), options.mockMode));
+            return std::make_unique<OfflineDeviceChannel>(frames, options.sample);
+        };
+        return std::make_unique<DashboardController>(locale, seams);
+    };
+}
+
+// The controller of a picture of the live link: real time and a real WebSocket, and the device's
+// loopback URL (checked before) as its default, so the first attempt goes there and nowhere else.
+DashboardControllerFactory deviceFactory(const Options &options)
+{
+    return [options](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = *options.deviceUrl;
+        seams.random = std::make_shared<SystemRandomSource>(options.seed);
+        return std::make_unique<DashboardController>(locale, seams);
+    };
+}
+
+void runSimulation(DashboardController &controller, OfflineClock &clock, int ticks)
+{
+    controller.toggleSimulation();
+    for (int i = 0; i < ticks - 1; ++i) {
+        clock.advance(DashboardController::simulationPeriod);
+        settle(1);
+    }
+    clock.advance(DashboardController::minimumPublishInterval);
+}
+
+std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
+{
+    // Only texts that cannot leave this computer: loopback URLs or invalid ones.
+    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("ws://") + text);
+    const bool loopback = url.host() == QLatin1String("127.0.0.1") ||
+        url.host() == QLatin1String("localhost") || url.host().isEmpty();
+    if (!loopback && url.isValid())
+        return QStringLiteral("--apply-url accepts loopback or invalid texts only");
+    screen.header()->urlEdit()->setText(text);
+    screen.handleApplySocketUrl();
+    return std::nullopt;
+}
+
+std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
+                                      OfflineClock &clock)
+{
+    if (options.ticks > 0)
+        runSimulation(screen.controller(), clock, options.ticks);
+    if (options.applyUrl)
+        return applyUrl(screen, *options.applyUrl);
+    return std::nullopt;
+}
+
+// Grows the window to the page's full height, so the whole page is in one picture.
+void fitWindowToPage(App &window, DashboardScreen &screen, int width)
+{
+    QWidget *page = screen.scrollArea()->widget();
+    for (int i = 0; i < 3; ++i) {
+        const int pageHeight = page->heightForWidth(screen.scrollArea()->viewport()->width());
+        window.resize(width, std::max(200, pageHeight));
+        settle();
+    }
+}
+
+int savePicture(const Options &options, DashboardScreen &screen)
+{
+    QWidget *target = screen.scrollArea()->widget();
+    if (options.panel == QLatin1String("header"))
+        target = screen.header();
+    else if (options.panel == QLatin1String("posture"))
+        target = screen.postureModePanel();
+    const QPixmap picture = target->grab();
+    if (!picture.save(options.out, "PNG"))
+        return fail(QStringLiteral("could not write %1").arg(options.out));
+    std::printf("%s: %dx%d\n", qPrintable(options.out), picture.width(), picture.height());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,135 +308,31 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
-    parser.addHelpOption();
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file."),
-                                       QStringLiteral("file"));
-    const QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("Window width."),
-                                         QStringLiteral("px"), QStringLiteral("1400"));
-    const QCommandLineOption langOption(QStringLiteral("lang"), QStringLiteral("es, en or fr."),
-                                        QStringLiteral("code"), QStringLiteral("es"));
-    const QCommandLineOption postureOption(QStringLiteral("posture"),
-                                           QStringLiteral("seated or supine."),
-                                           QStringLiteral("mode"), QStringLiteral("supine"));
-    const QCommandLineOption readingOption(QStringLiteral("reading"),
-                                           QStringLiteral("empty, sample or sim:N."),
-                                           QStringLiteral("kind"), QStringLiteral("empty"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("Seed of the simulation."),
-                                        QStringLiteral("n"), QStringLiteral("7"));
-    const QCommandLineOption mockOption(QStringLiteral("mock"),
-                                        QStringLiteral("Device reports test data playing MODE "
-                                                       "(with --reading sample)."),
-                                        QStringLiteral("mode"));
-    const QCommandLineOption applyOption(QStringLiteral("apply-url"),
-                                         QStringLiteral("Types TEXT in the URL field and applies "
-                                                        "it (loopback or invalid texts only)."),
-                                         QStringLiteral("text"));
-    const QCommandLineOption panelOption(QStringLiteral("panel"),
-                                         QStringLiteral("page, header or posture."),
-                                         QStringLiteral("name"), QStringLiteral("page"));
-    parser.addOptions({outOption, widthOption, langOption, postureOption, readingOption, seedOption,
-                       mockOption, applyOption, panelOption});
-    parser.process(application);
+    CommandLine commandLine;
+    commandLine.parser.process(application);
+    const ParseResult parsed = parseOptions(commandLine);
+    if (const QString *error = std::get_if<QString>(&parsed))
+        return fail(*error);
+    const Options &options = std::get<Options>(parsed);
 
-    if (!parser.isSet(outOption))
-        return fail(QStringLiteral("--out is required"));
-    bool ok = false;
-    const int width = parser.value(widthOption).toInt(&ok);
-    if (!ok || width < 200 || width > 4000)
-        return fail(QStringLiteral("--width must be 200..4000"));
-    const QString lang = parser.value(langOption);
-    if (lang != QLatin1String("es") && lang != QLatin1String("en") && lang != QLatin1String("fr"))
-        return fail(QStringLiteral("--lang must be es, en or fr"));
-    const QString posture = parser.value(postureOption);
-    if (posture != QLatin1String("seated") && posture != QLatin1String("supine"))
-        return fail(QStringLiteral("--posture must be seated or supine"));
-    const QString reading = parser.value(readingOption);
-    int ticks = 0;
-    if (reading.startsWith(QLatin1String("sim:"))) {
-        ticks = reading.mid(4).toInt(&ok);
-        if (!ok || ticks < 1 || ticks > 100000)
-            return fail(QStringLiteral("--reading sim:N needs N from 1 to 100000"));
-    } else if (reading != QLatin1String("empty") && reading != QLatin1String("sample")) {
-        return fail(QStringLiteral("--reading must be empty, sample or sim:N"));
-    }
-    const quint64 seed = parser.value(seedOption).toULongLong(&ok);
-    if (!ok)
-        return fail(QStringLiteral("--seed must be a number"));
-    const QString panel = parser.value(panelOption);
-    if (panel != QLatin1String("page") && panel != QLatin1String("header") &&
-        panel != QLatin1String("posture"))
-        return fail(QStringLiteral("--panel must be page, header or posture"));
-
-    const bool sample = reading == QLatin1String("sample");
-    const std::optional<QString> mockMode =
-        parser.isSet(mockOption) ? std::optional<QString>(parser.value(mockOption)) : std::nullopt;
+    const bool online = options.deviceUrl.has_value();
     const auto clock = std::make_shared<OfflineClock>();
-    const DashboardControllerFactory factory = [&](const QLocale &locale) {
-        DashboardControllerSeams seams;
-        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-        seams.clock = clock;
-        seams.random = std::make_shared<SystemRandomSource>(seed);
-        seams.channelFactory = [sample, mockMode]() -> std::unique_ptr<DeviceChannel> {
-            QList<QJsonObject> frames;
-            if (sample)
-                frames.append(sampleTelemetryFrame(mockMode.has_value(), mockMode));
-            return std::make_unique<OfflineDeviceChannel>(frames, sample);
-        };
-        return std::make_unique<DashboardController>(locale, seams);
-    };
-
     const Theme theme(loadFonts());
     applyApplicationTheme(application, theme);
-    App window(theme, factory);
-    window.resize(width, 900);
+    App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
+    window.resize(options.width, 900);
     window.show();
-    window.setLocale(QLocale(lang));
-    DashboardScreen *screen = window.screen();
-    DashboardController &controller = screen->controller();
-    controller.setPostureMode(posture == QLatin1String("seated") ? PatientPostureMode::seated
-                                                                 : PatientPostureMode::supine);
-    settle();
-    if (ticks > 0) {
-        controller.toggleSimulation();
-        for (int i = 0; i < ticks - 1; ++i) {
-            clock->advance(DashboardController::simulationPeriod);
-            settle(1);
-        }
-        clock->advance(DashboardController::minimumPublishInterval);
-    }
-    if (parser.isSet(applyOption)) {
-        const QString text = parser.value(applyOption).trimmed();
-        // Only texts that cannot leave this computer: loopback URLs or invalid ones.
-        const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("ws://") + text);
-        const bool loopback = url.host() == QLatin1String("127.0.0.1") ||
-            url.host() == QLatin1String("localhost") || url.host().isEmpty();
-        if (!loopback && url.isValid())
-            return fail(QStringLiteral("--apply-url accepts loopback or invalid texts only"));
-        screen->header()->urlEdit()->setText(text);
-        screen->handleApplySocketUrl();
-    }
+    window.setLocale(QLocale(options.lang));
+    DashboardScreen &screen = *window.screen();
+    screen.controller().setPostureMode(options.posture);
     settle();
 
-    // Grow the window to the page's full height, so the whole page is in one picture.
-    QWidget *page = screen->scrollArea()->widget();
-    for (int i = 0; i < 3; ++i) {
-        const int pageHeight = page->heightForWidth(screen->scrollArea()->viewport()->width());
-        window.resize(width, std::max(200, pageHeight));
-        settle();
-    }
-
-    QWidget *target = page;
-    if (panel == QLatin1String("header"))
-        target = screen->header();
-    else if (panel == QLatin1String("posture"))
-        target = screen->postureModePanel();
-    const QPixmap picture = target->grab();
-    if (!picture.save(parser.value(outOption), "PNG"))
-        return fail(QStringLiteral("could not write %1").arg(parser.value(outOption)));
-    std::printf("%s: %dx%d\n", qPrintable(parser.value(outOption)), picture.width(),
-                picture.height());
-    return 0;
+    const std::optional<QString> error = online
+        ? waitForDeviceReadings(screen.controller(), options.deviceGoal)
+        : prepareOffline(options, screen, *clock);
+    if (error)
+        return fail(*error);
+    settle();
+    fitWindowToPage(window, screen, options.width);
+    return savePicture(options, screen);
 }
