@@ -13,6 +13,7 @@
 #include "views/widgets/common/theme.h"
 #include "views/widgets/indicators.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <array>
@@ -43,7 +44,7 @@ QSize pictureDisplaySize(QSize picture, QSize available)
 }
 
 // The grey box of the recommendation picture. It repaints only when the picture changes, and
-// keeps the scaled copy for its current size.
+// keeps the scaled copies for its current size.
 class PictureBox final : public RoundedBox
 {
 public:
@@ -60,7 +61,6 @@ public:
             return;
         m_asset = asset;
         m_picture = picture;
-        m_scaled = QPixmap();
         setProperty("asset", asset);
         update();
     }
@@ -81,22 +81,27 @@ protected:
         if (shown.isEmpty())
             return;
         const QSize pixels = shown * ratio;
-        if (m_scaled.isNull() || m_scaled.size() != pixels) {
-            m_scaled = pixels == m_picture.size()
+        QPixmap scaled = m_scaled.value(m_picture.cacheKey());
+        if (scaled.isNull() || scaled.size() != pixels) {
+            scaled = pixels == m_picture.size()
                 ? m_picture
                 : m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(ratio);
+            scaled.setDevicePixelRatio(ratio);
+            m_scaled.insert(m_picture.cacheKey(), scaled);
         }
         QPainter painter(this);
         const QPoint origin(area.x() + (area.width() - shown.width()) / 2,
                             area.y() + (area.height() - shown.height()) / 2);
-        painter.drawPixmap(origin, m_scaled);
+        painter.drawPixmap(origin, scaled);
     }
 
 private:
     QString m_asset;
     QPixmap m_picture;
-    QPixmap m_scaled;
+    // The scaled copy of each picture shown so far, by the picture's cache key (there are five
+    // pictures), so that a recommendation switching back and forth does not scale its picture
+    // again on every reading. A copy made for another size is replaced when next painted.
+    QHash<qint64, QPixmap> m_scaled;
 };
 
 SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget *parent)

@@ -57,7 +57,10 @@ void ElidedLabel::setMaxLines(int maxLines)
 
 void ElidedLabel::setLineHeight(int pixels)
 {
-    m_lineHeight = std::max(0, pixels);
+    pixels = std::max(0, pixels);
+    if (pixels == m_lineHeight)
+        return;
+    m_lineHeight = pixels;
     textChanged();
 }
 
@@ -69,7 +72,10 @@ void ElidedLabel::setHorizontalAlignment(Qt::Alignment alignment)
 
 void ElidedLabel::textChanged()
 {
-    m_cachedWidth = -1;
+    for (CachedLayout &entry : m_cache)
+        entry.width = -1;
+    m_nextCacheSlot = 0;
+    m_naturalWidth = -1;
     setAccessibleName(m_text);
     updateGeometry();
     update();
@@ -89,10 +95,21 @@ int ElidedLabel::lineHeight() const
     return int(std::ceil(QFontMetricsF(font()).lineSpacing()));
 }
 
-ElidedLabel::Laid ElidedLabel::layOut(int width) const
+const ElidedLabel::Laid &ElidedLabel::layOut(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cached;
+    for (const CachedLayout &entry : m_cache) {
+        if (entry.width == width)
+            return entry.laid;
+    }
+    CachedLayout &slot = m_cache[std::size_t(m_nextCacheSlot)];
+    m_nextCacheSlot = (m_nextCacheSlot + 1) % cachedWidthCount;
+    slot.laid = computeLayout(width);
+    slot.width = width;
+    return slot.laid;
+}
+
+ElidedLabel::Laid ElidedLabel::computeLayout(int width) const
+{
     Laid laid;
     const QFontMetricsF metrics(font());
     const qreal available = std::max(1, width);
@@ -131,8 +148,6 @@ ElidedLabel::Laid ElidedLabel::layOut(int width) const
     }
     if (laid.lines.isEmpty())
         laid.lines.append(QString());
-    m_cachedWidth = width;
-    m_cached = laid;
     return laid;
 }
 
@@ -146,13 +161,21 @@ bool ElidedLabel::isElided(int width) const
     return layOut(width).elided;
 }
 
-QSize ElidedLabel::sizeHint() const
+qreal ElidedLabel::naturalTextWidth() const
 {
+    if (m_naturalWidth >= 0)
+        return m_naturalWidth;
     const QFontMetricsF metrics(font());
     qreal widest = 0;
     for (const QString &paragraph : m_text.split(QLatin1Char('\n')))
         widest = std::max(widest, metrics.horizontalAdvance(paragraph));
-    const int width = int(std::ceil(widest)) + 1;
+    m_naturalWidth = widest;
+    return widest;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const int width = int(std::ceil(naturalTextWidth())) + 1;
     return {width, heightForWidth(width)};
 }
 

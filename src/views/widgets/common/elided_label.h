@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTextOption>
 #include <QWidget>
+#include <array>
 
 // Text that wraps at word boundaries onto at most `maxLines` lines; the last line ends with an
 // ellipsis when the text does not fit. Its height follows its width (height for width), and its
@@ -49,8 +50,19 @@ private:
         QStringList lines;
         bool elided = false;
     };
-    Laid layOut(int width) const;
+    struct CachedLayout
+    {
+        int width = -1;
+        Laid laid;
+    };
+    // Layouts ask for the height at several widths in one pass (natural width, the column width,
+    // the final geometry), so a handful of widths are remembered, not just the last one.
+    static constexpr int cachedWidthCount = 4;
+
+    const Laid &layOut(int width) const;
+    Laid computeLayout(int width) const;
     int lineHeight() const;
+    qreal naturalTextWidth() const;
     void textChanged();
 
     QString m_text;
@@ -58,6 +70,7 @@ private:
     int m_maxLines = 1;
     int m_lineHeight = 0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    mutable int m_cachedWidth = -1;
-    mutable Laid m_cached;
+    mutable std::array<CachedLayout, cachedWidthCount> m_cache;
+    mutable int m_nextCacheSlot = 0;
+    mutable qreal m_naturalWidth = -1;
 };

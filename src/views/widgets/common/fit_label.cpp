@@ -33,6 +33,7 @@ void FitLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    invalidateTextWidth();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -54,7 +55,9 @@ void FitLabel::setHorizontalAlignment(Qt::Alignment alignment)
 
 qreal FitLabel::naturalTextWidth() const
 {
-    return QFontMetricsF(font()).horizontalAdvance(m_text);
+    if (m_naturalWidth < 0)
+        m_naturalWidth = QFontMetricsF(font()).horizontalAdvance(m_text);
+    return m_naturalWidth;
 }
 
 qreal FitLabel::scaleForWidth(int width) const
@@ -75,8 +78,10 @@ QSize FitLabel::minimumSizeHint() const
 
 void FitLabel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        invalidateTextWidth();
         updateGeometry();
+    }
     QWidget::changeEvent(event);
 }
 

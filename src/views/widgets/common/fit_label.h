@@ -34,10 +34,14 @@ protected:
 
 private:
     qreal naturalTextWidth() const;
+    void invalidateTextWidth() { m_naturalWidth = -1; }
 
     QString m_text;
     QColor m_color = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // Shaping the text is the costly part of every size query and paint; it changes only with the
+    // text or the font.
+    mutable qreal m_naturalWidth = -1;
 };
 
 // The factor that makes text `textWidth` wide fit in `available`: at most 1, never negative.

@@ -50,21 +50,32 @@ bool WidthLayout::hasHeightForWidth() const
     return true;
 }
 
+const WidthLayout::Placement &WidthLayout::placementFor(int contentWidth) const
+{
+    for (const CachedPlacement &entry : m_cache) {
+        if (entry.width == contentWidth)
+            return entry.placement;
+    }
+    CachedPlacement &slot = m_cache[std::size_t(m_nextCacheSlot)];
+    m_nextCacheSlot = (m_nextCacheSlot + 1) % cachedWidthCount;
+    slot.placement = place(visibleItems(), contentWidth);
+    slot.width = contentWidth;
+    return slot.placement;
+}
+
 int WidthLayout::heightForWidth(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
     const QMargins margins = contentsMargins();
     const int inner = std::max(0, width - margins.left() - margins.right());
-    m_cachedHeight = place(visibleItems(), inner).height + margins.top() + margins.bottom();
-    m_cachedWidth = width;
-    return m_cachedHeight;
+    return placementFor(inner).height + margins.top() + margins.bottom();
 }
 
 QSize WidthLayout::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int width = naturalWidth(visibleItems()) + margins.left() + margins.right();
+    if (m_cachedNaturalWidth < 0)
+        m_cachedNaturalWidth = naturalWidth(visibleItems());
+    const int width = m_cachedNaturalWidth + margins.left() + margins.right();
     return {width, heightForWidth(width)};
 }
 
@@ -79,7 +90,7 @@ void WidthLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect area = contentsRect();
     const QList<QLayoutItem *> visible = visibleItems();
-    const Placement placement = place(visible, area.width());
+    const Placement placement = placementFor(area.width());
     for (int i = 0; i < visible.size() && i < placement.rects.size(); ++i)
         visible.at(i)->setGeometry(placement.rects.at(i).translated(area.topLeft()));
 }
@@ -132,5 +143,8 @@ int WidthLayout::itemHeight(const QLayoutItem *item, int width)
 
 void WidthLayout::invalidateCache()
 {
-    m_cachedWidth = -1;
+    for (CachedPlacement &entry : m_cache)
+        entry.width = -1;
+    m_nextCacheSlot = 0;
+    m_cachedNaturalWidth = -1;
 }

@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <array>
 
 // Base of the layouts that decide by the width they receive. A subclass computes the placement
 // of its visible items for a width in one function, used both to answer heightForWidth and to
@@ -52,7 +53,19 @@ protected:
     void invalidateCache();
 
 private:
+    // One layout pass asks for the placement at a few widths (the natural width, the offered
+    // width, then the geometry it settles on), and each answer asks every item in turn; a few
+    // remembered widths spare repeating that until something changes.
+    struct CachedPlacement
+    {
+        int width = -1;
+        Placement placement;
+    };
+    static constexpr int cachedWidthCount = 4;
+    const Placement &placementFor(int contentWidth) const;
+
     QList<QLayoutItem *> m_items;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    mutable std::array<CachedPlacement, cachedWidthCount> m_cache;
+    mutable int m_nextCacheSlot = 0;
+    mutable int m_cachedNaturalWidth = -1;
 };
