@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 #include <QStringDecoder>
 #include <QVarLengthArray>
+
 #include <utility>
 
 namespace {
@@ -24,13 +25,13 @@ qsizetype leadingSpaceLength(QByteArrayView bytes)
         return isTrimmableSpace(b0) ? 1 : 0;
     if (b0 >= 0xC0 && b0 < 0xE0 && bytes.size() >= 2) {
         const char16_t c
-                = char16_t(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(bytes[1]) & 0x3F));
+            = char16_t(((b0 & 0x1F) << 6) | (static_cast<unsigned char>(bytes[1]) & 0x3F));
         return isTrimmableSpace(c) ? 2 : 0;
     }
     if (b0 >= 0xE0 && b0 < 0xF0 && bytes.size() >= 3) {
-        const char16_t c = char16_t(((b0 & 0x0F) << 12)
-                                    | ((static_cast<unsigned char>(bytes[1]) & 0x3F) << 6)
-                                    | (static_cast<unsigned char>(bytes[2]) & 0x3F));
+        const char16_t c
+            = char16_t(((b0 & 0x0F) << 12) | ((static_cast<unsigned char>(bytes[1]) & 0x3F) << 6)
+                       | (static_cast<unsigned char>(bytes[2]) & 0x3F));
         return isTrimmableSpace(c) ? 3 : 0;
     }
     return 0;
@@ -63,17 +64,6 @@ QByteArrayView trimmedUtf8(QByteArrayView bytes)
     return bytes;
 }
 
-QStringView trimmedText(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmableSpace(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isTrimmableSpace(text[end - 1].unicode()))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -87,16 +77,16 @@ bool isValidUtf8(QByteArrayView bytes)
 FrameDecodeResult tooLarge(qsizetype size, qsizetype maxBytes)
 {
     return FrameDecodeResult::fromFailure(
-            FrameDecodeResult::Failure::tooLarge,
-            QStringLiteral("message too large (%1 bytes, limit %2 bytes)").arg(size).arg(maxBytes));
+        FrameDecodeResult::Failure::tooLarge,
+        QStringLiteral("message too large (%1 bytes, limit %2 bytes)").arg(size).arg(maxBytes));
 }
 
 FrameDecodeResult syntaxError(const QJsonParseError &error)
 {
     return FrameDecodeResult::fromFailure(FrameDecodeResult::Failure::syntaxError,
                                           QStringLiteral("JSON syntax error at byte %1: %2")
-                                                  .arg(error.offset)
-                                                  .arg(error.errorString()));
+                                              .arg(error.offset)
+                                              .arg(error.errorString()));
 }
 
 FrameDecodeResult notObject(const AppLocalizations &localizations)
@@ -154,8 +144,7 @@ FrameDecodeResult::FrameDecodeResult(Kind kind, QJsonObject object, Failure fail
     , m_object(std::move(object))
     , m_failure(failure)
     , m_error(std::move(error))
-{
-}
+{}
 
 FrameDecodeResult FrameDecodeResult::ignored()
 {
@@ -178,7 +167,7 @@ FrameDecodeResult decodeTextMessage(const QString &message, const AppLocalizatio
     // Every UTF-16 code unit takes at least one byte in UTF-8: a cheap early refusal.
     if (message.size() > maxBytes)
         return tooLarge(message.size(), maxBytes);
-    const QStringView text = trimmedText(message);
+    const QStringView text = trimmedFrameText(message);
     if (text.isEmpty())
         return FrameDecodeResult::ignored();
     // A lone surrogate cannot come from a WebSocket text frame, and converts to U+FFFD here.
@@ -218,4 +207,15 @@ SourceMetadata sourceMetadataFromFrame(const QJsonObject &frame)
                               optionalModeText(statusObject.value(QLatin1StringView("mode")))};
     }
     return SourceMetadata{false, optionalModeText(frame.value(QLatin1StringView("mode")))};
+}
+
+QStringView trimmedFrameText(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmableSpace(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isTrimmableSpace(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringView>
+
 #include <optional>
 
 class AppLocalizations;
@@ -21,6 +23,9 @@ constexpr bool isTrimmableSpace(char16_t c)
            || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F
            || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
+
+// `text` without the white space above at either end (a view into `text`).
+QStringView trimmedFrameText(QStringView text);
 
 class FrameDecodeResult
 {

@@ -4,6 +4,7 @@
 
 #include <QJsonValue>
 #include <QLatin1StringView>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,19 +12,6 @@
 #include <utility>
 
 namespace {
-
-// Bounds of a trimmed string, in UTF-16 code units. White space follows the same definition as
-// for whole messages (Unicode White_Space plus the byte-order mark).
-QStringView trimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmableSpace(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isTrimmableSpace(text[end - 1].unicode()))
-        --end;
-    return text.sliced(begin, end - begin);
-}
 
 bool isAsciiDigit(char16_t c)
 {
@@ -47,7 +35,7 @@ int hexDigitValue(char16_t c)
 // exponent, stray characters) is not an integer: 0.
 int parsePressureString(QStringView raw)
 {
-    const QStringView text = trimmedView(raw);
+    const QStringView text = trimmedFrameText(raw);
     qsizetype pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
@@ -66,9 +54,8 @@ int parsePressureString(QStringView raw)
     long long magnitude = 0;
     for (; pos < text.size(); ++pos) {
         const int digit
-                = base == 16
-                          ? hexDigitValue(text[pos].unicode())
-                          : (isAsciiDigit(text[pos].unicode()) ? text[pos].unicode() - u'0' : -1);
+            = base == 16 ? hexDigitValue(text[pos].unicode())
+                         : (isAsciiDigit(text[pos].unicode()) ? text[pos].unicode() - u'0' : -1);
         if (digit < 0)
             return 0;
         magnitude = std::min(saturation, magnitude * base + digit);
@@ -152,7 +139,7 @@ double overflowOrUnderflow(const std::string &ascii)
 // representable values.
 double parseTemperatureString(QStringView raw)
 {
-    const QStringView text = trimmedView(raw);
+    const QStringView text = trimmedFrameText(raw);
     qsizetype pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
@@ -258,8 +245,7 @@ MatReading::MatReading(QList<int> pressures, QList<double> temperatures, QList<b
     , m_ntcValid(std::move(ntcValid))
     , m_timestamp(timestamp)
     , m_isSimulated(isSimulated)
-{
-}
+{}
 
 MatReading MatReading::empty()
 {
@@ -288,7 +274,7 @@ MatReading MatReading::fromJson(const QJsonObject &frame, Timestamp decodedAt)
 
     QList<double> temperatures(temperatureSensorCount, 0.0);
     const qsizetype temperatureCount
-            = std::min<qsizetype>(temperatureValues.size(), temperatureSensorCount);
+        = std::min<qsizetype>(temperatureValues.size(), temperatureSensorCount);
     double *temperature = temperatures.data();
     element = temperatureValues.constBegin();
     for (qsizetype i = 0; i < temperatureCount; ++i, ++element)

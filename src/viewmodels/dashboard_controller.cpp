@@ -23,17 +23,6 @@ bool isTimeoutDescription(const QString &text)
            || lower.contains(QLatin1String("timed out"));
 }
 
-QString trimmed(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmableSpace(text.at(begin).unicode()))
-        ++begin;
-    while (end > begin && isTrimmableSpace(text.at(end - 1).unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 QString describeException(const std::exception &exception)
 {
     const QString what = QString::fromLocal8Bit(exception.what());
@@ -431,7 +420,7 @@ void DashboardController::sendSocketCommand(const QString &text)
 
 ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
 {
-    const QString typed = trimmed(text);
+    const QString typed = trimmedFrameText(text).toString();
     QString candidate;
     if (typed.isEmpty())
         candidate = m_defaultSocketUrl;
