@@ -111,9 +111,5 @@ std::optional<QString> MockScenarioPanel::selectedScenario() const
 void MockScenarioPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BoxStyle style;
-    style.fill = m_theme.palette().surface;
-    style.border = m_theme.palette().outline;
-    style.radius = 18;
-    paintBox(painter, QRectF(rect()), style);
+    paintBox(painter, QRectF(rect()), outlinedSurfaceStyle(m_theme.palette(), 18, false));
 }

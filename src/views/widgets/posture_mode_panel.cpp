@@ -264,9 +264,5 @@ PostureModeOption *PostureModePanel::option(PatientPostureMode mode) const
 void PostureModePanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BoxStyle style;
-    style.fill = m_theme.palette().surface;
-    style.border = m_theme.palette().outline;
-    style.radius = 20;
-    paintBox(painter, QRectF(rect()), style);
+    paintBox(painter, QRectF(rect()), outlinedSurfaceStyle(m_theme.palette(), 20, false));
 }

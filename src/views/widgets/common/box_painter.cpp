@@ -1,8 +1,11 @@
 #include "views/widgets/common/box_painter.h"
 
+#include "views/widgets/common/theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,8 +55,8 @@ void paintShadow(QPainter &painter, const QRectF &box, const BoxStyle &style, qr
     constexpr int rings = 5;
     for (int i = rings; i >= 1; --i) {
         const qreal grow = i * 0.9;
-        const QRectF ring =
-            box.translated(0, 3.0).adjusted(-grow + 0.5, -grow + 1.5, grow - 0.5, grow);
+        const QRectF ring
+            = box.translated(0, 3.0).adjusted(-grow + 0.5, -grow + 1.5, grow - 0.5, grow);
         const QColor color(0, 0, 0, 3);
         painter.setBrush(color);
         painter.drawRoundedRect(ring, clampedRadius(ring, style.radius + grow),
@@ -89,4 +92,14 @@ void paintBox(QPainter &painter, const QRectF &box, const BoxStyle &style)
         painter.drawRoundedRect(inner, innerRadius, innerRadius);
     }
     painter.restore();
+}
+
+BoxStyle outlinedSurfaceStyle(const Palette &palette, qreal radius, bool shadow)
+{
+    BoxStyle style;
+    style.fill = palette.surface;
+    style.border = palette.outline;
+    style.radius = radius;
+    style.shadow = shadow;
+    return style;
 }

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class QPainter;
+struct Palette;
 
 // How a painted box looks: fill, outline and an optional soft shadow below it.
 struct BoxStyle
@@ -18,10 +19,13 @@ struct BoxStyle
 
 // The room a box leaves around itself inside its widget for the soft shadow (the shadow falls
 // 4 below the box and fades within a few pixels; a widget cannot paint outside its own rectangle).
-constexpr QMargins cardShadowMargins {2, 1, 2, 6};
-constexpr QMargins pillShadowMargins {1, 0, 1, 4};
+constexpr QMargins cardShadowMargins{2, 1, 2, 6};
+constexpr QMargins pillShadowMargins{1, 0, 1, 4};
 
 // Paints a rounded box: the shadow (0x0D000000, 4 downwards, blurred) as a few translucent
 // rounded rectangles, then the fill and a border drawn inside `box`. A radius larger than half the
 // shorter side gives fully rounded ends.
 void paintBox(QPainter &painter, const QRectF &box, const BoxStyle &style);
+
+// The white box with the outline colour that cards, pills and panels share.
+BoxStyle outlinedSurfaceStyle(const Palette &palette, qreal radius, bool shadow);

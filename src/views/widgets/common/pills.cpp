@@ -53,12 +53,7 @@ void InfoPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(pillShadowMargins));
-    BoxStyle style;
-    style.fill = m_theme.palette().surface;
-    style.border = m_theme.palette().outline;
-    style.radius = 999;
-    style.shadow = true;
-    paintBox(painter, box, style);
+    paintBox(painter, box, outlinedSurfaceStyle(m_theme.palette(), 999, true));
 
     const qreal iconLeft = box.left() + horizontalPadding;
     const QRectF iconRect(iconLeft, box.center().y() - iconSize / 2.0, iconSize, iconSize);

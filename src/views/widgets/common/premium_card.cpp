@@ -33,10 +33,6 @@ void PremiumCard::setContent(QWidget *content)
 void PremiumCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    BoxStyle style;
-    style.fill = m_theme.palette().surface;
-    style.border = m_theme.palette().outline;
-    style.radius = 20;
-    style.shadow = true;
-    paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)), style);
+    paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)),
+             outlinedSurfaceStyle(m_theme.palette(), 20, true));
 }
