@@ -13,7 +13,8 @@ struct CatalogEntry
     QStringView text;
 };
 
-inline constexpr std::size_t catalogKeyCount = 158;
+// The original keys come first, unchanged and in their original order; later keys follow them.
+inline constexpr std::size_t originalCatalogKeyCount = 158;
 
 // Each table holds every catalog key once, in the same order as the others.
 std::span<const CatalogEntry> spanishCatalog();

@@ -165,10 +165,25 @@ constexpr CatalogEntry entries[] = {
     {u"command_error", u"Could not send command: {error}"},
     {u"interactive_demo", u"Interactive demo"},
     {u"interactive_demo_description", u"Explore pressure, temperature, trends and recommendations with simulated data."},
+    // Keys added after the original 158 go below, each feature in its own group, in the same
+    // order in all three tables.
+
+    // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
+    // [end bedside]
+
+    // [care] Repositioning care: turn countdown, zone time at pressure, alerts, care log.
+    // [end care]
+
+    // [load] Load figures and trend charts.
+    // [end load]
+
+    // [desktop] Settings, command line, accessibility, night theme.
+    // [end desktop]
+
+    // [recording] Recording, replay, export and shift report.
+    // [end recording]
 };
 // clang-format on
-
-static_assert(std::size(entries) == catalogKeyCount);
 
 } // namespace
 

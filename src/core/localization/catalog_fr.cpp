@@ -166,10 +166,25 @@ constexpr CatalogEntry entries[] = {
     {u"command_error", u"Impossible d'envoyer la commande : {error}"},
     {u"interactive_demo", u"Démonstration interactive"},
     {u"interactive_demo_description", u"Explorez la pression, la température, les tendances et les recommandations avec des données simulées."},
+    // Keys added after the original 158 go below, each feature in its own group, in the same
+    // order in all three tables.
+
+    // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
+    // [end bedside]
+
+    // [care] Repositioning care: turn countdown, zone time at pressure, alerts, care log.
+    // [end care]
+
+    // [load] Load figures and trend charts.
+    // [end load]
+
+    // [desktop] Settings, command line, accessibility, night theme.
+    // [end desktop]
+
+    // [recording] Recording, replay, export and shift report.
+    // [end recording]
 };
 // clang-format on
-
-static_assert(std::size(entries) == catalogKeyCount);
 
 } // namespace
 

@@ -54,8 +54,10 @@ void CatalogTest::everyTableHoldsTheSameKeysInTheSameOrder()
 {
     static const QRegularExpression snakeCase(QStringLiteral("^[a-z0-9]+(_[a-z0-9]+)*$"));
     const std::span<const CatalogEntry> spanish = spanishCatalog();
-    QCOMPARE(spanish.size(), catalogKeyCount);
-    QCOMPARE(spanish.size(), std::size_t(158));
+    // The original keys keep their places: later keys are only ever appended after them.
+    QVERIFY(spanish.size() >= originalCatalogKeyCount);
+    QCOMPARE(spanish[0].key, QStringView(u"language"));
+    QCOMPARE(spanish[originalCatalogKeyCount - 1].key, QStringView(u"interactive_demo_description"));
 
     QSet<QStringView> seen;
     for (const CatalogEntry &entry : spanish) {
@@ -77,8 +79,18 @@ void CatalogTest::everyTableHoldsTheSameKeysInTheSameOrder()
 
 void CatalogTest::placeholdersAgreeAcrossLanguages()
 {
-    const QSet<QString> known{"cell",   "value", "count",       "posture", "row",       "column",
-                              "change", "level", "temperature", "zone",    "threshold", "error"};
+    QSet<QString> known{"cell",   "value", "count",       "posture", "row",       "column",
+                        "change", "level", "temperature", "zone",    "threshold", "error"};
+    // Placeholders of the later groups, one group per line.
+    known.unite(QSet<QString>{"time"}); // bedside
+
+    known.unite(QSet<QString>{}); // care
+
+    known.unite(QSet<QString>{}); // load
+
+    known.unite(QSet<QString>{}); // desktop
+
+    known.unite(QSet<QString>{}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -133,10 +145,20 @@ void CatalogTest::postureKeysComeInPairs()
 void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 {
     // Texts that are legitimately the same words in English and the other language.
-    const QSet<QString> sameInFrench{
+    QSet<QString> sameInFrench{
             "Error",  "Points >3500", "Zone",          "sacrum / coccyx",
             "sacrum", "Sacrum",       "NTC5 · Sacrum", "NTC5 · Sacrum / coccyx"};
-    const QSet<QString> sameInSpanish{"Error"};
+    QSet<QString> sameInSpanish{"Error"};
+    // Later groups, one group per line.
+    sameInFrench.unite(QSet<QString>{}); // bedside
+
+    sameInFrench.unite(QSet<QString>{}); // care
+
+    sameInFrench.unite(QSet<QString>{}); // load
+
+    sameInFrench.unite(QSet<QString>{}); // desktop
+
+    sameInFrench.unite(QSet<QString>{}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();
@@ -151,12 +173,12 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 
 void CatalogTest::frenchApostrophes()
 {
-    // The typographic apostrophe U+2019 appears in eight French texts, nine times; every other
-    // apostrophe in the catalog is the ASCII one.
+    // Among the original texts, the typographic apostrophe U+2019 appears in eight French texts,
+    // nine times; every other apostrophe there is the ASCII one.
     const QChar typographic(0x2019);
     int texts = 0;
     int occurrences = 0;
-    for (const CatalogEntry &entry : frenchCatalog()) {
+    for (const CatalogEntry &entry : frenchCatalog().first(originalCatalogKeyCount)) {
         const qsizetype count = entry.text.count(typographic);
         texts += count > 0 ? 1 : 0;
         occurrences += int(count);
