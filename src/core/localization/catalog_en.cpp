@@ -171,6 +171,9 @@ constexpr CatalogEntry entries[] = {
     // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
     // [end bedside]
 
+    // [readable] Readable at the bedside: labels, contrast, window and keyboard.
+    // [end readable]
+
     // [care] Repositioning care: turn countdown, zone time at pressure, alerts, care log.
     // [end care]
 

@@ -84,6 +84,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     // Placeholders of the later groups, one group per line.
     known.unite(QSet<QString>{"time"}); // bedside
 
+    known.unite(QSet<QString>{}); // readable
+
     known.unite(QSet<QString>{}); // care
 
     known.unite(QSet<QString>{}); // load
@@ -151,6 +153,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     QSet<QString> sameInSpanish{"Error"};
     // Later groups, one group per line.
     sameInFrench.unite(QSet<QString>{}); // bedside
+
+    sameInFrench.unite(QSet<QString>{}); // readable
 
     sameInFrench.unite(QSet<QString>{}); // care
 
