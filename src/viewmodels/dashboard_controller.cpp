@@ -89,6 +89,7 @@ DashboardController::~DashboardController()
     m_connectTimeoutTimer.reset();
     m_staleTimer.reset();
     m_reconnectTimer.reset();
+    m_snapshotTimer.reset();
 }
 
 SensorHistorySummary DashboardController::historySummary() const
@@ -324,6 +325,7 @@ void DashboardController::handleSocketFailure(const QString &error, DeviceLinkEr
 void DashboardController::cancelSocketResources()
 {
     m_connectTimeoutTimer.reset();
+    m_snapshotTimer.reset();
     for (const QMetaObject::Connection &connection : std::as_const(m_socketSubscription))
         QObject::disconnect(connection);
     m_socketSubscription.clear();
@@ -425,6 +427,10 @@ void DashboardController::publishReading(const MatReading &reading)
     m_isFrameRecent = true;
     if (!m_staleTimer)
         m_staleTimer = m_clock->startSingleShot(staleDataAfter, [this] { checkStaleData(); });
+    // The answer to a snapshot (or any frame after it) ends the wait.
+    const bool snapshotAnswered = m_snapshotTimer && source == ReadingSource::device;
+    if (snapshotAnswered)
+        m_snapshotTimer.reset();
 
     if (reading.highPressurePointCount() == 0)
         m_highPressureStreak = 0;
@@ -443,7 +449,7 @@ void DashboardController::publishReading(const MatReading &reading)
     // Listeners hear when the data becomes current again or the first reading arrives, not of
     // every reading (that is readingPublished's job).
     if (!m_isStartingSimulation
-        && (m_notifiedCurrent != hasCurrentData()
+        && (snapshotAnswered || m_notifiedCurrent != hasCurrentData()
             || m_notifiedHadReading != m_lastReadingTime.has_value()))
         safeNotify();
 }
@@ -492,6 +498,7 @@ void DashboardController::dispose()
     m_connectTimeoutTimer.reset();
     m_staleTimer.reset();
     m_reconnectTimer.reset();
+    m_snapshotTimer.reset();
     cancelSocketResources();
     m_isReadingsClosed = true;
     m_pendingReading.reset();
@@ -563,15 +570,23 @@ void DashboardController::setMockScenario(const QString &name)
 
 void DashboardController::requestSnapshot()
 {
-    sendSocketCommand(QStringLiteral("snapshot"));
+    if (!sendSocketCommand(QStringLiteral("snapshot")) || m_isDisposed)
+        return;
+    const bool wasPending = isSnapshotPending();
+    m_snapshotTimer = m_clock->startSingleShot(snapshotBusyTimeout, [this] {
+        m_snapshotTimer.reset();
+        safeNotify();
+    });
+    if (!wasPending)
+        safeNotify();
 }
 
-void DashboardController::sendSocketCommand(const QString &text)
+bool DashboardController::sendSocketCommand(const QString &text)
 {
     if (!m_channel || m_isSimulating) {
         setError(l10n().text(QStringLiteral("no_active_socket")));
         safeNotify();
-        return;
+        return false;
     }
     std::optional<QString> failure;
     try {
@@ -583,12 +598,13 @@ void DashboardController::sendSocketCommand(const QString &text)
         setError(
             l10n().text(QStringLiteral("command_error"), {{QStringLiteral("error"), *failure}}));
         safeNotify();
-        return;
+        return false;
     }
     if (m_errorMessage) {
         clearError();
         safeNotify();
     }
+    return true;
 }
 
 ApplyUrlResult DashboardController::applySocketUrl(const QString &text)

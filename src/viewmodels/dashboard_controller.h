@@ -132,6 +132,10 @@ public:
     void setMockScenario(const QString &name);
     // Asks the device for a reading now ("snapshot").
     void requestSnapshot();
+    // A snapshot was sent and its answer is awaited: until the next telemetry frame, at most
+    // snapshotBusyTimeout (for the button's busy state).
+    bool isSnapshotPending() const { return m_snapshotTimer != nullptr; }
+    static constexpr std::chrono::milliseconds snapshotBusyTimeout{2000};
     // Takes the URL the user typed: blank restores the default, a missing "ws://" or "wss://"
     // prefix is added. Connects when the result is a ws or wss URL with a host.
     ApplyUrlResult applySocketUrl(const QString &text);
@@ -170,7 +174,8 @@ private:
     void publishReading(const MatReading &reading);
     void flushQueuedReading();
     void publishSimulatedReading();
-    void sendSocketCommand(const QString &text);
+    // Whether the command was handed to the channel.
+    bool sendSocketCommand(const QString &text);
 
     std::shared_ptr<ClockAndTimers> m_clock;
     DeviceChannelFactory m_channelFactory;
@@ -225,4 +230,5 @@ private:
     bool m_autoReconnect = true;
     int m_automaticAttempts = 0;
     std::unique_ptr<TimerHandle> m_reconnectTimer;
+    std::unique_ptr<TimerHandle> m_snapshotTimer;
 };

@@ -73,6 +73,7 @@ private slots:
     void historyHoldsOneSource();
     void foreignSchemesAreInvalid_data();
     void foreignSchemesAreInvalid();
+    void snapshotIsBusyUntilAnswerOrTwoSeconds();
 };
 
 void DashboardControllerFreshnessTest::nothingIsCurrentBeforeTheFirstReading()
@@ -395,6 +396,35 @@ void DashboardControllerFreshnessTest::foreignSchemesAreInvalid()
                            .arg(hintScheme));
     QCOMPARE(invalidUrlMessage(typed, AppLocalizations(QLocale(QLocale::English))),
              *rig.controller.errorMessage());
+}
+
+void DashboardControllerFreshnessTest::snapshotIsBusyUntilAnswerOrTwoSeconds()
+{
+    Rig rig;
+    FakeChannel *channel = rig.connected();
+    rig.controller.requestSnapshot();
+    QVERIFY(rig.controller.isSnapshotPending());
+    QCOMPARE(rig.changes(), 1);
+    rig.clock->advance(500ms);
+    rig.frame(channel); // the answer
+    QVERIFY(!rig.controller.isSnapshotPending());
+    QCOMPARE(rig.changes(), 1); // one notification: answered, and the data is current
+
+    // No answer: the busy state ends after two seconds by itself.
+    rig.controller.requestSnapshot();
+    rig.changes();
+    rig.clock->advance(1999ms);
+    QVERIFY(rig.controller.isSnapshotPending());
+    rig.clock->advance(1ms);
+    QVERIFY(!rig.controller.isSnapshotPending());
+    QCOMPARE(rig.changes(), 1);
+
+    // A refused command is never busy.
+    rig.controller.toggleSimulation();
+    rig.controller.requestSnapshot();
+    QVERIFY(!rig.controller.isSnapshotPending());
+    QCOMPARE(rig.controller.errorMessage(),
+             QStringLiteral("There is no active WebSocket for sending commands."));
 }
 
 QTEST_GUILESS_MAIN(DashboardControllerFreshnessTest)

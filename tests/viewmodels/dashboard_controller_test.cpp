@@ -658,10 +658,13 @@ void DashboardControllerTest::commands()
     rig.controller.setMockScenario(QStringLiteral("hotspot"));
     QCOMPARE(rig.controller.errorMessage(), std::nullopt); // a success clears a text
     QCOMPARE(rig.changes(), 1);
-    rig.controller.requestSnapshot();
+    rig.controller.setMockScenario(QStringLiteral("left"));
     QCOMPARE(rig.changes(), 0); // and with no text it notifies nobody
+    rig.controller.requestSnapshot();
+    QCOMPARE(rig.changes(), 1); // a snapshot shows that it is awaited
     QCOMPARE(rig.channels.record(0).sent,
-             (QStringList{QStringLiteral("mode:hotspot"), QStringLiteral("snapshot")}));
+             (QStringList{QStringLiteral("mode:hotspot"), QStringLiteral("mode:left"),
+                          QStringLiteral("snapshot")}));
 }
 
 void DashboardControllerTest::commandRefusedByTheClient()
