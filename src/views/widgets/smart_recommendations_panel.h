@@ -36,6 +36,12 @@ public:
     void refresh(const MatReading &reading, bool sustainedHighPressure, int highPressureStreak,
                  PatientPostureMode postureMode, const AppLocalizations &l10n);
 
+    // Replaces the advice after refresh() when the reading on show is not current: no risk badge
+    // and no picture, "No current data" and what brings the advice back. The next refresh()
+    // restores the advice.
+    void showNoCurrentData(const AppLocalizations &l10n);
+    bool isShowingNoCurrentData() const { return m_isNoCurrentData; }
+
     // The picture of an asset path ("assets/estado_seguro.png"), loaded from the compiled-in
     // resources once; a null pixmap when the resource is missing.
     QPixmap picture(const QString &asset);
@@ -58,4 +64,5 @@ private:
     ElidedLabel *m_message;
     QList<SignalTile> m_tiles;
     QHash<QString, QPixmap> m_pictures;
+    bool m_isNoCurrentData = false;
 };
