@@ -63,7 +63,7 @@ void InfoPill::paintEvent(QPaintEvent *)
     const qreal textWidth = std::max<qreal>(0, box.right() - horizontalPadding - textLeft);
     const QFontMetricsF metrics(font());
     painter.setFont(font());
-    painter.setPen(m_color);
+    painter.setPen(textColor());
     painter.drawText(QRectF(textLeft, box.top(), textWidth + 1, box.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(m_label, Qt::ElideRight, textWidth + 0.5));
