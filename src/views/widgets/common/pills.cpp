@@ -53,7 +53,7 @@ void InfoPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(pillShadowMargins));
-    paintBox(painter, box, outlinedSurfaceStyle(m_theme.palette(), 999, true));
+    paintBox(painter, box, outlinedSurfaceStyle(m_theme.palette(), 999, true, pillShadowMargins));
 
     const qreal iconLeft = box.left() + horizontalPadding;
     const QRectF iconRect(iconLeft, box.center().y() - iconSize / 2.0, iconSize, iconSize);
