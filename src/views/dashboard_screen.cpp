@@ -1,6 +1,7 @@
 #include "views/dashboard_screen.h"
 
 #include "core/localization/app_localizations.h"
+#include "services/history_trend_series.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
@@ -154,7 +155,11 @@ void DashboardScreen::refreshReadingArea()
                                     controller.postureMode(),
                                     controller.historySummary(),
                                     controller.historyWindow()};
-    m_readingArea->refresh(input, AppLocalizations(m_locale));
+    const AppLocalizations l10n(m_locale);
+    m_readingArea->refresh(input, l10n);
+    m_readingArea->setTrendSeries(
+        historyTrendSeries(controller.historyService(), controller.historyWindow()),
+        controller.postureMode(), l10n);
 }
 
 void DashboardScreen::showReading(const MatReading &reading)

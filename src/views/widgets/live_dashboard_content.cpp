@@ -34,3 +34,10 @@ void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLoc
     m_clinical->refresh(input.reading, input.sustainedHighPressure, input.highPressureStreak,
                         input.postureMode, l10n);
 }
+
+void LiveDashboardContent::setTrendSeries(const TrendSeriesSet &series,
+                                          PatientPostureMode postureMode,
+                                          const AppLocalizations &l10n)
+{
+    m_history->setTrendSeries(series, postureMode, l10n);
+}
