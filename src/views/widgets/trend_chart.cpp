@@ -172,7 +172,11 @@ void TrendChart::setLines(const QList<ChartLine> &lines,
         m_plot->addGraph();
     for (int i = 0; i < lines.size(); ++i) {
         QCPGraph *graph = m_plot->graph(i);
-        graph->setPen(QPen(lines[i].color, 2));
+        // A one-pixel cosmetic pen takes the raster engine's fast line path; a wider one is
+        // stroked as a filled outline, which costs dozens of times more on noisy lines.
+        QPen pen(lines[i].color, 1);
+        pen.setCosmetic(true);
+        graph->setPen(pen);
         graph->setAdaptiveSampling(true);
         QVector<QCPGraphData> data;
         data.reserve(lines[i].points.size());
