@@ -204,7 +204,7 @@ constexpr CatalogEntry entries[] = {
     {u"cop_shift_right", u"Desplazado {cm} cm a la derecha"},
     {u"cop_shift_left", u"Desplazado {cm} cm a la izquierda"},
     {u"cop_centred", u"Centrado entre izquierda y derecha"},
-    {u"cop_from_sacral", u"A {cm} cm del borde sacro"},
+    {u"cop_from_sacral", u"a {cm} cm del borde sacro"},
     {u"no_contact", u"Sin contacto"},
     {u"asymmetry_pill", u"Asimetría {pair}: {difference}"},
     {u"asymmetry_warmer", u"Más caliente que su par en {difference}"},

@@ -205,7 +205,7 @@ constexpr CatalogEntry entries[] = {
     {u"cop_shift_right", u"Décalé de {cm} cm vers la droite"},
     {u"cop_shift_left", u"Décalé de {cm} cm vers la gauche"},
     {u"cop_centred", u"Centré entre gauche et droite"},
-    {u"cop_from_sacral", u"À {cm} cm du bord sacré"},
+    {u"cop_from_sacral", u"à {cm} cm du bord sacré"},
     {u"no_contact", u"Aucun contact"},
     {u"asymmetry_pill", u"Asymétrie {pair} : {difference}"},
     {u"asymmetry_warmer", u"Plus chaud que son pendant de {difference}"},

@@ -197,7 +197,7 @@ void TrendChart::setLines(const QList<ChartLine> &lines,
     auto ticker = m_plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
     if (ticker && range) {
         // Short spans read best with seconds; long ones with hours and minutes only.
-        ticker->setDateTimeFormat(range->second - range->first <= 600 ? QStringLiteral("HH:mm:ss")
+        ticker->setDateTimeFormat(range->second - range->first <= 120 ? QStringLiteral("HH:mm:ss")
                                                                       : QStringLiteral("HH:mm"));
     }
     fitValueAxis();
@@ -205,6 +205,17 @@ void TrendChart::setLines(const QList<ChartLine> &lines,
         rebuildLegend();
     if (replotNow)
         m_plot->replot();
+}
+
+void TrendChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // About one time label per 90 pixels, so that labels never run into each other.
+    const int ticks = std::max(2, width() / 90);
+    if (m_plot->xAxis->ticker()->tickCount() != ticks) {
+        m_plot->xAxis->ticker()->setTickCount(ticks);
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void TrendChart::fitValueAxis()
