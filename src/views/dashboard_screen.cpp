@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/formatters.h"
+#include "services/history_trend_series.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
 #include "views/widgets/data_state_banner.h"
@@ -201,7 +202,11 @@ void DashboardScreen::refreshReadingArea()
                                     controller.historyWindow(),
                                     m_latestReading.has_value(),
                                     controller.hasCurrentData()};
-    m_readingArea->refresh(input, AppLocalizations(m_locale));
+    const AppLocalizations l10n(m_locale);
+    m_readingArea->refresh(input, l10n);
+    m_readingArea->setTrendSeries(
+        historyTrendSeries(controller.historyService(), controller.historyWindow()),
+        controller.postureMode(), l10n);
 }
 
 void DashboardScreen::showReading(const MatReading &reading)

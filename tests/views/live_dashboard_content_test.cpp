@@ -2,6 +2,7 @@
 #include "models/mat_reading.h"
 #include "models/sensor_history.h"
 #include "views/widgets/clinical_layout.h"
+#include "views/widgets/load_distribution_card.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
@@ -89,6 +90,7 @@ void LiveDashboardContentTest::clinicalArrangement()
     const QRect heatmap = layout.heatmapPanel()->geometry();
     const QRect recommendations = layout.recommendationsPanel()->geometry();
     const QRect temperatures = layout.temperatureSection()->geometry();
+    const QRect load = layout.loadCard()->geometry();
     if (twoColumns) {
         QCOMPARE(recommendations.width(), 370);
         QCOMPARE(recommendations.right(), width - 1);
@@ -98,13 +100,17 @@ void LiveDashboardContentTest::clinicalArrangement()
         QCOMPARE(temperatures.left(), 0);
         QCOMPARE(temperatures.width(), heatmap.width());
         QCOMPARE(temperatures.top(), heatmap.bottom() + 1 + 20);
+        QCOMPARE(load.left(), recommendations.left());
+        QCOMPARE(load.width(), 370);
+        QCOMPARE(load.top(), recommendations.bottom() + 1 + 20);
     } else {
-        for (const QRect &rect : {heatmap, recommendations, temperatures}) {
+        for (const QRect &rect : {heatmap, recommendations, load, temperatures}) {
             QCOMPARE(rect.left(), 0);
             QCOMPARE(rect.width(), width);
         }
         QCOMPARE(recommendations.top(), heatmap.bottom() + 1 + 20);
-        QCOMPARE(temperatures.top(), recommendations.bottom() + 1 + 20);
+        QCOMPARE(load.top(), recommendations.bottom() + 1 + 20);
+        QCOMPARE(temperatures.top(), load.bottom() + 1 + 20);
     }
 }
 
@@ -118,8 +124,8 @@ void LiveDashboardContentTest::languageAndPostureFollowAtNextRefresh()
     const AppLocalizations english(QLocale(QStringLiteral("en")));
     content.refresh(input(PatientPostureMode::supine), english);
     QCOMPARE(headerTitles(content),
-             QStringList({"8x8 pressure map", "History and trends", "NTC temperature detail",
-                          "Smart recommendations"}));
+             QStringList({"8x8 pressure map", "History and trends", "Load distribution",
+                          "NTC temperature detail", "Smart recommendations"}));
     const auto subtitle = [&content](QWidget *panel) {
         return panel->findChild<SectionHeader *>()->subtitle();
     };

@@ -1,7 +1,8 @@
 // Renders the dashboard (or one of its panels) to a PNG, offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
-//       [--posture seated|supine] [--panel page|header|posture] [--scale 1|1.5|2]
+//       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
+//       [--scale 1|1.5|2]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -20,7 +21,13 @@
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
+#include "views/widgets/clinical_layout.h"
+#include "views/widgets/history_trends_panel.h"
+#include "views/widgets/live_dashboard_content.h"
+#include "views/widgets/load_distribution_card.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/pressure_heatmap_panel.h"
+#include "views/widgets/temperature_section.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -83,7 +90,7 @@ struct CommandLine
     QCommandLineOption disconnected {QStringLiteral("disconnected"),
                                      QStringLiteral("Offline: the link is lost after the sample "
                                                     "(or the simulation is stopped).")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header or posture."),
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, history, heatmap, load or temperatures."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -144,9 +151,12 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!ok)
         return QStringLiteral("--seed must be a number");
     options.panel = p.value(cl.panel);
-    if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture")}
+    if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
+                      QStringLiteral("history"), QStringLiteral("heatmap"), QStringLiteral("load"),
+                      QStringLiteral("temperatures")}
              .contains(options.panel))
-        return QStringLiteral("--panel must be page, header or posture");
+        return QStringLiteral(
+            "--panel must be page, header, posture, history, heatmap, load or temperatures");
     return std::nullopt;
 }
 
@@ -327,6 +337,14 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.header();
     else if (options.panel == QLatin1String("posture"))
         target = screen.postureModePanel();
+    else if (options.panel == QLatin1String("history"))
+        target = screen.readingArea()->historyPanel();
+    else if (options.panel == QLatin1String("heatmap"))
+        target = screen.readingArea()->clinicalLayout()->heatmapPanel();
+    else if (options.panel == QLatin1String("load"))
+        target = screen.readingArea()->clinicalLayout()->loadCard();
+    else if (options.panel == QLatin1String("temperatures"))
+        target = screen.readingArea()->clinicalLayout()->temperatureSection();
     const QPixmap picture = target->grab();
     if (!picture.save(options.out, "PNG"))
         return fail(QStringLiteral("could not write %1").arg(options.out));

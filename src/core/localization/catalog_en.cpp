@@ -192,6 +192,38 @@ constexpr CatalogEntry entries[] = {
     // [end care]
 
     // [load] Load figures and trend charts.
+    {u"trend_charts", u"Trend charts"},
+    {u"chart_pressure", u"Peak and mean pressure"},
+    {u"chart_peak", u"Peak"},
+    {u"chart_mean", u"Mean"},
+    {u"load_balance", u"Left/right balance"},
+    {u"chart_left_share", u"Left share"},
+    {u"balance_value", u"left {left} % · right {right} %"},
+    {u"chart_temperatures", u"Clinical temperatures"},
+    {u"orient_head", u"Head"},
+    {u"orient_feet", u"Feet"},
+    {u"orient_back", u"Back"},
+    {u"orient_knees", u"Knees"},
+    {u"orient_patient_left", u"Patient's left"},
+    {u"orient_patient_right", u"Patient's right"},
+    {u"cop_legend", u"Centre of pressure and its path over the last 60 s"},
+    {u"load_distribution", u"Load distribution"},
+    {u"load_subtitle", u"Decision support from the newest reading; relative values"},
+    {u"contact_area_value", u"Contact {area} cm² · {cells} cells"},
+    {u"balance_left", u"Left {percent} %"},
+    {u"balance_right", u"Right {percent} %"},
+    {u"zone_shares", u"Share of the load by zone"},
+    {u"bony_share", u"Over bony prominences: {percent} %"},
+    {u"centre_of_pressure", u"Centre of pressure"},
+    {u"cop_shift_right", u"Shifted {cm} cm to the right"},
+    {u"cop_shift_left", u"Shifted {cm} cm to the left"},
+    {u"cop_centred", u"Centred between left and right"},
+    {u"cop_from_sacral", u"{cm} cm from the sacral edge"},
+    {u"no_contact", u"No contact"},
+    {u"asymmetry_pill", u"Asymmetry {pair}: {difference}"},
+    {u"asymmetry_warmer", u"Warmer than its pair by {difference}"},
+    {u"asymmetry_cooler", u"Cooler than its pair by {difference}"},
+    {u"asymmetry_hint", u"A side at least {threshold} warmer than its twin can be an early sign of inflammation. Decision support, not a diagnosis."},
     // [end load]
 
     // [desktop] Settings, command line, accessibility, night theme.

@@ -192,6 +192,38 @@ constexpr CatalogEntry entries[] = {
     // [end care]
 
     // [load] Load figures and trend charts.
+    {u"trend_charts", u"Gráficas de tendencia"},
+    {u"chart_pressure", u"Presión máxima y media"},
+    {u"chart_peak", u"Máxima"},
+    {u"chart_mean", u"Media"},
+    {u"load_balance", u"Equilibrio izquierda/derecha"},
+    {u"chart_left_share", u"Parte izquierda"},
+    {u"balance_value", u"izquierda {left} % · derecha {right} %"},
+    {u"chart_temperatures", u"Temperaturas clínicas"},
+    {u"orient_head", u"Cabeza"},
+    {u"orient_feet", u"Pies"},
+    {u"orient_back", u"Espalda"},
+    {u"orient_knees", u"Rodillas"},
+    {u"orient_patient_left", u"Izquierda del paciente"},
+    {u"orient_patient_right", u"Derecha del paciente"},
+    {u"cop_legend", u"Centro de presión y su recorrido en los últimos 60 s"},
+    {u"load_distribution", u"Distribución de la carga"},
+    {u"load_subtitle", u"Ayuda a la decisión según la última lectura; valores relativos"},
+    {u"contact_area_value", u"Contacto {area} cm² · {cells} celdas"},
+    {u"balance_left", u"Izquierda {percent} %"},
+    {u"balance_right", u"Derecha {percent} %"},
+    {u"zone_shares", u"Reparto de la carga por zona"},
+    {u"bony_share", u"Sobre prominencias óseas: {percent} %"},
+    {u"centre_of_pressure", u"Centro de presión"},
+    {u"cop_shift_right", u"Desplazado {cm} cm a la derecha"},
+    {u"cop_shift_left", u"Desplazado {cm} cm a la izquierda"},
+    {u"cop_centred", u"Centrado entre izquierda y derecha"},
+    {u"cop_from_sacral", u"a {cm} cm del borde sacro"},
+    {u"no_contact", u"Sin contacto"},
+    {u"asymmetry_pill", u"Asimetría {pair}: {difference}"},
+    {u"asymmetry_warmer", u"Más caliente que su par en {difference}"},
+    {u"asymmetry_cooler", u"Más frío que su par en {difference}"},
+    {u"asymmetry_hint", u"Un lado al menos {threshold} más caliente que su par puede ser un signo temprano de inflamación. Ayuda a la decisión, no un diagnóstico."},
     // [end load]
 
     // [desktop] Settings, command line, accessibility, night theme.

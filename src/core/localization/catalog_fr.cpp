@@ -193,6 +193,38 @@ constexpr CatalogEntry entries[] = {
     // [end care]
 
     // [load] Load figures and trend charts.
+    {u"trend_charts", u"Courbes de tendance"},
+    {u"chart_pressure", u"Pression maximale et moyenne"},
+    {u"chart_peak", u"Maximale"},
+    {u"chart_mean", u"Moyenne"},
+    {u"load_balance", u"Équilibre gauche/droite"},
+    {u"chart_left_share", u"Part gauche"},
+    {u"balance_value", u"gauche {left} % · droite {right} %"},
+    {u"chart_temperatures", u"Températures cliniques"},
+    {u"orient_head", u"Tête"},
+    {u"orient_feet", u"Pieds"},
+    {u"orient_back", u"Dos"},
+    {u"orient_knees", u"Genoux"},
+    {u"orient_patient_left", u"Gauche du patient"},
+    {u"orient_patient_right", u"Droite du patient"},
+    {u"cop_legend", u"Centre de pression et son trajet sur les 60 dernières secondes"},
+    {u"load_distribution", u"Répartition de la charge"},
+    {u"load_subtitle", u"Aide à la décision d'après la dernière lecture ; valeurs relatives"},
+    {u"contact_area_value", u"Contact {area} cm² · {cells} cellules"},
+    {u"balance_left", u"Gauche {percent} %"},
+    {u"balance_right", u"Droite {percent} %"},
+    {u"zone_shares", u"Part de la charge par zone"},
+    {u"bony_share", u"Sur les proéminences osseuses : {percent} %"},
+    {u"centre_of_pressure", u"Centre de pression"},
+    {u"cop_shift_right", u"Décalé de {cm} cm vers la droite"},
+    {u"cop_shift_left", u"Décalé de {cm} cm vers la gauche"},
+    {u"cop_centred", u"Centré entre gauche et droite"},
+    {u"cop_from_sacral", u"à {cm} cm du bord sacré"},
+    {u"no_contact", u"Aucun contact"},
+    {u"asymmetry_pill", u"Asymétrie {pair} : {difference}"},
+    {u"asymmetry_warmer", u"Plus chaud que son pendant de {difference}"},
+    {u"asymmetry_cooler", u"Plus froid que son pendant de {difference}"},
+    {u"asymmetry_hint", u"Un côté plus chaud d'au moins {threshold} que son pendant peut être un signe précoce d'inflammation. Aide à la décision, pas un diagnostic."},
     // [end load]
 
     // [desktop] Settings, command line, accessibility, night theme.

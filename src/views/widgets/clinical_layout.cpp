@@ -1,6 +1,7 @@
 #include "views/widgets/clinical_layout.h"
 
 #include "views/widgets/common/two_arrangement_layout.h"
+#include "views/widgets/load_distribution_card.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/smart_recommendations_panel.h"
 #include "views/widgets/temperature_section.h"
@@ -15,11 +16,13 @@ ClinicalLayout::ClinicalLayout(const Theme &theme, QWidget *parent)
     , m_heatmap(new PressureHeatmapPanel(theme))
     , m_recommendations(new SmartRecommendationsPanel(theme))
     , m_temperatures(new TemperatureSection(theme))
+    , m_load(new LoadDistributionCard(theme))
     , m_layout(new TwoArrangementLayout(this))
 {
     m_heatmap->setObjectName(QStringLiteral("pressureHeatmapPanel"));
     m_recommendations->setObjectName(QStringLiteral("smartRecommendationsPanel"));
     m_temperatures->setObjectName(QStringLiteral("temperatureSection"));
+    m_load->setObjectName(QStringLiteral("loadDistributionCard"));
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setBreakpoint(twoColumnWidth);
@@ -29,11 +32,12 @@ ClinicalLayout::ClinicalLayout(const Theme &theme, QWidget *parent)
     m_layout->setItemGap(gap);
     m_layout->setStackGap(gap);
     m_layout->setRowAlignment(RowCrossAlignment::top);
-    // Two columns: map above temperatures on the left. One column: map, recommendations,
-    // temperatures.
+    // Two columns: map above temperatures on the left, recommendations above the load card on
+    // the right. One column: map, recommendations, load card, temperatures.
     m_layout->addWidget(m_heatmap, 0, 0);
-    m_layout->addWidget(m_temperatures, 0, 2);
+    m_layout->addWidget(m_temperatures, 0, 3);
     m_layout->addWidget(m_recommendations, 1, 1);
+    m_layout->addWidget(m_load, 1, 2);
 }
 
 void ClinicalLayout::refresh(const MatReading &reading, bool sustainedHighPressure,
@@ -44,4 +48,5 @@ void ClinicalLayout::refresh(const MatReading &reading, bool sustainedHighPressu
     m_recommendations->refresh(reading, sustainedHighPressure, highPressureStreak, postureMode,
                                l10n);
     m_temperatures->refresh(reading, postureMode, l10n);
+    m_load->refresh(reading, postureMode, l10n);
 }

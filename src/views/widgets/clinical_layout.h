@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppLocalizations;
+class LoadDistributionCard;
 class MatReading;
 class PressureHeatmapPanel;
 class SmartRecommendationsPanel;
@@ -16,8 +17,9 @@ class TwoArrangementLayout;
 bool clinicalLayoutUsesTwoColumns(int width);
 
 // The clinical panels, arranged by the width the layout itself receives. From 940 on: the
-// pressure map above the temperatures on the left, the recommendations in a 370-wide column on
-// the right, tops aligned. Below: one column of pressure map, recommendations, temperatures.
+// pressure map above the temperatures on the left, the recommendations and the load card below
+// them in a 370-wide column on the right, tops aligned. Below: one column of pressure map,
+// recommendations, load card, temperatures.
 class ClinicalLayout final : public QWidget
 {
     Q_OBJECT
@@ -36,10 +38,12 @@ public:
     PressureHeatmapPanel *heatmapPanel() const { return m_heatmap; }
     SmartRecommendationsPanel *recommendationsPanel() const { return m_recommendations; }
     TemperatureSection *temperatureSection() const { return m_temperatures; }
+    LoadDistributionCard *loadCard() const { return m_load; }
 
 private:
     PressureHeatmapPanel *m_heatmap;
     SmartRecommendationsPanel *m_recommendations;
     TemperatureSection *m_temperatures;
+    LoadDistributionCard *m_load;
     TwoArrangementLayout *m_layout;
 };

@@ -3,7 +3,9 @@
 #include "core/localization/app_localizations.h"
 #include "core/localization/ntc_labels.h"
 #include "core/utils/formatters.h"
+#include "models/mat_reading.h"
 #include "models/sensor_history.h"
+#include "services/history_trend_series.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
@@ -11,6 +13,7 @@
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/indicators.h"
+#include "views/widgets/trend_chart.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -27,6 +30,7 @@ namespace {
 
 const QList<ColumnBreakpoint> metricBreakpoints = {{420, 2}, {860, 4}};
 const QList<ColumnBreakpoint> trendBreakpoints = {{480, 2}, {920, 3}};
+const QList<ColumnBreakpoint> chartBreakpoints = {{640, 2}, {1100, 3}};
 constexpr int tileGap = 12;
 constexpr int metricMinHeight = 82;
 constexpr int trendMinHeight = 112;
@@ -112,6 +116,11 @@ int historyMetricColumns(int width)
 int historyTrendColumns(int width)
 {
     return columnCountForWidth(width, trendBreakpoints);
+}
+
+int historyChartColumns(int width)
+{
+    return columnCountForWidth(width, chartBreakpoints);
 }
 
 QString formatTemperatureChange(double change)
@@ -355,6 +364,30 @@ HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
     column->addWidget(metrics);
     column->addSpacing(20);
 
+    m_chartHeading = new ElidedLabel(QString(), theme.font(Theme::titleSmall, QFont::ExtraBold),
+                                     palette.text, 2);
+    m_chartHeading->setObjectName(QStringLiteral("chartHeading"));
+    column->addWidget(m_chartHeading);
+    column->addSpacing(12);
+    auto *charts = new QWidget;
+    charts->setObjectName(QStringLiteral("trendCharts"));
+    auto *chartLayout = new ColumnsLayout(charts);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->setBreakpoints(chartBreakpoints);
+    chartLayout->setGaps(20, 16);
+    chartLayout->setNaturalItemHeight(TrendChart::plotHeight);
+    for (int i = 0; i < 3; ++i) {
+        auto *chart = new TrendChart(theme);
+        chart->setObjectName(QStringLiteral("trendChart%1").arg(i));
+        chartLayout->addWidget(chart);
+        m_charts.append(chart);
+    }
+    m_charts[0]->setValueAxis({std::make_pair(0.0, double(MatReading::maxCellValue)), 1, {}});
+    m_charts[1]->setValueAxis({std::make_pair(0.0, 100.0), 1, 50.0});
+    m_charts[2]->setValueAxis({std::nullopt, 2.0, {}});
+    column->addWidget(charts);
+    column->addSpacing(20);
+
     m_trendHeading = new ElidedLabel(QString(), theme.font(Theme::titleSmall, QFont::ExtraBold),
                                      palette.text, 2);
     m_trendHeading->setObjectName(QStringLiteral("trendHeading"));
@@ -546,4 +579,54 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
     }
 
     m_calibrationNote->setText(l10n.text(QStringLiteral("calibration_note")));
+}
+
+void HistoryTrendsPanel::setTrendSeries(const TrendSeriesSet &series, PatientPostureMode postureMode,
+                                        const AppLocalizations &l10n)
+{
+    const Palette &palette = m_theme.palette();
+    m_chartHeading->setText(l10n.text(QStringLiteral("trend_charts")));
+    const QStringList labels = ntcDisplayLabelsForMode(l10n, postureMode);
+
+    qsizetype pointCount = series.peakPressure.size() + series.leftSharePercent.size();
+    for (const TrendPoints &points : series.temperatures)
+        pointCount += points.size();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(series.range ? series.range->first : 0.0, 0, 'f', 6)
+                            .arg(series.range ? series.range->second : 0.0, 0, 'f', 6)
+                            .arg(pointCount)
+                            .arg(labels.join(QLatin1Char('|')))
+                            .arg(l10n.text(QStringLiteral("chart_peak")));
+    if (key == m_chartKey)
+        return;
+    m_chartKey = key;
+
+    const auto whole = [](double value) { return formatWholeNumber(value); };
+    m_charts[0]->setTitle(l10n.text(QStringLiteral("chart_pressure")));
+    m_charts[0]->setLines({{l10n.text(QStringLiteral("chart_peak")), palette.orange,
+                            series.peakPressure, whole},
+                           {l10n.text(QStringLiteral("chart_mean")), palette.cyan,
+                            series.meanPressure, whole}},
+                          series.range);
+
+    m_charts[1]->setTitle(l10n.text(QStringLiteral("load_balance")));
+    m_charts[1]->setLines({{l10n.text(QStringLiteral("chart_left_share")), palette.primary,
+                            series.leftSharePercent,
+                            [l10n](double left) {
+                                // The right share is the rest; each is rounded on its own.
+                                return l10n.text(QStringLiteral("balance_value"),
+                                                 {{QStringLiteral("left"), formatWholeNumber(left)},
+                                                  {QStringLiteral("right"),
+                                                   formatWholeNumber(100.0 - left)}});
+                            }}},
+                          series.range);
+
+    QList<ChartLine> temperatureLines;
+    for (int i = 0; i < TrendSeriesSet::temperatureSeriesCount; ++i) {
+        temperatureLines.append({labels.value(i), palette.sensorSeries[static_cast<std::size_t>(i)],
+                                 series.temperatures[static_cast<std::size_t>(i)],
+                                 [](double value) { return formatTemperature(value); }});
+    }
+    m_charts[2]->setTitle(l10n.text(QStringLiteral("chart_temperatures")));
+    m_charts[2]->setLines(temperatureLines, series.range);
 }

@@ -15,13 +15,17 @@ class RoundedBox;
 class SectionHeader;
 class SensorHistorySummary;
 class Theme;
+class TrendChart;
 class WindowSelector;
+struct TrendSeriesSet;
 
 // Column count of the four window metrics for the width they receive: 1 below 420, 2 below 860,
 // else 4.
 int historyMetricColumns(int width);
 // Column count of the six trend tiles: 1 below 480, 2 below 920, else 3.
 int historyTrendColumns(int width);
+// Column count of the three trend charts: 1 below 640, 2 below 1100, else 3.
+int historyChartColumns(int width);
 
 // A temperature change as the trend tiles write it: "+" for zero or more (the number carries its
 // own minus sign otherwise) and exactly one decimal, halves away from zero: "+0.0", "-0.0",
@@ -47,6 +51,13 @@ public:
 
     void refresh(const SensorHistorySummary &summary, HistoryWindow window,
                  PatientPostureMode postureMode, const AppLocalizations &l10n);
+    // The trend charts: peak and mean pressure, left/right balance and the five clinical
+    // temperatures. Draws again only when the lines or their labels changed, so refreshes between
+    // two stored history entries cost nothing.
+    void setTrendSeries(const TrendSeriesSet &series, PatientPostureMode postureMode,
+                        const AppLocalizations &l10n);
+
+    const QList<TrendChart *> &charts() const { return m_charts; }
 
 signals:
     // The user picked a window other than the one shown.
@@ -85,4 +96,8 @@ private:
     QWidget *m_trendGrid;
     QList<TrendTile> m_trends;
     ElidedLabel *m_calibrationNote;
+    ElidedLabel *m_chartHeading;
+    QList<TrendChart *> m_charts;
+    // What the charts show now: the time span, the number of points and the labels.
+    QString m_chartKey;
 };

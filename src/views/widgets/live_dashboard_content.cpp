@@ -60,3 +60,10 @@ void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLoc
         }
     }
 }
+
+void LiveDashboardContent::setTrendSeries(const TrendSeriesSet &series,
+                                          PatientPostureMode postureMode,
+                                          const AppLocalizations &l10n)
+{
+    m_history->setTrendSeries(series, postureMode, l10n);
+}

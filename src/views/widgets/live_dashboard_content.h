@@ -11,6 +11,7 @@ class ClinicalLayout;
 class HistoryTrendsPanel;
 class SummaryGrid;
 class Theme;
+struct TrendSeriesSet;
 
 // Everything the reading area shows, read from the controller at one refresh.
 struct LiveDashboardInput
@@ -42,6 +43,9 @@ public:
     explicit LiveDashboardContent(const Theme &theme, QWidget *parent = nullptr);
 
     void refresh(const LiveDashboardInput &input, const AppLocalizations &l10n);
+    // The lines of the history panel's trend charts, from the live history or a recording.
+    void setTrendSeries(const TrendSeriesSet &series, PatientPostureMode postureMode,
+                        const AppLocalizations &l10n);
 
     SummaryGrid *summaryGrid() const { return m_summary; }
     HistoryTrendsPanel *historyPanel() const { return m_history; }

@@ -4,6 +4,7 @@
 #include "core/localization/ntc_labels.h"
 #include "core/utils/formatters.h"
 #include "core/utils/visual_mappers.h"
+#include "models/load_metrics.h"
 #include "models/mat_reading.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
@@ -19,6 +20,7 @@
 #include <QHelpEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -66,6 +68,16 @@ int heatmapCellAt(qreal side, QPointF position)
     return row * gridSize + column;
 }
 
+QPointF heatmapPointForCentre(qreal side, const CentreOfPressure &centre)
+{
+    const qreal cell = std::max<qreal>(0, (side - (gridSize - 1) * cellGap) / gridSize);
+    const qreal pitch = cell + cellGap;
+    // In cell units from the centre of the first cell: 2.5 cm is cell 0's centre.
+    const qreal column = centre.fromLeftEdgeCm / cellSideCm - 0.5;
+    const qreal row = centre.fromSacralEdgeCm / cellSideCm - 0.5;
+    return {column * pitch + cell / 2, row * pitch + cell / 2};
+}
+
 // The 64 cells, painted by one widget so that a new reading repaints the square alone. The
 // rendered square is cached and redrawn only when a value or the size changes.
 class PressureHeatmap final : public QWidget
@@ -96,6 +108,15 @@ public:
     }
 
     void setLocalizations(const AppLocalizations &l10n) { m_l10n = l10n; }
+
+    // The centre of pressure and its recent path, drawn over the cells.
+    void setTrail(const CentreOfPressureTrail &trail)
+    {
+        if (trail.points() == m_trail.points())
+            return;
+        m_trail = trail;
+        update();
+    }
 
     int value(int index) const { return m_values.at(index); }
 
@@ -148,6 +169,7 @@ protected:
             render(pixels, ratio, square.width());
         QPainter painter(this);
         painter.drawImage(square.topLeft(), m_cache);
+        paintCentre(painter, square);
     }
 
 private:
@@ -168,9 +190,104 @@ private:
         }
     }
 
+    // The path fades with age; the newest centre is a white dot with a dark ring, readable on
+    // every colour of the scale.
+    void paintCentre(QPainter &painter, const QRectF &square) const
+    {
+        const QList<CentreOfPressureTrail::Point> &points = m_trail.points();
+        if (points.isEmpty())
+            return;
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(square.topLeft());
+        const qreal side = square.width();
+        const QColor dark = QColor::fromRgba(0xFF101828);
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            const auto &from = points.at(i - 1);
+            const auto &to = points.at(i);
+            if (!from.centre || !to.centre)
+                continue;
+            const double strength = 1.0 - m_trail.age(to.timestamp);
+            const QPointF a = heatmapPointForCentre(side, *from.centre);
+            const QPointF b = heatmapPointForCentre(side, *to.centre);
+            QColor shade = dark;
+            shade.setAlphaF(float(0.45 * strength));
+            painter.setPen(QPen(shade, 5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(a, b);
+            QColor light = Qt::white;
+            light.setAlphaF(float(0.9 * strength));
+            painter.setPen(QPen(light, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(a, b);
+        }
+        if (const auto &newest = points.last().centre) {
+            const QPointF centre = heatmapPointForCentre(side, *newest);
+            painter.setPen(QPen(dark, 2.5));
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(centre, 7, 7);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(dark);
+            painter.drawEllipse(centre, 2.5, 2.5);
+        }
+        painter.restore();
+    }
+
     std::array<int, cellCount> m_values;
     AppLocalizations m_l10n;
     QImage m_cache;
+    CentreOfPressureTrail m_trail;
+};
+
+// The orientation of the map along one edge of the square: above it the patient's left, the
+// head (or back) and the patient's right; below it the feet (or knees). Texts shrink to fit the
+// square's width rather than overlap.
+class HeatmapOrientationMarks final : public QWidget
+{
+public:
+    HeatmapOrientationMarks(const Theme &theme, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_theme(theme)
+    {
+        setFixedHeight(18);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setTexts(const QString &left, const QString &centre, const QString &right)
+    {
+        if (m_left == left && m_centre == centre && m_right == right)
+            return;
+        m_left = left;
+        m_centre = centre;
+        m_right = right;
+        setProperty("marks", QStringList {left, centre, right});
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal side = heatmapSide(width());
+        const QRectF band((width() - side) / 2.0, 0, side, height());
+        QFont font = m_theme.font(Theme::labelMedium, QFont::Bold);
+        const auto totalWidth = [&](const QFont &f) {
+            const QFontMetricsF metrics(f);
+            return metrics.horizontalAdvance(m_left) + metrics.horizontalAdvance(m_centre)
+                + metrics.horizontalAdvance(m_right) + 24;
+        };
+        while (font.pixelSize() > 7 && totalWidth(font) > band.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        QPainter painter(this);
+        painter.setFont(font);
+        painter.setPen(m_theme.palette().secondaryText);
+        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, m_left);
+        painter.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter, m_centre);
+        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, m_right);
+    }
+
+private:
+    const Theme &m_theme;
+    QString m_left;
+    QString m_centre;
+    QString m_right;
 };
 
 namespace {
@@ -262,6 +379,10 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
     , m_theme(theme)
     , m_sourceBadge(new SourceBadge(theme, false))
     , m_heatmap(new PressureHeatmap)
+    , m_topMarks(new HeatmapOrientationMarks(theme))
+    , m_bottomMarks(new HeatmapOrientationMarks(theme))
+    , m_centreLegend(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
+                                     theme.palette().secondaryText, 2))
     , m_thermalTitle(new ElidedLabel(QString(), theme.font(Theme::titleSmall, QFont::Bold),
                                      theme.palette().text, 1))
     , m_peakPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
@@ -279,7 +400,13 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
     column->addSpacing(18);
 
     m_heatmap->setObjectName(QStringLiteral("pressureHeatmap"));
+    m_topMarks->setObjectName(QStringLiteral("heatmapTopMarks"));
+    m_bottomMarks->setObjectName(QStringLiteral("heatmapBottomMarks"));
+    column->addWidget(m_topMarks);
+    column->addSpacing(4);
     column->addWidget(m_heatmap);
+    column->addSpacing(4);
+    column->addWidget(m_bottomMarks);
     column->addSpacing(14);
 
     auto *legend = new QWidget;
@@ -303,6 +430,8 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
         m_legendLabels.append(label);
     }
     legendColumn->addWidget(labels);
+    m_centreLegend->setObjectName(QStringLiteral("centreLegend"));
+    legendColumn->addWidget(m_centreLegend);
     column->addWidget(legend);
     column->addSpacing(18);
 
@@ -354,6 +483,17 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
 
     m_heatmap->setLocalizations(l10n);
     m_heatmap->setValues(reading.pressures());
+    m_trail.add(reading.timestamp(), centreOfPressure(reading));
+    m_heatmap->setTrail(m_trail);
+    m_topMarks->setTexts(l10n.text(QStringLiteral("orient_patient_left")),
+                         l10n.text(seated ? QStringLiteral("orient_back")
+                                          : QStringLiteral("orient_head")),
+                         l10n.text(QStringLiteral("orient_patient_right")));
+    m_bottomMarks->setTexts(QString(),
+                            l10n.text(seated ? QStringLiteral("orient_knees")
+                                             : QStringLiteral("orient_feet")),
+                            QString());
+    m_centreLegend->setText(l10n.text(QStringLiteral("cop_legend")));
 
     m_legendLabels[0]->setText(l10n.text(QStringLiteral("low_scale")));
     m_legendLabels[1]->setText(l10n.text(QStringLiteral("mid_scale")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/centre_of_pressure_trail.h"
 #include "models/enums.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 class AppLocalizations;
 class ElidedLabel;
 class FitLabel;
+class HeatmapOrientationMarks;
 class InfoPill;
 class MatReading;
 class PressureHeatmap;
@@ -26,6 +28,9 @@ qreal heatmapSide(qreal availableWidth);
 QRectF heatmapCellRect(qreal side, int index);
 // The cell under `position` (relative to the square's top left), or -1 in a gap or outside.
 int heatmapCellAt(qreal side, QPointF position);
+// Where a centre of pressure lies inside a square `side` wide: cell centres map to the centres of
+// their cells, positions between them in proportion across the 1-pixel gaps.
+QPointF heatmapPointForCentre(qreal side, const CentreOfPressure &centre);
 
 // The main picture of the dashboard: the 8 x 8 pressure matrix as coloured cells with a tooltip
 // each, the colour legend, and a compact thermal summary of the six NTC sensors.
@@ -40,11 +45,18 @@ public:
     void refresh(const MatReading &reading, PatientPostureMode postureMode,
                  const AppLocalizations &l10n);
 
+    // The centre of pressure of the last 60 s of readings, as drawn over the map.
+    const CentreOfPressureTrail &centreTrail() const { return m_trail; }
+
 private:
     const Theme &m_theme;
     SectionHeader *m_header;
     SourceBadge *m_sourceBadge;
     PressureHeatmap *m_heatmap;
+    HeatmapOrientationMarks *m_topMarks;
+    HeatmapOrientationMarks *m_bottomMarks;
+    ElidedLabel *m_centreLegend;
+    CentreOfPressureTrail m_trail;
     QList<FitLabel *> m_legendLabels;
     ElidedLabel *m_thermalTitle;
     InfoPill *m_peakPill;

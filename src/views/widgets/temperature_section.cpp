@@ -4,10 +4,12 @@
 #include "core/localization/ntc_labels.h"
 #include "core/utils/formatters.h"
 #include "core/utils/visual_mappers.h"
+#include "models/load_metrics.h"
 #include "models/mat_reading.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
+#include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/material_icon.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/premium_card.h"
@@ -60,6 +62,7 @@ TemperatureSection::TemperatureSection(const Theme &theme, QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
     , m_countPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
+    , m_asymmetryThreshold(defaultAsymmetryThreshold)
 {
     m_countPill->setObjectName(QStringLiteral("countPill"));
     auto *column = new QVBoxLayout(this);
@@ -72,6 +75,19 @@ TemperatureSection::TemperatureSection(const Theme &theme, QWidget *parent)
     headingLayout->setContentsMargins(headingInset, 0, headingInset, 0);
     headingLayout->addWidget(m_header);
     column->addWidget(heading);
+
+    m_asymmetryRow = new QWidget;
+    m_asymmetryRow->setObjectName(QStringLiteral("asymmetryRow"));
+    auto *asymmetryFlow = new FlowLayout(10, 10, m_asymmetryRow);
+    asymmetryFlow->setContentsMargins(headingInset, 0, headingInset, 0);
+    for (std::size_t i = 0; i < temperaturePairs.size(); ++i) {
+        auto *pill = new InfoPill(theme, QString(), QString(), theme.palette().orange);
+        pill->setObjectName(QStringLiteral("asymmetryPill%1").arg(i));
+        asymmetryFlow->addWidget(pill);
+        m_asymmetryPills.append(pill);
+    }
+    m_asymmetryRow->setVisible(false);
+    column->addWidget(m_asymmetryRow);
 
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("temperatureGrid"));
@@ -174,4 +190,56 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
         card.icon->setName(temperatureGradeIcon(grade));
         card.icon->setColor(color);
     }
+    showAsymmetries(reading, l10n);
+}
+
+void TemperatureSection::setAsymmetryThreshold(double threshold)
+{
+    m_asymmetryThreshold = threshold;
+}
+
+void TemperatureSection::showAsymmetries(const MatReading &reading, const AppLocalizations &l10n)
+{
+    const QColor flagColor = m_theme.palette().orange;
+    const QString hint = l10n.text(QStringLiteral("asymmetry_hint"),
+                                   {{QStringLiteral("threshold"),
+                                     formatTemperature(m_asymmetryThreshold)}});
+    QList<bool> flaggedCard(m_cards.size(), false);
+    bool anyFlagged = false;
+    const QList<TemperatureAsymmetry> pairs = temperatureAsymmetries(reading, m_asymmetryThreshold);
+    for (qsizetype i = 0; i < pairs.size() && i < m_asymmetryPills.size(); ++i) {
+        const TemperatureAsymmetry &pair = pairs.at(i);
+        InfoPill *pill = m_asymmetryPills.at(i);
+        if (pill->isHidden() == pair.isFlagged())
+            pill->setVisible(pair.isFlagged());
+        if (!pair.isFlagged())
+            continue;
+        anyFlagged = true;
+        const QString difference = formatTemperature(*pair.difference);
+        pill->set(QStringLiteral("compare_arrows"),
+                  l10n.text(QStringLiteral("asymmetry_pill"),
+                            {{QStringLiteral("pair"), QStringLiteral("NTC%1/NTC%2")
+                                                          .arg(pair.leftIndex + 1)
+                                                          .arg(pair.rightIndex + 1)},
+                             {QStringLiteral("difference"), difference}}),
+                  flagColor);
+        pill->setToolTip(hint);
+        for (const int index : {pair.leftIndex, pair.rightIndex}) {
+            flaggedCard[index] = true;
+            const bool warmer = index == *pair.warmerIndex;
+            m_cards[index].card->setToolTip(
+                l10n.text(warmer ? QStringLiteral("asymmetry_warmer")
+                                 : QStringLiteral("asymmetry_cooler"),
+                          {{QStringLiteral("difference"), difference}})
+                + QStringLiteral("\n") + hint);
+        }
+    }
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        m_cards[i].card->setAccent(flaggedCard[i] ? flagColor : QColor());
+        if (!flaggedCard[i])
+            m_cards[i].card->setToolTip(QString());
+    }
+    // Showing or hiding lays the page out again: only when the state changes.
+    if (m_asymmetryRow->isHidden() == anyFlagged)
+        m_asymmetryRow->setVisible(anyFlagged);
 }

@@ -44,6 +44,10 @@ public:
     void refresh(const MatReading &reading, PatientPostureMode postureMode,
                  const AppLocalizations &l10n);
 
+    // The difference that flags a left/right pair as asymmetric, in °C (a setting; default 1.0).
+    void setAsymmetryThreshold(double threshold);
+    double asymmetryThreshold() const { return m_asymmetryThreshold; }
+
 private:
     struct TemperatureCard
     {
@@ -54,9 +58,14 @@ private:
         MaterialIcon *icon = nullptr;
     };
     TemperatureCard makeCard(int index);
+    void showAsymmetries(const MatReading &reading, const AppLocalizations &l10n);
 
     const Theme &m_theme;
     SectionHeader *m_header;
     InfoPill *m_countPill;
     QList<TemperatureCard> m_cards;
+    // Asymmetric pairs: one pill each under the heading, shown only while flagged.
+    QWidget *m_asymmetryRow = nullptr;
+    QList<InfoPill *> m_asymmetryPills;
+    double m_asymmetryThreshold;
 };

@@ -88,7 +88,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{}); // care
 
-    known.unite(QSet<QString>{}); // load
+    known.unite(QSet<QString>{"left", "right", "area", "cells", "percent", "cm", "pair", "difference", "threshold"}); // load
 
     known.unite(QSet<QString>{}); // desktop
 

@@ -30,9 +30,21 @@ void PremiumCard::setContent(QWidget *content)
         m_layout->addWidget(m_content);
 }
 
+void PremiumCard::setAccent(const QColor &color)
+{
+    if (color == m_accent)
+        return;
+    m_accent = color;
+    update();
+}
+
 void PremiumCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)),
-             outlinedSurfaceStyle(m_theme.palette(), 20, true));
+    BoxStyle style = outlinedSurfaceStyle(m_theme.palette(), 20, true);
+    if (m_accent.isValid()) {
+        style.border = m_accent;
+        style.borderWidth = 2.0;
+    }
+    paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)), style);
 }

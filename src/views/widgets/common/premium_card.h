@@ -26,6 +26,11 @@ public:
 
     int padding() const { return m_padding; }
 
+    // A 2-pixel outline in `color` that marks the card (an invalid colour returns to the plain
+    // outline).
+    void setAccent(const QColor &color);
+    QColor accent() const { return m_accent; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -34,4 +39,5 @@ private:
     int m_padding;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QColor m_accent;
 };

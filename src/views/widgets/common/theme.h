@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <array>
 
 // One entry of the type scale: size and line height in logical pixels, and the default weight.
 struct TextStyle
@@ -37,6 +38,11 @@ struct Palette
     QColor surface = QColor::fromRgba(0xFFFFFFFF);
     QColor shadow = QColor::fromRgba(0x0D000000);
     QColor onPrimary = QColor::fromRgba(0xFFFFFFFF);
+    // One colour per clinical NTC sensor (NTC1..NTC5), the same in every chart and marker. None
+    // is a grading colour, so a line is never read as a temperature grade.
+    std::array<QColor, 5> sensorSeries = {
+        QColor::fromRgba(0xFF0B4EA2), QColor::fromRgba(0xFF00A6D6), QColor::fromRgba(0xFF7A5AF8),
+        QColor::fromRgba(0xFFD6409F), QColor::fromRgba(0xFF8A6A00)};
 
     // Text tones of the accents. Orange, green, red and cyan are too light for text under 18 px
     // (2.0 to 3.6 : 1 on white); these darker tones of the same hues keep at least 4.5 : 1 on
