@@ -15,6 +15,9 @@ class DashboardHeader;
 class LiveDashboardContent;
 class PostureModePanel;
 class QScrollArea;
+class Recorder;
+class RecordingBanner;
+class RecordingLink;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -56,6 +59,11 @@ public:
     // The column holding the header and the panels.
     QWidget *contentColumn() const { return m_contentColumn; }
 
+    // Records every published reading and the link, posture and language events into
+    // `recorder`, and shows its problems under the header. The recorder must outlive the screen.
+    void setRecorder(Recorder *recorder);
+    RecordingBanner *recordingBanner() const { return m_recordingBanner; }
+
     // Applies the text of the URL field (Apply URL, Enter in the field).
     ApplyUrlResult handleApplySocketUrl();
 
@@ -67,6 +75,7 @@ private:
     void refreshControls();
     void refreshReadingArea();
     void showReading(const MatReading &reading);
+    void refreshRecordingBanner();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -78,6 +87,9 @@ private:
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
     DashboardHeader *m_header;
+    RecordingBanner *m_recordingBanner;
+    Recorder *m_recorder = nullptr;
+    RecordingLink *m_recordingLink = nullptr;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
 };

@@ -126,6 +126,8 @@ void RecordingExportTest::initTestCase()
     Recorder recorder(settings, clock);
     for (int n = 0; n < 120; ++n) {
         clock.advance(std::chrono::microseconds(200'123));
+        if (n == 100)
+            clock.advance(30s); // a data gap
         QList<int> cells(64, 100);
         cells[27] = n >= 60 && n < 65 ? 3900 : 1000 + n; // the peak: 3900 from reading 60 to 64
         QList<double> temperatures {33.5, 34.0, 36.0 + n / 100.0, 35.26, 32.0, 24.5};
@@ -310,6 +312,7 @@ void RecordingExportTest::reportCarriesTheFigures()
           QStringLiteral("Connection lost"), QStringLiteral("no repositioning events")}) {
         QVERIFY2(content.contains(expected), qPrintable(expected + "\n---\n" + content));
     }
+    QVERIFY2(content.contains("1, 0:00:30 in total"), qPrintable(content));
     // Five peak readings, each held until the next: one second above 3500.
     QVERIFY2(content.contains("Time above 3500") && content.contains("0:00:01"), qPrintable(content));
 
