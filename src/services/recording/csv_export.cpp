@@ -7,6 +7,9 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 // Exports are health data too; the user decides where they go and who may read them.
@@ -49,10 +52,48 @@ private:
     QByteArray m_suffix;
 };
 
-QByteArray numberText(double value)
+// The text of every cell value, made once per export: formatting 64 numbers per row is most of
+// the export's work otherwise.
+class CellTexts
 {
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
+public:
+    CellTexts()
+    {
+        m_texts.reserve(4096);
+        for (int value = 0; value < 4096; ++value)
+            m_texts.append(QByteArray::number(value));
+    }
+    void append(int value, QByteArray &out) const
+    {
+        if (value >= 0 && value < m_texts.size())
+            out += m_texts[value];
+        else
+            out += QByteArray::number(value);
+    }
+
+private:
+    QList<QByteArray> m_texts;
+};
+
+// The shortest text that reads back as the same double; a sensor often repeats its last value.
+class TemperatureText
+{
+public:
+    void append(double value, QByteArray &out)
+    {
+        if (!m_text.isEmpty() && std::memcmp(&value, &m_value, sizeof value) == 0) {
+            out += m_text;
+            return;
+        }
+        m_value = value;
+        m_text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        out += m_text;
+    }
+
+private:
+    double m_value = 0;
+    QByteArray m_text;
+};
 
 } // namespace
 
@@ -107,15 +148,18 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
 
     QByteArray buffer;
     buffer.reserve(1 << 20);
+    const CellTexts cellTexts;
+    std::array<TemperatureText, 6> temperatureTexts;
     const bool read = reader.forEachReading(session.id, from, to, [&](const MatReading &reading) {
         formatter.format(reading.timestamp(), buffer);
         for (int value : reading.pressures()) {
             buffer += ',';
-            buffer += QByteArray::number(value);
+            cellTexts.append(value, buffer);
         }
-        for (double value : reading.temperatures()) {
+        const QList<double> &temperatures = reading.temperatures();
+        for (qsizetype i = 0; i < temperatures.size(); ++i) {
             buffer += ',';
-            buffer += numberText(value);
+            temperatureTexts[std::size_t(i % 6)].append(temperatures[i], buffer);
         }
         for (bool valid : reading.ntcValid())
             buffer += valid ? ",1" : ",0";

@@ -175,25 +175,40 @@ struct Series
     QString label;
 };
 
+// A tick step of 1, 2 or 5 times a power of ten giving about five intervals over `span`.
+double niceStep(double span)
+{
+    const double raw = span / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= raw)
+            return factor * power;
+    }
+    return 10.0 * power;
+}
+
+// Draws a line chart; the y range is widened to whole ticks with room above the top value, so
+// that a line at the maximum never hides under the frame.
 void drawChart(QPainter &painter, const QRectF &area, const QString &title, double xSpan,
                double yMin, double yMax, const QList<Series> &series,
                std::optional<double> thresholdLine, Timestamp start, const QString &noData)
 {
+    const double step = niceStep(std::max(yMax - yMin, 1e-9));
+    yMin = std::floor(yMin / step) * step;
+    yMax = (std::floor(yMax / step) + 1) * step;
     painter.save();
     painter.setFont(PageFlow::font(10, true));
     painter.setPen(ink);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), 16), Qt::AlignLeft, title);
     const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40, area.height() - 52);
-    painter.setPen(QPen(rule, 0.6));
     painter.setFont(PageFlow::font(7));
-    for (int i = 0; i <= 4; ++i) {
-        const double value = yMin + (yMax - yMin) * i / 4.0;
-        const double y = plot.bottom() - plot.height() * i / 4.0;
+    for (double value = yMin; value <= yMax + step / 2; value += step) {
+        const double y = plot.bottom() - (value - yMin) / (yMax - yMin) * plot.height();
         painter.setPen(QPen(rule, 0.5));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(muted);
         painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(value, 'f', yMax - yMin < 10 ? 1 : 0));
+                         QString::number(value, 'f', step < 1 ? 1 : 0));
     }
     for (int i = 0; i <= 4; ++i) {
         const double seconds = xSpan * i / 4.0;
@@ -402,14 +417,15 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         tMin = 20;
         tMax = 40;
     }
-    tMin = std::floor(std::min(tMin, MatReading::temperatureAlertThreshold - 1.0));
-    tMax = std::ceil(std::max(tMax, MatReading::temperatureAlertThreshold + 0.5));
+    // The alert line is always in view.
+    tMin = std::min(tMin, MatReading::temperatureAlertThreshold - 1.0);
+    tMax = std::max(tMax, MatReading::temperatureAlertThreshold);
 
     const double chartHeight = 190;
     flow.ensure(chartHeight + 10);
     flow.advance(8);
     drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight),
-              text("report_chart_pressure"), span, 0, 4095, {pressure},
+              text("report_chart_pressure"), span, 0, MatReading::maxCellValue, {pressure},
               double(MatReading::highPressureThreshold), rangeStart, text("report_no_readings"));
     flow.advance(chartHeight + 8);
     flow.ensure(chartHeight + 10);
