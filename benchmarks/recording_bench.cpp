@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     const QString root = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temporary.path();
     QDir().mkpath(root);
     const AppLocalizations english(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    bool goalsMet = true;
 
     // 1. Queuing against decoding.
     {
@@ -132,6 +133,7 @@ int main(int argc, char *argv[])
         recorder.close();
         std::printf("queue one reading: %.0f ns; decode one frame: %.0f ns; ratio %.3f (goal <= 0.1)\n",
                     queueNs, decodeNs, queueNs / decodeNs);
+        goalsMet = goalsMet && queueNs <= 0.1 * decodeNs;
     }
 
     // 2. A 2000 readings/s flood for five seconds through the real event loop.
@@ -176,6 +178,7 @@ int main(int argc, char *argv[])
                     "most %lld ms late (goal < 50)\n",
                     static_cast<long long>(sent), static_cast<long long>(stored),
                     static_cast<long long>(dropped), static_cast<long long>(worstLateMs));
+        goalsMet = goalsMet && dropped == 0 && stored == sent && worstLateMs < 50;
     }
 
     // 3. A 24-hour database at five readings a second, written through the writer.
@@ -218,6 +221,7 @@ int main(int argc, char *argv[])
                     "bytes per reading including indexes and events (goal <= 160)\n",
                     static_cast<long long>(perDay), seconds, perDay / seconds,
                     static_cast<long long>(bytes), double(bytes) / perDay);
+        goalsMet = goalsMet && double(bytes) / perDay <= 160;
     }
 
     RecordingReader reader(dayDir);
@@ -242,6 +246,7 @@ int main(int argc, char *argv[])
         std::printf("seek with 30 min of history (~9000 readings), CPU time: mean %.1f ms, worst "
                     "%.1f ms (goal < 100)\n",
                     totalMs / seeks, worstMs);
+        goalsMet = goalsMet && worstMs < 100;
     }
 
     // 5. CSV export of the whole day.
@@ -264,6 +269,7 @@ int main(int argc, char *argv[])
                     "(goal >= 100000); reading alone %.2f s CPU%s\n",
                     static_cast<long long>(result.readingRows), seconds, exportCpu,
                     result.readingRows / exportCpu, readCpu, qPrintable(result.error));
+        goalsMet = goalsMet && result.error.isEmpty() && result.readingRows / exportCpu >= 100000;
     }
 
     // 6. The report of a 12-hour shift.
@@ -274,8 +280,11 @@ int main(int argc, char *argv[])
         const double cpu = threadCpuSeconds();
         const QString error = writeShiftReport(reader, day, pdf, english, dayStart + 6h,
                                                dayStart + 18h);
+        const double wall = timer.nsecsElapsed() / 1e9;
         std::printf("shift report, 12 hours (216000 readings): %.2f s wall, %.2f s CPU (goal < 3)%s\n",
-                    timer.nsecsElapsed() / 1e9, threadCpuSeconds() - cpu, qPrintable(error));
+                    wall, threadCpuSeconds() - cpu, qPrintable(error));
+        goalsMet = goalsMet && error.isEmpty() && wall < 3;
     }
-    return 0;
+    std::printf(goalsMet ? "every goal met\n" : "a goal was missed\n");
+    return goalsMet ? 0 : 1;
 }

@@ -60,10 +60,9 @@ void Recorder::record(const MatReading &reading, const QString &source)
     }
     m_lastReadingAt = now;
     if (!m_writer->pushReading(reading)) {
+        // At most one a published reading (a few a second): the header's count stays exact.
         ++m_status.droppedReadings;
-        // Only the first drop of a session changes what the header says.
-        if (m_status.droppedReadings == 1)
-            emit statusChanged();
+        emit statusChanged();
     }
 }
 

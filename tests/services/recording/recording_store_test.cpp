@@ -258,7 +258,7 @@ void RecordingStoreTest::fullQueueDropsAndMarksLossy()
         recorder.record(sampleReading(n, clock.wallNow()), QStringLiteral("ws://127.0.0.1:1"));
     }
     QCOMPARE(recorder.status().droppedReadings, 16);
-    QCOMPARE(statusSpy.count(), 1);
+    QCOMPARE(statusSpy.count(), 16);
     QVERIFY(recordingStatusMessage(recorder.status(), AppLocalizations(QLocale(QLocale::English)))
                 .contains("16 readings"));
     recorder.close();
