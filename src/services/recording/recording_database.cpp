@@ -47,6 +47,17 @@ const char *const schemaV1[] = {
     "CREATE INDEX events_by_session ON events (session_id, time_us)",
 };
 
+// A newer program wrote the file; writing with an older schema would damage it.
+QSqlError newerFormat(int version)
+{
+    return QSqlError(QStringLiteral("newer recording format"),
+                     QStringLiteral("the recordings file has format %1; this program writes "
+                                    "format %2")
+                         .arg(version)
+                         .arg(schemaVersion),
+                     QSqlError::UnknownError, QStringLiteral("newer"));
+}
+
 std::optional<QSqlError> exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
@@ -64,15 +75,8 @@ std::optional<QSqlError> createOrMigrate(QSqlDatabase &db)
     query.finish();
     if (version == schemaVersion)
         return std::nullopt;
-    if (version > schemaVersion) {
-        // A newer program wrote this file; writing with an older schema would damage it.
-        return QSqlError(QStringLiteral("newer recording format"),
-                         QStringLiteral("the recordings file has format %1; this program "
-                                        "writes format %2")
-                             .arg(version)
-                             .arg(schemaVersion),
-                         QSqlError::UnknownError, QStringLiteral("newer"));
-    }
+    if (version > schemaVersion)
+        return newerFormat(version);
     // Version 0 is a new, empty file. Later versions add their steps here, each step in the same
     // transaction as the user_version it leads to.
     if (!db.transaction())
@@ -125,8 +129,17 @@ QSqlDatabase addConnection(const QString &connectionName, const QString &path, b
 
 std::optional<QSqlError> prepareForWriting(QSqlDatabase &db, const RecordingSettings &settings)
 {
+    {
+        // Before anything touches the file: a newer program's file stays exactly as it is.
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(settings.busyTimeout.count())))
+            return query.lastError();
+        if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+            return query.lastError();
+        if (query.value(0).toInt() > schemaVersion)
+            return newerFormat(query.value(0).toInt());
+    }
     QStringList pragmas = {
-        QStringLiteral("PRAGMA busy_timeout = %1").arg(settings.busyTimeout.count()),
         QStringLiteral("PRAGMA foreign_keys = ON"),
         // A page size fixed before the first table keeps the byte figures predictable.
         QStringLiteral("PRAGMA page_size = 4096"),

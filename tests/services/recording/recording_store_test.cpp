@@ -56,6 +56,7 @@ private slots:
     void faults_data();
     void faults();
     void privateFolderAndFiles();
+    void refusesANewerFormat();
     void statusMessages();
 };
 
@@ -443,6 +444,22 @@ void RecordingStoreTest::privateFolderAndFiles()
     QCOMPARE(dirPermissions, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(queryScalar(dbPath(dir), "PRAGMA journal_mode").toString(), "wal");
     QCOMPARE(queryScalar(dbPath(dir), "PRAGMA user_version").toInt(), 1);
+}
+
+// A file written by a newer program is left exactly as it is.
+void RecordingStoreTest::refusesANewerFormat()
+{
+    QTemporaryDir dir;
+    QVERIFY(queryScalar(dbPath(dir.path()), "PRAGMA user_version = 7").isNull());
+    QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA user_version").toInt(), 7);
+    ManualClock clock;
+    Recorder recorder(settingsFor(dir.path()), clock);
+    recorder.record(sampleReading(0, clock.wallNow()), simulationSource());
+    QTRY_COMPARE(recorder.status().fault, RecordingFault::other);
+    recorder.close();
+    QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA user_version").toInt(), 7);
+    QCOMPARE(queryScalar(dbPath(dir.path()), "SELECT count(*) FROM sqlite_master").toInt(), 0);
+    QVERIFY(!RecordingReader(dir.path()).isUsable());
 }
 
 void RecordingStoreTest::statusMessages()
