@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-websockets-dev qt6-svg-dev qt6-qpa-plugins
     libqt6sql6-sqlite libqcustomplot-dev
     desktop-file-utils appstream dpkg-dev file poppler-utils sqlite3
-    fonts-inter fonts-material-design-icons-iconfont
+    fonts-inter fonts-material-design-icons-iconfont fonts-dejavu-core
     libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth iproute2 util-linux procps
 )

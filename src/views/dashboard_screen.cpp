@@ -9,6 +9,10 @@
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/recording_banner.h"
+#include "services/recording/recorder.h"
+#include "services/recording/recording_link.h"
+#include "services/recording/recording_status_text.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -34,6 +38,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_contentColumn(new QWidget)
     , m_header(new DashboardHeader(theme))
     , m_banner(new DataStateBanner(theme))
+    , m_recordingBanner(new RecordingBanner(theme))
     , m_posturePanel(new PostureModePanel(theme))
     , m_readingArea(new LiveDashboardContent(theme))
 {
@@ -48,6 +53,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     m_banner->setObjectName(QStringLiteral("dataStateBanner"));
     m_banner->hide();
     column->addWidget(m_banner);
+    column->addWidget(m_recordingBanner);
     column->addWidget(m_posturePanel);
     column->addWidget(m_readingArea);
 
@@ -113,6 +119,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 
 DashboardScreen::~DashboardScreen()
 {
+    delete m_recordingLink;
+    m_recordingLink = nullptr;
     m_controller->disconnect(this);
     m_controller->dispose();
 }
@@ -124,6 +132,31 @@ void DashboardScreen::setLocale(const QLocale &locale)
     m_locale = locale;
     // The controller clears its error text and notifies, which re-labels every panel.
     m_controller->setLocale(locale);
+}
+
+void DashboardScreen::setRecorder(Recorder *recorder)
+{
+    delete m_recordingLink;
+    m_recordingLink = nullptr;
+    if (m_recorder)
+        m_recorder->disconnect(this);
+    m_recorder = recorder;
+    if (recorder) {
+        m_recordingLink = new RecordingLink(*m_controller, *recorder, this);
+        connect(recorder, &Recorder::statusChanged, this, &DashboardScreen::refreshRecordingBanner);
+    }
+    refreshRecordingBanner();
+}
+
+void DashboardScreen::refreshRecordingBanner()
+{
+    if (!m_recorder) {
+        m_recordingBanner->setMessage({}, false);
+        return;
+    }
+    const RecordingStatus status = m_recorder->status();
+    m_recordingBanner->setMessage(recordingStatusMessage(status, AppLocalizations(m_locale)),
+                                  status.fault != RecordingFault::none);
 }
 
 const MatReading &DashboardScreen::shownReading() const
@@ -167,6 +200,7 @@ void DashboardScreen::refreshControls()
         state.urlFieldMessage = invalidUrlMessage(*m_invalidUrlText, l10n);
     m_header->refresh(state, l10n);
     refreshBanner();
+    refreshRecordingBanner();
     m_posturePanel->refresh(controller.postureMode(), l10n);
 }
 

@@ -16,6 +16,9 @@ class DataStateBanner;
 class LiveDashboardContent;
 class PostureModePanel;
 class QScrollArea;
+class Recorder;
+class RecordingBanner;
+class RecordingLink;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -59,6 +62,11 @@ public:
     // The column holding the header and the panels.
     QWidget *contentColumn() const { return m_contentColumn; }
 
+    // Records every published reading and the link, posture and language events into
+    // `recorder`, and shows its problems under the header. The recorder must outlive the screen.
+    void setRecorder(Recorder *recorder);
+    RecordingBanner *recordingBanner() const { return m_recordingBanner; }
+
     // Applies the text of the URL field (Apply URL, Enter in the field).
     ApplyUrlResult handleApplySocketUrl();
 
@@ -71,6 +79,7 @@ private:
     void refreshBanner();
     void refreshReadingArea();
     void showReading(const MatReading &reading);
+    void refreshRecordingBanner();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -85,6 +94,9 @@ private:
     DataStateBanner *m_banner;
     // The typed text the URL field's invalid-URL message is about, until the text changes.
     std::optional<QString> m_invalidUrlText;
+    RecordingBanner *m_recordingBanner;
+    Recorder *m_recorder = nullptr;
+    RecordingLink *m_recordingLink = nullptr;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
 };

@@ -92,7 +92,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{}); // desktop
 
-    known.unite(QSet<QString>{}); // recording
+    known.unite(QSet<QString>{"error", "file", "count", "id", "value", "path", "readings", "events", "source", "duration", "page", "seconds", "threshold", "time"}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -162,7 +162,7 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 
     sameInFrench.unite(QSet<QString>{}); // desktop
 
-    sameInFrench.unite(QSet<QString>{}); // recording
+    sameInFrench.unite(QSet<QString>{"Page {page}", "Note", "Session {id} · {source}"}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();

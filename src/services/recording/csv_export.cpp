@@ -1,0 +1,204 @@
+#include "services/recording/csv_export.h"
+
+#include "services/recording/recording_reader.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
+#include <QTimeZone>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Exports are health data too; the user decides where they go and who may read them.
+constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Local date, time and offset of whole seconds, cached: readings come several per second and the
+// time-zone lookup is the costly part of formatting.
+class LocalSecondFormatter
+{
+public:
+    // "2026-03-01T22:00:00" and "+01:00" for the second containing `time`.
+    void format(Timestamp time, QByteArray &out)
+    {
+        const qint64 us = toMicroseconds(time);
+        qint64 second = us / 1'000'000;
+        qint64 fraction = us % 1'000'000;
+        if (fraction < 0) {
+            fraction += 1'000'000;
+            --second;
+        }
+        if (second != m_second || m_prefix.isEmpty()) {
+            m_second = second;
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(second, Qt::LocalTime);
+            m_prefix = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+            const int offset = local.offsetFromUtc();
+            const int minutes = std::abs(offset) / 60;
+            m_suffix = QByteArray(offset < 0 ? "-" : "+")
+                       + QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
+                       + QByteArray::number(minutes % 60).rightJustified(2, '0');
+        }
+        out += m_prefix;
+        out += '.';
+        out += QByteArray::number(fraction).rightJustified(6, '0');
+        out += m_suffix;
+    }
+
+private:
+    qint64 m_second = 0;
+    QByteArray m_prefix;
+    QByteArray m_suffix;
+};
+
+// The text of every cell value, made once per export: formatting 64 numbers per row is most of
+// the export's work otherwise.
+class CellTexts
+{
+public:
+    CellTexts()
+    {
+        m_texts.reserve(4096);
+        for (int value = 0; value < 4096; ++value)
+            m_texts.append(QByteArray::number(value));
+    }
+    void append(int value, QByteArray &out) const
+    {
+        if (value >= 0 && value < m_texts.size())
+            out += m_texts[value];
+        else
+            out += QByteArray::number(value);
+    }
+
+private:
+    QList<QByteArray> m_texts;
+};
+
+// The shortest text that reads back as the same double; a sensor often repeats its last value.
+class TemperatureText
+{
+public:
+    void append(double value, QByteArray &out)
+    {
+        if (!m_text.isEmpty() && std::memcmp(&value, &m_value, sizeof value) == 0) {
+            out += m_text;
+            return;
+        }
+        m_value = value;
+        m_text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        out += m_text;
+    }
+
+private:
+    double m_value = 0;
+    QByteArray m_text;
+};
+
+} // namespace
+
+QByteArray csvField(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n')
+        && !utf8.contains('\r'))
+        return utf8;
+    utf8.replace("\"", "\"\"");
+    return '"' + utf8 + '"';
+}
+
+QString isoLocalTime(Timestamp time)
+{
+    LocalSecondFormatter formatter;
+    QByteArray out;
+    formatter.format(time, out);
+    return QString::fromLatin1(out);
+}
+
+CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &session,
+                                 const QString &outDir, std::optional<Timestamp> from,
+                                 std::optional<Timestamp> to)
+{
+    CsvExportResult result;
+    if (!QDir().mkpath(outDir)) {
+        result.error = QStringLiteral("cannot create the folder %1").arg(outDir);
+        return result;
+    }
+    LocalSecondFormatter formatter;
+
+    // QSaveFile: a half-written export never replaces a good one.
+    QSaveFile readings(QDir(outDir).filePath(QStringLiteral("readings.csv")));
+    if (!readings.open(QIODevice::WriteOnly)) {
+        result.error = readings.errorString();
+        return result;
+    }
+    QByteArray line;
+    line.reserve(1024);
+    line += "time";
+    for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column)
+            line += ",r" + QByteArray::number(row) + 'c' + QByteArray::number(column);
+    }
+    for (int i = 1; i <= 6; ++i)
+        line += ",ntc" + QByteArray::number(i);
+    for (int i = 1; i <= 6; ++i)
+        line += ",valid" + QByteArray::number(i);
+    line += ",simulated\r\n";
+    readings.write(line);
+
+    QByteArray buffer;
+    buffer.reserve(1 << 20);
+    const CellTexts cellTexts;
+    std::array<TemperatureText, 6> temperatureTexts;
+    const bool read = reader.forEachReading(session.id, from, to, [&](const MatReading &reading) {
+        formatter.format(reading.timestamp(), buffer);
+        for (int value : reading.pressures()) {
+            buffer += ',';
+            cellTexts.append(value, buffer);
+        }
+        const QList<double> &temperatures = reading.temperatures();
+        for (qsizetype i = 0; i < temperatures.size(); ++i) {
+            buffer += ',';
+            temperatureTexts[std::size_t(i % 6)].append(temperatures[i], buffer);
+        }
+        for (bool valid : reading.ntcValid())
+            buffer += valid ? ",1" : ",0";
+        buffer += reading.isSimulated() ? ",1\r\n" : ",0\r\n";
+        ++result.readingRows;
+        if (buffer.size() > (1 << 20) - 2048) {
+            readings.write(buffer);
+            buffer.clear();
+        }
+        return true;
+    });
+    readings.write(buffer);
+    if (!read) {
+        readings.cancelWriting();
+        result.error = reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")
+                                                    : reader.errorText();
+        return result;
+    }
+    if (!readings.commit()) {
+        result.error = readings.errorString();
+        return result;
+    }
+    QFile::setPermissions(readings.fileName(), privateFile);
+
+    QSaveFile events(QDir(outDir).filePath(QStringLiteral("events.csv")));
+    if (!events.open(QIODevice::WriteOnly)) {
+        result.error = events.errorString();
+        return result;
+    }
+    buffer = "time,kind,details\r\n";
+    for (const RecordedEvent &event : reader.events(session, from, to)) {
+        formatter.format(event.time, buffer);
+        buffer += ',' + csvField(event.kind) + ',' + csvField(event.details) + "\r\n";
+        ++result.eventRows;
+    }
+    events.write(buffer);
+    if (!events.commit())
+        result.error = events.errorString();
+    else
+        QFile::setPermissions(events.fileName(), privateFile);
+    return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "services/recording/recording_types.h"
+
+#include <QString>
+
+#include <optional>
+
+class RecordingReader;
+
+// CSV files of one session (RFC 4180: comma separated, CRLF line ends, fields quoted when they hold
+// a comma, a quote or a line break; UTF-8 without a byte-order mark; a header row). Times are ISO
+// 8601 local times with their offset and microseconds, e.g. 2026-03-01T22:00:00.120000+01:00.
+//
+// readings.csv: time, r0c0..r7c7 (row by row), ntc1..ntc6 (degrees Celsius), valid1..valid6 and
+// simulated (1 or 0). events.csv: time, kind, details.
+struct CsvExportResult
+{
+    QString error;                 // empty on success
+    qint64 readingRows = 0;
+    qint64 eventRows = 0;
+};
+
+CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &session,
+                                 const QString &outDir, std::optional<Timestamp> from = {},
+                                 std::optional<Timestamp> to = {});
+
+// A field as RFC 4180 writes it.
+QByteArray csvField(const QString &text);
+// An ISO 8601 local time with offset and microseconds.
+QString isoLocalTime(Timestamp time);

@@ -1,0 +1,111 @@
+#include "services/recording/recorder.h"
+
+#include "services/recording/recording_writer.h"
+#include "viewmodels/clock_and_timers.h"
+
+Recorder::Recorder(RecordingSettings settings, ClockAndTimers &clock, QObject *parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_clock(clock)
+    , m_writer(std::make_unique<RecordingWriter>(m_settings, clock.wallNow()))
+{
+    m_status.active = true;
+    QObject::connect(m_writer.get(), &RecordingWriter::faulted, this,
+                     [this](RecordingFault fault, const QString &detail) {
+                         m_status.active = false;
+                         m_status.fault = fault;
+                         m_status.faultDetail = detail;
+                         m_gapTimer.reset();
+                         emit statusChanged();
+                     });
+    QObject::connect(m_writer.get(), &RecordingWriter::corruptFileReplaced, this,
+                     [this](const QString &file) {
+                         m_status.movedAsideFile = file;
+                         emit statusChanged();
+                     });
+    QObject::connect(m_writer.get(), &RecordingWriter::batchCommitted, this,
+                     &Recorder::batchCommitted);
+}
+
+Recorder::~Recorder()
+{
+    close();
+}
+
+QString Recorder::databasePath() const
+{
+    return m_writer->databasePath();
+}
+
+void Recorder::record(const MatReading &reading, const QString &source)
+{
+    if (m_closed || m_status.fault != RecordingFault::none)
+        return;
+    const auto now = m_clock.monotonicNow();
+    if (m_inSession) {
+        if (source != m_source)
+            endSession(QStringLiteral("source_change"));
+        else if (now - m_lastReadingAt >= m_settings.sessionGap)
+            endSession(QStringLiteral("gap"));
+    }
+    if (!m_inSession) {
+        m_inSession = true;
+        m_source = source;
+        m_writer->startSession(source, source == simulationSource());
+        if (m_status.droppedReadings != 0) {
+            m_status.droppedReadings = 0;
+            emit statusChanged();
+        }
+        armGapTimer(m_settings.sessionGap);
+    }
+    m_lastReadingAt = now;
+    if (!m_writer->pushReading(reading)) {
+        // At most one a published reading (a few a second): the header's count stays exact.
+        ++m_status.droppedReadings;
+        emit statusChanged();
+    }
+}
+
+void Recorder::recordEvent(const QString &kind, const QString &details)
+{
+    if (m_closed)
+        return;
+    m_writer->pushEvent(RecordedEvent {m_clock.wallNow(), kind, details});
+}
+
+void Recorder::close()
+{
+    if (m_closed)
+        return;
+    if (m_inSession)
+        endSession(QStringLiteral("closed"));
+    m_closed = true;
+    m_writer->stop();
+    m_status.active = false;
+}
+
+void Recorder::endSession(const QString &reason)
+{
+    m_writer->endSession(reason);
+    m_inSession = false;
+    m_gapTimer.reset();
+}
+
+void Recorder::armGapTimer(std::chrono::nanoseconds delay)
+{
+    // At least a millisecond, so a timer never re-arms itself for "now" in a loop.
+    const auto ms = std::max(std::chrono::milliseconds(1),
+                             std::chrono::ceil<std::chrono::milliseconds>(delay));
+    m_gapTimer = m_clock.startSingleShot(ms, [this] { checkGap(); });
+}
+
+void Recorder::checkGap()
+{
+    if (!m_inSession)
+        return;
+    const auto silent = m_clock.monotonicNow() - m_lastReadingAt;
+    if (silent >= m_settings.sessionGap)
+        endSession(QStringLiteral("gap"));
+    else
+        armGapTimer(m_settings.sessionGap - silent);
+}

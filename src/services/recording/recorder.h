@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/mat_reading.h"
+#include "services/recording/recording_types.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class ClockAndTimers;
+class RecordingWriter;
+class TimerHandle;
+
+// The GUI side of recording: decides where sessions begin and end and hands readings and events to
+// the writer thread. Every call returns at once; nothing here waits for the disk.
+//
+// A session starts with the first reading of a source (a device URL, or "simulation") and ends when
+// the source changes, when close() is called, or when no reading arrived for `sessionGap` on the
+// injected clock.
+class Recorder final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Recorder)
+
+public:
+    Recorder(RecordingSettings settings, ClockAndTimers &clock, QObject *parent = nullptr);
+    ~Recorder() override;
+
+    // Records a published reading of `source`.
+    void record(const MatReading &reading, const QString &source);
+    // Records an event stamped with the clock's wall time.
+    void recordEvent(const QString &kind, const QString &details = {});
+    // Ends the session and writes everything queued; later calls are ignored.
+    void close();
+
+    RecordingStatus status() const { return m_status; }
+    QString databasePath() const;
+
+signals:
+    void statusChanged();
+    // Readings committed since start; for tools and tests that wait for the disk.
+    void batchCommitted(qint64 committedReadings);
+
+private:
+    void endSession(const QString &reason);
+    void armGapTimer(std::chrono::nanoseconds delay);
+    void checkGap();
+
+    RecordingSettings m_settings;
+    ClockAndTimers &m_clock;
+    std::unique_ptr<RecordingWriter> m_writer;
+    std::unique_ptr<TimerHandle> m_gapTimer;
+    RecordingStatus m_status;
+    bool m_inSession = false;
+    bool m_closed = false;
+    QString m_source;
+    std::chrono::nanoseconds m_lastReadingAt {0};
+};

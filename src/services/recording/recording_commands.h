@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class AppLocalizations;
+class QCommandLineParser;
+class QTextStream;
+
+// The recording functions of the command line, for scripts and tests, without a window:
+//   --list-sessions                          one line per session: id, start, end, source,
+//                                            readings, lossy (tab separated)
+//   --export-csv ID OUTDIR [--from ISO --to ISO]
+//   --report ID FILE.pdf [--from ISO --to ISO]
+// all reading the recordings of the data folder the caller resolved (--data-dir or the default).
+
+// Adds the options above to the application's parser.
+void addRecordingOptions(QCommandLineParser &parser);
+
+// When the parsed command line asks for a recording function, runs it and returns the exit code
+// (0 done, 2 bad arguments or an unknown session, 1 a read or write failure); otherwise nothing,
+// and the application starts as usual. The report needs a QGuiApplication (fonts).
+std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
+                                       const AppLocalizations &l10n, QTextStream &out,
+                                       QTextStream &err);

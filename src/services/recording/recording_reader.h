@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/mat_reading.h"
+#include "services/recording/recording_types.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Reads the recordings database of a data folder, on the thread that created it. Never writes and
+// never creates the file: a folder without recordings simply has no sessions.
+class RecordingReader final
+{
+    Q_DISABLE_COPY_MOVE(RecordingReader)
+
+public:
+    explicit RecordingReader(const QString &dataDir);
+    ~RecordingReader();
+
+    // False when the file exists but cannot be read; errorText() says why.
+    bool isUsable() const { return m_errorText.isEmpty(); }
+    QString errorText() const { return m_errorText; }
+
+    QList<SessionInfo> sessions();
+    std::optional<SessionInfo> session(qint64 id);
+
+    // Visits the session's readings with from <= time <= to in time order until `visit` returns
+    // false. Returns false on a read error.
+    bool forEachReading(qint64 sessionId, std::optional<Timestamp> from,
+                        std::optional<Timestamp> to,
+                        const std::function<bool(const MatReading &)> &visit);
+    QList<MatReading> readings(qint64 sessionId, std::optional<Timestamp> from = {},
+                               std::optional<Timestamp> to = {});
+    // The session's events (and those recorded between its start and end while no session was
+    // open), in time order, limited to from..to.
+    QList<RecordedEvent> events(const SessionInfo &session, std::optional<Timestamp> from = {},
+                                std::optional<Timestamp> to = {});
+
+    // Bytes on disk: the database and its write-ahead log.
+    static qint64 bytesUsed(const QString &dataDir);
+
+private:
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    QString m_errorText;
+};

@@ -1,0 +1,327 @@
+// The command-line functions over a small recorded fixture: listing, CSV export (read back with an
+// RFC 4180 reader) and the PDF report (read back with pdftotext).
+
+#include "core/localization/app_localizations.h"
+#include "services/recording/csv_export.h"
+#include "services/recording/recorder.h"
+#include "services/recording/recording_commands.h"
+#include "services/recording/recording_reader.h"
+
+#include "services/recording/recording_fixtures.h"
+#include "viewmodels/controller_test_support.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimeZone>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// RFC 4180: records end with CRLF, fields may be quoted, a quote inside is doubled, and quoted
+// fields may hold commas and line breaks. Returns nothing on malformed input.
+std::optional<QList<QStringList>> parseCsv(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            if (!field.isEmpty() || wasQuoted)
+                return std::nullopt;
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            record << field;
+            field.clear();
+            wasQuoted = false;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            wasQuoted = false;
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            return std::nullopt; // a bare line break outside quotes
+        } else {
+            if (wasQuoted)
+                return std::nullopt;
+            field += c;
+        }
+    }
+    if (quoted || !field.isEmpty() || !record.isEmpty())
+        return std::nullopt; // the last record must end with CRLF
+    return records;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "2026-03-01T22:00:00.120000+01:00" back to microseconds since the epoch.
+qint64 parseIsoMicroseconds(const QString &text)
+{
+    const qsizetype dot = text.indexOf('.');
+    const QString offset = text.mid(dot + 7);
+    const QDateTime seconds = QDateTime::fromString(text.left(dot) + offset, Qt::ISODate);
+    return seconds.toSecsSinceEpoch() * 1'000'000 + text.mid(dot + 1, 6).toLongLong();
+}
+
+struct Outcome
+{
+    std::optional<int> code;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class RecordingExportTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandLine_data();
+    void commandLine();
+    void listsSessions();
+    void csvReadsBack_data();
+    void csvReadsBack();
+    void reportCarriesTheFigures();
+
+private:
+    Outcome run(const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    QList<MatReading> m_readings;      // of session 1
+    QList<RecordedEvent> m_events;     // of session 1
+    const QString m_source = QStringLiteral("ws://127.0.0.1:8181");
+};
+
+void RecordingExportTest::initTestCase()
+{
+    ManualClock clock;
+    RecordingSettings settings;
+    settings.dataDir = m_dir.path();
+    Recorder recorder(settings, clock);
+    for (int n = 0; n < 120; ++n) {
+        clock.advance(std::chrono::microseconds(200'123));
+        if (n == 100)
+            clock.advance(30s); // a data gap
+        QList<int> cells(64, 100);
+        cells[27] = n >= 60 && n < 65 ? 3900 : 1000 + n; // the peak: 3900 from reading 60 to 64
+        QList<double> temperatures {33.5, 34.0, 36.0 + n / 100.0, 35.26, 32.0, 24.5};
+        m_readings << MatReading(cells, temperatures, {true, true, true, true, false, true},
+                                 clock.wallNow(), false);
+        recorder.record(m_readings.last(), m_source);
+        if (n == 10 || n == 50) {
+            const QString details = n == 10 ? QStringLiteral("turned to the left, \"gently\"\nskin: ok ñ é")
+                                            : QStringLiteral("timeout");
+            const QString kind = n == 10 ? QStringLiteral("note") : QStringLiteral("connection_lost");
+            recorder.recordEvent(kind, details);
+            m_events << RecordedEvent {clock.wallNow(), kind, details};
+        }
+    }
+    clock.advance(1s);
+    recorder.record(sampleReading(1, clock.wallNow(), true), simulationSource());
+    recorder.close();
+}
+
+Outcome RecordingExportTest::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addRecordingOptions(parser);
+    if (!parser.parse(QStringList {"varnelo"} + arguments))
+        return {std::nullopt, {}, parser.errorText()};
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const std::optional<int> code = runRecordingCommand(
+        parser, m_dir.path(), AppLocalizations(QLocale(QLocale::English)), outStream, errStream);
+    outStream.flush();
+    errStream.flush();
+    return {code, out, err};
+}
+
+void RecordingExportTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code"); // -1: not a recording command
+    QTest::addColumn<QString>("message");
+    const QString out = QDir(m_dir.path()).filePath("out");
+    QTest::newRow("no recording option") << QStringList {} << -1 << "";
+    QTest::newRow("unknown id") << QStringList {"--export-csv", "99", out} << 2
+                                << "There is no recorded session with id 99.";
+    QTest::newRow("id not a number") << QStringList {"--report", "one", out + ".pdf"} << 2
+                                     << "There is no recorded session with id one.";
+    QTest::newRow("missing folder") << QStringList {"--export-csv", "1"} << 2
+                                    << "Invalid arguments: --export-csv ID OUTDIR";
+    QTest::newRow("bad time") << QStringList {"--export-csv", "1", out, "--from", "yesterday"} << 2
+                              << "Not a date and time: yesterday.";
+    QTest::newRow("range backwards")
+        << QStringList {"--export-csv", "1", out, "--from", "2030-01-02T00:00:00Z", "--to",
+                        "2030-01-01T00:00:00Z"}
+        << 2 << "The start of the range must not be after its end.";
+    QTest::newRow("two functions at once") << QStringList {"--list-sessions", "--report", "1", out}
+                                           << 2 << "Invalid arguments:";
+}
+
+void RecordingExportTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.code.value_or(-1), code);
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    if (code != 0)
+        QVERIFY(outcome.out.isEmpty());
+}
+
+void RecordingExportTest::listsSessions()
+{
+    const Outcome outcome = run({"--list-sessions"});
+    QCOMPARE(outcome.code, 0);
+    const QStringList lines = outcome.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList first = lines[0].split('\t');
+    QCOMPARE(first.size(), 6);
+    QCOMPARE(first[0], "1");
+    QCOMPARE(parseIsoMicroseconds(first[1]), toMicroseconds(m_readings.first().timestamp()));
+    QCOMPARE(parseIsoMicroseconds(first[2]), toMicroseconds(m_readings.last().timestamp()));
+    QCOMPARE(first.mid(3), (QStringList {m_source, "120", "0"}));
+    QCOMPARE(lines[1].split('\t').mid(3), (QStringList {"simulation", "1", "0"}));
+}
+
+void RecordingExportTest::csvReadsBack_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("ranged");
+    QTest::newRow("whole session") << 0 << 119 << false;
+    QTest::newRow("range") << 10 << 49 << true;
+}
+
+void RecordingExportTest::csvReadsBack()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(bool, ranged);
+    QTemporaryDir out;
+    QStringList arguments {"--export-csv", "1", out.path()};
+    if (ranged) {
+        // Both ends as ISO 8601, one in UTC and one with the local offset; each is a millisecond
+        // away from its reading, well inside the 200 ms between readings.
+        const qint64 fromMs = toMicroseconds(m_readings[first].timestamp()) / 1000;
+        const qint64 toMs = toMicroseconds(m_readings[last].timestamp()) / 1000 + 1;
+        arguments << "--from"
+                  << QDateTime::fromMSecsSinceEpoch(fromMs, Qt::UTC).toString(Qt::ISODateWithMs)
+                  << "--to"
+                  << QDateTime::fromMSecsSinceEpoch(toMs, QTimeZone::systemTimeZone())
+                         .toString(Qt::ISODateWithMs);
+    }
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.code, 0);
+    QVERIFY(outcome.out.contains(QStringLiteral("Exported %1 readings").arg(last - first + 1)));
+
+    const auto readings = parseCsv(readFile(QDir(out.path()).filePath("readings.csv")));
+    QVERIFY(readings);
+    QCOMPARE(readings->size(), last - first + 2);
+    const QStringList header = readings->first();
+    QCOMPARE(header.size(), 1 + 64 + 6 + 6 + 1);
+    QCOMPARE(header.mid(0, 3), (QStringList {"time", "r0c0", "r0c1"}));
+    QCOMPARE(header[1 + 8], "r1c0");
+    QCOMPARE(header.mid(64, 8), (QStringList {"r7c7", "ntc1", "ntc2", "ntc3", "ntc4", "ntc5", "ntc6", "valid1"}));
+    QCOMPARE(header.last(), "simulated");
+    for (int n = first; n <= last; ++n) {
+        const QStringList &row = readings->at(n - first + 1);
+        const MatReading &reading = m_readings[n];
+        QCOMPARE(row.size(), header.size());
+        QCOMPARE(parseIsoMicroseconds(row[0]), toMicroseconds(reading.timestamp()));
+        for (int i = 0; i < 64; ++i)
+            QCOMPARE(row[1 + i].toInt(), reading.pressures()[i]);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(row[65 + i].toDouble(), reading.temperatures()[i]);
+            QCOMPARE(row[71 + i], reading.ntcValid()[i] ? "1" : "0");
+        }
+        QCOMPARE(row[77], "0");
+    }
+
+    const auto events = parseCsv(readFile(QDir(out.path()).filePath("events.csv")));
+    QVERIFY(events);
+    QCOMPARE(events->first(), (QStringList {"time", "kind", "details"}));
+    QList<RecordedEvent> expected;
+    for (const RecordedEvent &event : m_events) {
+        if (event.time >= m_readings[first].timestamp() && event.time <= m_readings[last].timestamp())
+            expected << event;
+    }
+    QCOMPARE(events->size(), expected.size() + 1);
+    for (int i = 0; i < expected.size(); ++i) {
+        const QStringList &row = events->at(i + 1);
+        QCOMPARE(parseIsoMicroseconds(row[0]), toMicroseconds(expected[i].time));
+        QCOMPARE(row[1], expected[i].kind);
+        QCOMPARE(row[2], expected[i].details);
+    }
+}
+
+void RecordingExportTest::reportCarriesTheFigures()
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty())
+        QSKIP("poppler-utils is not installed");
+    QTemporaryDir out;
+    const QString pdf = QDir(out.path()).filePath("shift.pdf");
+    const Outcome outcome = run({"--report", "1", pdf});
+    QCOMPARE(outcome.code, 0);
+
+    QProcess text;
+    text.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(30000));
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    const QString peakTime = QDateTime::fromMSecsSinceEpoch(
+                                 toMicroseconds(m_readings[60].timestamp()) / 1000, Qt::LocalTime)
+                                 .toString("yyyy-MM-dd HH:mm:ss");
+    for (const QString &expected :
+         {QStringLiteral("Shift report"), QStringLiteral("Session 1 · ") + m_source,
+          QStringLiteral("120"), QStringLiteral("3900 at ") + peakTime,
+          // The highest NTC3 value: 36.0 + 119 / 100, shown with one decimal.
+          QStringLiteral("37.2 °C"), QStringLiteral("35.3 °C"),
+          QStringLiteral("No valid reading"), QStringLiteral("turned to the left"),
+          QStringLiteral("Connection lost"), QStringLiteral("no repositioning events")}) {
+        QVERIFY2(content.contains(expected), qPrintable(expected + "\n---\n" + content));
+    }
+    QVERIFY2(content.contains("1, 0:00:30 in total"), qPrintable(content));
+    // Five peak readings, each held until the next: one second above 3500.
+    QVERIFY2(content.contains("Time above 3500") && content.contains("0:00:01"), qPrintable(content));
+
+    QProcess render;
+    render.start(pdftoppm, {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, QDir(out.path()).filePath("page")});
+    QVERIFY(render.waitForFinished(30000));
+    QCOMPARE(render.exitCode(), 0);
+    QVERIFY(!QDir(out.path()).entryList({"page*.png"}).isEmpty());
+}
+
+QTEST_MAIN(RecordingExportTest)
+#include "recording_export_test.moc"

@@ -1,0 +1,138 @@
+// The dashboard records what it publishes: device readings under the device URL, simulated ones
+// under "simulation", the link lost and back and the posture changes as events; and a recording
+// fault shows under the header in the user's language while the live view goes on.
+
+#include "core/localization/app_localizations.h"
+#include "services/recording/recorder.h"
+#include "services/recording/recording_reader.h"
+#include "viewmodels/controller_test_support.h"
+#include "views/dashboard_screen.h"
+#include "views/widgets/common/font_loader.h"
+#include "views/widgets/recording_banner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString deviceUrl = QStringLiteral("ws://127.0.0.1:9");
+
+struct Harness
+{
+    explicit Harness(const QString &dataDir)
+        : theme(loadFonts())
+    {
+        clock = std::make_shared<ManualClock>();
+        const DashboardControllerFactory factory = [this](const QLocale &locale) {
+            DashboardControllerSeams seams;
+            seams.defaultSocketUrl = deviceUrl;
+            seams.clock = clock;
+            seams.channelFactory = channels.factory();
+            seams.random = std::make_shared<SystemRandomSource>(42);
+            return std::make_unique<DashboardController>(locale, seams);
+        };
+        RecordingSettings settings;
+        settings.dataDir = dataDir;
+        recorder = std::make_unique<Recorder>(settings, *clock);
+        screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::Spanish), factory);
+        screen->setRecorder(recorder.get());
+    }
+
+    ~Harness()
+    {
+        screen.reset();
+        recorder.reset();
+    }
+
+    void deviceSends(int cellValue)
+    {
+        FakeChannel *channel = channels.last();
+        QVERIFY(channel);
+        emit channel->textMessageReceived(frameText(telemetryFrame(cellValue)));
+        QCoreApplication::processEvents();
+    }
+
+    FakeChannels channels;
+    std::shared_ptr<ManualClock> clock;
+    Theme theme;
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<DashboardScreen> screen;
+};
+
+} // namespace
+
+class RecordingWiringTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordsReadingsAndEvents();
+    void faultShowsUnderTheHeader();
+};
+
+void RecordingWiringTest::recordsReadingsAndEvents()
+{
+    QTemporaryDir dir;
+    {
+        Harness harness(dir.path());
+        emit harness.channels.last()->ready();
+        for (int i = 0; i < 5; ++i) {
+            harness.clock->advance(200ms);
+            harness.deviceSends(1000 + i);
+        }
+        harness.screen->controller().setPostureMode(PatientPostureMode::seated);
+        emit harness.channels.last()->failed(QStringLiteral("link dropped"));
+        QCoreApplication::processEvents();
+        harness.screen->controller().toggleSimulation();
+        for (int i = 0; i < 4; ++i) {
+            harness.clock->advance(1s);
+            QCoreApplication::processEvents();
+        }
+    }
+    RecordingReader reader(dir.path());
+    const QList<SessionInfo> sessions = reader.sessions();
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions[0].source, deviceUrl);
+    QCOMPARE(sessions[0].readingCount, 5);
+    QCOMPARE(reader.readings(sessions[0].id).last().pressures().first(), 1004);
+    QCOMPARE(sessions[0].endReason, QStringLiteral("source_change"));
+    QCOMPARE(sessions[1].source, simulationSource());
+    QVERIFY(sessions[1].readingCount >= 3);
+    QVERIFY(reader.readings(sessions[1].id).first().isSimulated());
+    QStringList kinds;
+    for (const RecordedEvent &event : reader.events(sessions[0]))
+        kinds << event.kind + ':' + event.details;
+    QVERIFY2(kinds.size() == 2, qPrintable(kinds.join(" / ")));
+    QCOMPARE(kinds[0], QStringLiteral("posture_changed:seated"));
+    QVERIFY2(kinds[1].startsWith(QStringLiteral("connection_lost:")), qPrintable(kinds[1]));
+}
+
+void RecordingWiringTest::faultShowsUnderTheHeader()
+{
+    QTemporaryDir dir;
+    // A file where the data folder should be: recording cannot start.
+    const QString blocked = dir.filePath(QStringLiteral("data"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Harness harness(blocked);
+    QVERIFY(harness.screen->recordingBanner()->message().isEmpty());
+    QTRY_VERIFY(harness.recorder->status().fault != RecordingFault::none);
+    QCOMPARE(harness.screen->recordingBanner()->message(),
+             AppLocalizations(QLocale(QLocale::Spanish)).text(QStringLiteral("recording_fault_read_only")));
+    // The live view goes on.
+    emit harness.channels.last()->ready();
+    harness.clock->advance(200ms);
+    harness.deviceSends(2000);
+    QCOMPARE(harness.screen->shownReading().pressures().first(), 2000);
+    // The message follows the language.
+    harness.screen->setLocale(QLocale(QLocale::English));
+    QCOMPARE(harness.screen->recordingBanner()->message(),
+             AppLocalizations(QLocale(QLocale::English)).text(QStringLiteral("recording_fault_read_only")));
+}
+
+QTEST_MAIN(RecordingWiringTest)
+#include "recording_wiring_test.moc"
