@@ -94,13 +94,13 @@ struct CareEvent
         dataBack
     };
 
-    Kind kind;
-    Timestamp time;
+    Kind kind = Kind::stateChanged;
+    Timestamp time{};
     PatientPostureMode mode = PatientPostureMode::supine;
-    std::optional<CareZone> zone;
+    std::optional<CareZone> zone = std::nullopt;
     CareState state = CareState::onSchedule;
     CareState previousState = CareState::onSchedule;
-    std::optional<Timestamp> reference;
+    std::optional<Timestamp> reference = std::nullopt;
     // Made from simulated readings.
     bool simulated = false;
 
