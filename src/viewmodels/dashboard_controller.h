@@ -77,6 +77,8 @@ public:
     bool isDisposed() const { return m_isDisposed; }
     // Number of the current connection attempt.
     int connectionGeneration() const { return m_connectionGeneration; }
+    // The time source the controller runs on, shared with whatever must keep time alongside it.
+    const std::shared_ptr<ClockAndTimers> &clock() const { return m_clock; }
 
     const SensorHistoryService &historyService() const { return m_historyService; }
     // The history summarized over the selected window, computed afresh at every call.

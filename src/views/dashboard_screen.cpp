@@ -1,6 +1,11 @@
 #include "views/dashboard_screen.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/utils/care_texts.h"
+#include "models/intelligent_recommendation.h"
+#include "viewmodels/care_controller.h"
+#include "views/widgets/care_alerts.h"
+#include "views/widgets/care_strip.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
@@ -28,7 +33,11 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_emptyReading(MatReading::empty())
     , m_scrollArea(new QScrollArea)
     , m_contentColumn(new QWidget)
+    , m_care(new CareController(m_controller->clock(), RepositionSettings{},
+                                m_controller->postureMode(), this))
+    , m_careAlerts(new CareAlerts({}, this))
     , m_header(new DashboardHeader(theme))
+    , m_careStrip(new CareStrip(theme))
     , m_posturePanel(new PostureModePanel(theme))
     , m_readingArea(new LiveDashboardContent(theme))
 {
@@ -39,6 +48,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(panelGap);
     column->addWidget(m_header);
+    column->addWidget(m_careStrip);
     column->addWidget(m_posturePanel);
     column->addWidget(m_readingArea);
 
@@ -67,6 +77,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(controller, &DashboardController::changed, this, [this] {
         refreshControls();
         refreshReadingArea();
+        refreshCareInputs();
+        refreshCareStrip();
     });
     // Queued by the controller: readings arrive from the event loop, in order.
     connect(controller, &DashboardController::readingPublished, this,
@@ -89,9 +101,21 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_readingArea, &LiveDashboardContent::historyWindowChanged, controller,
             &DashboardController::setHistoryWindow);
 
+    connect(m_care, &CareController::changed, this, &DashboardScreen::refreshCareStrip);
+    connect(m_care, &CareController::alertRaised, this, &DashboardScreen::announceCareAlert);
+    connect(m_care, &CareController::soundCue, m_careAlerts, &CareAlerts::playCue);
+    connect(m_careStrip, &CareStrip::repositionedClicked, m_care,
+            &CareController::logRepositioning);
+    connect(m_careStrip, &CareStrip::acknowledgeClicked, m_care, &CareController::acknowledge);
+    connect(m_careStrip, &CareStrip::intervalSelected, this, [this](std::chrono::minutes interval) {
+        m_care->setInterval(m_care->monitor().postureMode(), interval);
+    });
+    connect(m_careStrip, &CareStrip::logToggled, this, &DashboardScreen::refreshCareStrip);
+
     m_header->urlEdit()->setText(controller->socketUrl());
     refreshControls();
     refreshReadingArea();
+    refreshCareStrip();
     // The header shows "connecting" from its first paint on.
     controller->connect();
 }
@@ -154,11 +178,50 @@ void DashboardScreen::refreshReadingArea()
                                     controller.postureMode(),
                                     controller.historySummary(),
                                     controller.historyWindow()};
-    m_readingArea->refresh(input, AppLocalizations(m_locale));
+    const AppLocalizations l10n(m_locale);
+    m_readingArea->refresh(input, l10n);
+    // The essential advice echoed in the care strip, on the first screen.
+    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+            shownReading(), streak >= 3, l10n, controller.postureMode());
+    m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
 }
 
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
     refreshReadingArea();
+    refreshCareInputs();
+    m_care->addReading(reading);
+}
+
+void DashboardScreen::refreshCareInputs()
+{
+    const DashboardController &controller = *m_controller;
+    m_care->setPostureMode(controller.postureMode());
+    // Data is current while readings flow from a linked device or the simulation.
+    const bool linked = controller.connectionStatus() == Esp32ConnectionStatus::connected
+                        || controller.isSimulating();
+    std::optional<Timestamp> last;
+    if (m_latestReading)
+        last = m_latestReading->timestamp();
+    m_care->setDataAvailability(linked && m_latestReading.has_value(), last);
+}
+
+void DashboardScreen::refreshCareStrip()
+{
+    const AppLocalizations l10n(m_locale);
+    m_careStrip->refresh(m_care->status(), l10n);
+    if (m_careStrip->isLogOpen())
+        m_careStrip->setEvents(m_care->monitor().events(), m_care->now(), l10n);
+}
+
+void DashboardScreen::announceCareAlert(CareState level)
+{
+    const AppLocalizations l10n(m_locale);
+    const QString title = l10n.text(level == CareState::severelyOverdue
+                                            ? QStringLiteral("care_notify_severely_overdue")
+                                            : QStringLiteral("care_notify_overdue"));
+    const QString body = careCountdownText(m_care->status(), l10n) + u'\n'
+                         + l10n.text(QStringLiteral("care_decision_support"));
+    m_careAlerts->notify(title, body);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/mat_reading.h"
+#include "models/reposition_monitor.h"
 #include "viewmodels/dashboard_controller.h"
 #include "views/widgets/common/recommendation_pictures.h"
 #include "views/widgets/common/theme.h"
@@ -11,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+class CareAlerts;
+class CareController;
+class CareStrip;
 class DashboardHeader;
 class LiveDashboardContent;
 class PostureModePanel;
@@ -50,6 +54,10 @@ public:
     const MatReading &shownReading() const;
 
     DashboardHeader *header() const { return m_header; }
+    CareStrip *careStrip() const { return m_careStrip; }
+    // The repositioning view-model: its settings are the care settings to keep between runs.
+    CareController &careController() const { return *m_care; }
+    CareAlerts *careAlerts() const { return m_careAlerts; }
     PostureModePanel *postureModePanel() const { return m_posturePanel; }
     LiveDashboardContent *readingArea() const { return m_readingArea; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
@@ -67,6 +75,9 @@ private:
     void refreshControls();
     void refreshReadingArea();
     void showReading(const MatReading &reading);
+    void refreshCareInputs();
+    void refreshCareStrip();
+    void announceCareAlert(CareState level);
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -77,7 +88,10 @@ private:
 
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
+    CareController *m_care;
+    CareAlerts *m_careAlerts;
     DashboardHeader *m_header;
+    CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
 };

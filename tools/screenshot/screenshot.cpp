@@ -3,14 +3,15 @@
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
-//                              [--apply-url TEXT]
+//                              [--apply-url TEXT] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
 //                              [--timeout SECONDS]
 //
 // Offline, the controller's default URL is a closed loopback port and its channels never touch
 // the network: "sample" plays one telemetry frame from an in-process device, "sim:N" runs N ticks
 // of the built-in simulation on virtual time (the wall clock follows it, so the history fills).
-// With --device the dashboard links to a device on this computer (the device emulator) in real
+// "--care STATE" then plays a scripted stretch of care on the same virtual time, so that the care
+// strip shows that state (it implies --reading sample). With --device the dashboard links to a device on this computer (the device emulator) in real
 // time, and the picture is taken once N readings arrived (of the scenario, when one is asked).
 
 #include "device_session.h"
@@ -18,6 +19,8 @@
 #include "offline_device.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "viewmodels/care_controller.h"
+#include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/posture_mode_panel.h"
@@ -44,6 +47,7 @@ struct Options
     int ticks = 0;
     std::optional<QString> mockMode;
     std::optional<QString> applyUrl;
+    std::optional<QString> careState;
     // With a device.
     std::optional<QString> deviceUrl;
     DeviceWaitGoal deviceGoal;
@@ -73,7 +77,12 @@ struct CommandLine
                                  QStringLiteral("Types TEXT in the URL field and applies it "
                                                 "(loopback or invalid texts only; offline only)."),
                                  QStringLiteral("text")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header or posture."),
+    QCommandLineOption care {QStringLiteral("care"),
+                             QStringLiteral("Care strip state (offline): on-schedule, due-soon, "
+                                            "overdue, severely-overdue, paused, unverified, "
+                                            "logged, not-confirmed or simulated."),
+                             QStringLiteral("state")};
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture or care."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -96,12 +105,20 @@ struct CommandLine
     {
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
-        parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, panel, device,
+        parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, care, panel, device,
                            frames, scenario, timeout});
     }
 };
 
 using ParseResult = std::variant<Options, QString>;
+
+QStringList careStates()
+{
+    return {QStringLiteral("on-schedule"), QStringLiteral("due-soon"), QStringLiteral("overdue"),
+            QStringLiteral("severely-overdue"), QStringLiteral("paused"),
+            QStringLiteral("unverified"), QStringLiteral("logged"),
+            QStringLiteral("not-confirmed"), QStringLiteral("simulated")};
+}
 
 std::optional<QString> readCommon(const CommandLine &cl, Options &options)
 {
@@ -126,9 +143,10 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!ok)
         return QStringLiteral("--seed must be a number");
     options.panel = p.value(cl.panel);
-    if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture")}
+    if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
+                      QStringLiteral("care")}
              .contains(options.panel))
-        return QStringLiteral("--panel must be page, header or posture");
+        return QStringLiteral("--panel must be page, header, posture or care");
     return std::nullopt;
 }
 
@@ -153,13 +171,19 @@ std::optional<QString> readOffline(const CommandLine &cl, Options &options)
         options.mockMode = p.value(cl.mock);
     if (p.isSet(cl.applyUrl))
         options.applyUrl = p.value(cl.applyUrl).trimmed();
+    if (p.isSet(cl.care)) {
+        options.careState = p.value(cl.care);
+        if (!careStates().contains(*options.careState))
+            return QStringLiteral("--care must be one of: %1").arg(careStates().join(u", "));
+        options.sample = true;
+    }
     return std::nullopt;
 }
 
 std::optional<QString> readDevice(const CommandLine &cl, Options &options)
 {
     const QCommandLineParser &p = cl.parser;
-    for (const QCommandLineOption *option : {&cl.reading, &cl.mock, &cl.applyUrl}) {
+    for (const QCommandLineOption *option : {&cl.reading, &cl.mock, &cl.applyUrl, &cl.care}) {
         if (p.isSet(*option))
             return QStringLiteral("--%1 is for offline pictures; it cannot go with --device")
                 .arg(option->names().constFirst());
@@ -265,11 +289,70 @@ std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
     return std::nullopt;
 }
 
+// Every cell of a band of rows and columns carries `value`, the rest `rest`.
+MatReading careReading(int firstRow, int lastRow, int firstColumn, int lastColumn, int value,
+                       int rest, bool simulated)
+{
+    QList<int> cells(MatReading::pressureCellCount, rest);
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            cells[r * MatReading::columnCount + c] = value;
+    return MatReading(cells, QList<double>(6, 36.4), QList<bool>(6, true), Timestamp {},
+                      simulated);
+}
+
+// Plays a stretch of care on virtual time, one reading a minute, so the strip reaches `state`.
+void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock)
+{
+    using namespace std::chrono;
+    CareController &care = screen.careController();
+    const bool simulated = state == QLatin1String("simulated");
+    const MatReading onBack = careReading(0, 1, 0, 7, 3000, 1200, simulated);
+    const MatReading onLeft = careReading(2, 7, 0, 3, 2800, 100, simulated);
+    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, simulated);
+    const auto lie = [&](const MatReading &reading, minutes length) {
+        for (minutes m {0}; m < length; ++m) {
+            care.addReading(reading);
+            clock.advance(minutes(1));
+            settle(1);
+        }
+    };
+    if (state == QLatin1String("on-schedule") || state == QLatin1String("simulated")) {
+        lie(onBack, minutes(34));
+        lie(onLeft, minutes(36));
+    } else if (state == QLatin1String("due-soon")) {
+        lie(onBack, minutes(110));
+    } else if (state == QLatin1String("overdue")) {
+        lie(onBack, minutes(133));
+        clock.advance(seconds(30));
+    } else if (state == QLatin1String("severely-overdue")) {
+        lie(onBack, minutes(165));
+    } else if (state == QLatin1String("paused")) {
+        lie(onBack, minutes(40));
+        lie(nobody, minutes(3));
+    } else if (state == QLatin1String("unverified")) {
+        lie(onBack, minutes(30));
+        care.setDataAvailability(false, care.now() - minutes(1));
+        clock.advance(minutes(12));
+    } else if (state == QLatin1String("logged")) {
+        lie(onBack, minutes(50));
+        care.logRepositioning();
+        lie(onBack, minutes(1));
+    } else if (state == QLatin1String("not-confirmed")) {
+        lie(onBack, minutes(50));
+        care.logRepositioning();
+        lie(onBack, minutes(4));
+    }
+    settle();
+}
+
 std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
                                       OfflineClock &clock)
 {
     if (options.ticks > 0)
         runSimulation(screen.controller(), clock, options.ticks);
+    if (options.careState)
+        playCare(*options.careState, screen, clock);
     if (options.applyUrl)
         return applyUrl(screen, *options.applyUrl);
     return std::nullopt;
@@ -293,6 +376,8 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.header();
     else if (options.panel == QLatin1String("posture"))
         target = screen.postureModePanel();
+    else if (options.panel == QLatin1String("care"))
+        target = screen.careStrip();
     const QPixmap picture = target->grab();
     if (!picture.save(options.out, "PNG"))
         return fail(QStringLiteral("could not write %1").arg(options.out));

@@ -184,7 +184,7 @@ constexpr CatalogEntry entries[] = {
     {u"care_state_due_soon", u"Bientôt à faire"},
     {u"care_state_overdue", u"En retard"},
     {u"care_state_severely_overdue", u"Très en retard"},
-    {u"care_state_paused", u"Personne sur le tapis"},
+    {u"care_state_paused", u"Aucune personne sur le tapis"},
     {u"care_unverified", u"Non vérifié : aucune donnée depuis {time}"},
     {u"care_simulated", u"Simulation"},
     {u"care_last_none", u"Aucun changement enregistré"},
