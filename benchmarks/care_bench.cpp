@@ -26,9 +26,9 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -52,10 +52,11 @@ QJsonObject frameOf(const MatReading &reading)
     QJsonArray temperatures;
     for (double value : reading.temperatures())
         temperatures.append(value);
-    return QJsonObject{{QStringLiteral("p"), pressures}, {QStringLiteral("t"), temperatures},
-                       {QStringLiteral("status"),
-                        QJsonObject{{QStringLiteral("mock"), false},
-                                    {QStringLiteral("mode"), QStringLiteral("live")}}}};
+    return QJsonObject{
+        {QStringLiteral("p"), pressures},
+        {QStringLiteral("t"), temperatures},
+        {QStringLiteral("status"), QJsonObject{{QStringLiteral("mock"), false},
+                                               {QStringLiteral("mode"), QStringLiteral("live")}}}};
 }
 
 std::vector<MatReading> simulatedReadings()
@@ -82,7 +83,7 @@ void BM_DecodeFrame(benchmark::State &state)
     std::vector<QString> texts;
     for (const MatReading &reading : readings)
         texts.push_back(
-                QString::fromUtf8(QJsonDocument(frameOf(reading)).toJson(QJsonDocument::Compact)));
+            QString::fromUtf8(QJsonDocument(frameOf(reading)).toJson(QJsonDocument::Compact)));
     const AppLocalizations l10n(QLocale(QLocale::English));
     std::size_t i = 0;
     for (auto _ : state) {
@@ -154,7 +155,7 @@ public:
         m_content->refresh(input, m_l10n);
         if (m_care) {
             const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-                    input.reading, input.sustainedHighPressure, m_l10n, input.postureMode);
+                input.reading, input.sustainedHighPressure, m_l10n, input.postureMode);
             m_strip->setRecommendation(advice.level(), advice.title(), m_l10n);
             m_care->addReading(input.reading);
         }
@@ -196,20 +197,20 @@ void BM_GuiReadingWithoutStrip(benchmark::State &state)
     readingOnPage(state, false);
 }
 BENCHMARK(BM_GuiReadingWithoutStrip)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0)
-        ->Repetitions(5)
-        ->ComputeStatistics("min", least);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", least);
 
 void BM_GuiReadingWithStrip(benchmark::State &state)
 {
     readingOnPage(state, true);
 }
 BENCHMARK(BM_GuiReadingWithStrip)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0)
-        ->Repetitions(5)
-        ->ComputeStatistics("min", least);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", least);
 
 // Keeps each benchmark's CPU time per iteration for the ratios.
 class RecordingReporter final : public benchmark::ConsoleReporter
@@ -246,8 +247,8 @@ int main(int argc, char **argv)
         const auto p = reporter.times.find(part);
         const auto w = reporter.times.find(whole);
         return p == reporter.times.end() || w == reporter.times.end() || w->second <= 0
-                ? -1.0
-                : p->second / w->second;
+                   ? -1.0
+                   : p->second / w->second;
     };
     const double model = ratio("BM_ModelPerReading", "BM_DecodeFrame");
     const double gui = ratio("BM_GuiReadingWithStrip", "BM_GuiReadingWithoutStrip");

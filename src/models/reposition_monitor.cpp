@@ -146,8 +146,9 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
     for (int z = 0; z < careZoneCount; ++z) {
         Zone &zone = m_zones[std::size_t(z)];
         zone.peak = peaks[std::size_t(z)];
-        zone.mean = counts[std::size_t(z)] > 0 ? double(sums[std::size_t(z)]) / counts[std::size_t(z)]
-                                               : 0.0;
+        zone.mean = counts[std::size_t(z)] > 0
+                        ? double(sums[std::size_t(z)]) / counts[std::size_t(z)]
+                        : 0.0;
         const bool loaded = zone.peak >= sustainedLoadLevel;
         if (!zone.run) {
             if (loaded)
@@ -217,7 +218,8 @@ void RepositionMonitor::logRepositioning(Timestamp now)
                                 && m_lastTurn->time == *m_lastDetection;
     if (seenJustBefore) {
         const std::optional<CareZone> zone = m_lastTurn->zone;
-        m_lastTurn = LastTurn{now, LastTurn::Source::logged, zone, LastTurn::Confirmation::confirmed};
+        m_lastTurn
+            = LastTurn{now, LastTurn::Source::logged, zone, LastTurn::Confirmation::confirmed};
         CareEvent confirmed = event(CareEvent::Kind::loggedConfirmed, now);
         confirmed.zone = zone;
         confirmed.reference = now;
@@ -315,8 +317,14 @@ CareStatus RepositionMonitor::status(Timestamp now) const
 
 CareEvent RepositionMonitor::event(CareEvent::Kind kind, Timestamp now) const
 {
-    CareEvent made{kind, now, m_mode, std::nullopt, CareState::onSchedule, CareState::onSchedule,
-                   std::nullopt, m_simulated};
+    CareEvent made{kind,
+                   now,
+                   m_mode,
+                   std::nullopt,
+                   CareState::onSchedule,
+                   CareState::onSchedule,
+                   std::nullopt,
+                   m_simulated};
     made.mode = m_mode;
     made.simulated = m_simulated;
     return made;
@@ -332,9 +340,8 @@ void RepositionMonitor::record(CareEvent event)
 
 void RepositionMonitor::updateState(Timestamp now)
 {
-    const CareState next =
-            m_paused ? CareState::paused
-                     : countdownState(elapsed(now), m_settings.interval(m_mode));
+    const CareState next
+        = m_paused ? CareState::paused : countdownState(elapsed(now), m_settings.interval(m_mode));
     if (next == m_state)
         return;
     CareEvent changed = event(CareEvent::Kind::stateChanged, now);

@@ -84,13 +84,13 @@ struct CareEvent
 {
     enum class Kind {
         repositioningDetected, // zone: the relieved zone, none: the mat emptied
-        repositioningLogged, // the carer pressed "Repositioned"
-        loggedConfirmed, // reference: the log's time; zone as for a detection
-        loggedNotConfirmed, // reference: the log's time
-        stateChanged, // state: the new state, previousState: the old one
-        alertAcknowledged, // state: the level acknowledged
-        postureModeChanged, // mode: the new mode
-        dataLost, // reference: the last reading before the gap, if any
+        repositioningLogged,   // the carer pressed "Repositioned"
+        loggedConfirmed,       // reference: the log's time; zone as for a detection
+        loggedNotConfirmed,    // reference: the log's time
+        stateChanged,          // state: the new state, previousState: the old one
+        alertAcknowledged,     // state: the level acknowledged
+        postureModeChanged,    // mode: the new mode
+        dataLost,              // reference: the last reading before the gap, if any
         dataBack
     };
 
@@ -111,7 +111,7 @@ struct ZoneStatus
 {
     int peak = 0;
     double mean = 0.0;
-    bool underPressure = false; // a run is going on
+    bool underPressure = false;             // a run is going on
     std::chrono::seconds timeAtPressure{0}; // the current run's length
 };
 

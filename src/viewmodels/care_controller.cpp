@@ -71,8 +71,8 @@ void CareController::afterInput()
 {
     const Timestamp at = now();
     const std::deque<CareEvent> &events = m_monitor.events();
-    const quint64 fresh = std::min<quint64>(m_monitor.eventCount() - m_announcedEvents,
-                                            events.size());
+    const quint64 fresh
+        = std::min<quint64>(m_monitor.eventCount() - m_announcedEvents, events.size());
     m_announcedEvents = m_monitor.eventCount();
     bool soundDue = false;
     for (auto it = events.end() - qsizetype(fresh); it != events.end(); ++it) {

@@ -32,15 +32,15 @@ const Timestamp shiftStart = Timestamp(seconds(1767254400)); // 08:00:00 UTC
 
 QString stateName(CareState state)
 {
-    static const char *const names[] = {"onSchedule", "dueSoon", "overdue", "severelyOverdue",
-                                        "paused"};
+    static const char *const names[]
+        = {"onSchedule", "dueSoon", "overdue", "severelyOverdue", "paused"};
     return QString::fromLatin1(names[int(state)]);
 }
 
 QString zoneName(std::optional<CareZone> zone)
 {
-    static const char *const names[] = {"sacral", "leftMiddle", "rightMiddle", "leftThigh",
-                                        "rightThigh"};
+    static const char *const names[]
+        = {"sacral", "leftMiddle", "rightMiddle", "leftThigh", "rightThigh"};
     return zone ? QString::fromLatin1(names[int(*zone)]) : QStringLiteral("matEmpty");
 }
 
@@ -48,9 +48,9 @@ QString clockText(Timestamp at)
 {
     const auto s = duration_cast<seconds>(at - shiftStart).count() + 8 * 3600;
     return QStringLiteral("%1:%2:%3")
-            .arg(s / 3600, 2, 10, QLatin1Char('0'))
-            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(s % 60, 2, 10, QLatin1Char('0'));
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 // One line per event, with the shift's clock time (the shift starts at 08:00:00).
@@ -63,16 +63,21 @@ QString describe(const CareEvent &e)
     case CareEvent::Kind::repositioningLogged:
         return text + QStringLiteral("logged");
     case CareEvent::Kind::loggedConfirmed:
-        return text + QStringLiteral("confirmed %1 of %2").arg(zoneName(e.zone), clockText(*e.reference));
+        return text
+               + QStringLiteral("confirmed %1 of %2")
+                     .arg(zoneName(e.zone), clockText(*e.reference));
     case CareEvent::Kind::loggedNotConfirmed:
         return text + QStringLiteral("not confirmed %1").arg(clockText(*e.reference));
     case CareEvent::Kind::stateChanged:
-        return text + QStringLiteral("state %1 -> %2").arg(stateName(e.previousState), stateName(e.state));
+        return text
+               + QStringLiteral("state %1 -> %2")
+                     .arg(stateName(e.previousState), stateName(e.state));
     case CareEvent::Kind::alertAcknowledged:
         return text + QStringLiteral("acknowledged ") + stateName(e.state);
     case CareEvent::Kind::postureModeChanged:
-        return text + (e.mode == PatientPostureMode::seated ? QStringLiteral("posture seated")
-                                                            : QStringLiteral("posture supine"));
+        return text
+               + (e.mode == PatientPostureMode::seated ? QStringLiteral("posture seated")
+                                                       : QStringLiteral("posture supine"));
     case CareEvent::Kind::dataLost:
         return text + QStringLiteral("data lost after %1").arg(clockText(*e.reference));
     case CareEvent::Kind::dataBack:
@@ -179,7 +184,8 @@ void RepositionMonitorTest::intervalSettings()
     QCOMPARE(settings.interval(PatientPostureMode::supine), std::chrono::minutes(120));
     QCOMPARE(settings.interval(PatientPostureMode::seated), std::chrono::minutes(30));
     QVERIFY(settings.alertSound());
-    QCOMPARE(settings.setInterval(PatientPostureMode::seated, std::chrono::minutes(minutes)), valid);
+    QCOMPARE(settings.setInterval(PatientPostureMode::seated, std::chrono::minutes(minutes)),
+             valid);
     QCOMPARE(settings.interval(PatientPostureMode::seated),
              std::chrono::minutes(valid ? minutes : 30));
     QCOMPARE(settings.interval(PatientPostureMode::supine), std::chrono::minutes(120));
@@ -190,21 +196,24 @@ void RepositionMonitorTest::reliefMustLastTheHold_data()
     QTest::addColumn<PatientPostureMode>("mode");
     QTest::addColumn<ZoneValues>("moved");
     QTest::addColumn<int>("lastRelievedSecond"); // of the relieved readings, one a second
-    QTest::addColumn<QString>("detection"); // empty: none
+    QTest::addColumn<QString>("detection");      // empty: none
 
     const auto seated = PatientPostureMode::seated;
     const auto supine = PatientPostureMode::supine;
     QTest::newRow("supine, a wiggle one second short") << supine << onLeft << 59 << "";
-    QTest::newRow("supine, exactly the hold") << supine << onLeft << 60 << "08:11:00 detected sacral";
+    QTest::newRow("supine, exactly the hold")
+        << supine << onLeft << 60 << "08:11:00 detected sacral";
     QTest::newRow("seated, a wiggle one second short") << seated << onLeft << 14 << "";
-    QTest::newRow("seated, exactly the hold") << seated << onLeft << 15 << "08:10:15 detected sacral";
+    QTest::newRow("seated, exactly the hold")
+        << seated << onLeft << 15 << "08:10:15 detected sacral";
     // Half of the typical peak exactly is not relief yet; just below it is.
-    QTest::newRow("dip to half of the peak") << supine << ZoneValues{1500, 2800, 100, 100, 100} << 300 << "";
+    QTest::newRow("dip to half of the peak")
+        << supine << ZoneValues{1500, 2800, 100, 100, 100} << 300 << "";
     QTest::newRow("dip below half of the peak")
-            << supine << ZoneValues{1499, 2800, 100, 100, 100} << 60 << "08:11:00 detected sacral";
+        << supine << ZoneValues{1499, 2800, 100, 100, 100} << 60 << "08:11:00 detected sacral";
     // Only the zone with the longest run decides: the sacrum stays loaded.
     QTest::newRow("a shorter run relieved")
-            << supine << ZoneValues{3000, 100, 100, 100, 100} << 300 << "";
+        << supine << ZoneValues{3000, 100, 100, 100, 100} << 300 << "";
 }
 
 void RepositionMonitorTest::reliefMustLastTheHold()
@@ -262,10 +271,8 @@ void RepositionMonitorTest::emptyMatForTheHoldCountsAndPauses()
     Bed bed;
     bed.hold(onBack, minutes(100));
     bed.hold(nobody, seconds(emptySeconds));
-    QCOMPARE(bed.detections(),
-             counts ? QStringList{"09:41:00 detected matEmpty"} : QStringList{});
-    QCOMPARE(bed.monitor.status(bed.now).state,
-             counts ? CareState::paused : CareState::onSchedule);
+    QCOMPARE(bed.detections(), counts ? QStringList{"09:41:00 detected matEmpty"} : QStringList{});
+    QCOMPARE(bed.monitor.status(bed.now).state, counts ? CareState::paused : CareState::onSchedule);
     if (!counts)
         return;
     // Paused: however long nobody is there, nothing becomes due.
@@ -285,18 +292,21 @@ void RepositionMonitorTest::loggedTurnConfirmation_data()
     QTest::addColumn<int>("turnAfterLog"); // seconds from the log to the turn; none below -1000
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("seen within the window")
-            << 60 << QStringList{"08:30:00 logged", "08:32:00 confirmed sacral of 08:30:00"};
+        << 60 << QStringList{"08:30:00 logged", "08:32:00 confirmed sacral of 08:30:00"};
     QTest::newRow("seen at the window's end")
-            << 60 + 0 << QStringList{"08:30:00 logged", "08:32:00 confirmed sacral of 08:30:00"};
+        << 60 + 0 << QStringList{"08:30:00 logged", "08:32:00 confirmed sacral of 08:30:00"};
     QTest::newRow("seen one second too late")
-            << 61 << QStringList{"08:30:00 logged", "08:32:01 not confirmed 08:30:00",
-                                 "08:32:01 detected sacral"};
-    QTest::newRow("never seen")
-            << -2000 << QStringList{"08:30:00 logged", "08:32:01 not confirmed 08:30:00"};
+        << 61
+        << QStringList{"08:30:00 logged", "08:32:01 not confirmed 08:30:00",
+                       "08:32:01 detected sacral"};
+    QTest::newRow("never seen") << -2000
+                                << QStringList{"08:30:00 logged",
+                                               "08:32:01 not confirmed 08:30:00"};
     // The mat saw the turn before the carer pressed the button.
     QTest::newRow("seen just before the log")
-            << -180 << QStringList{"08:28:00 detected sacral", "08:30:00 logged",
-                                   "08:30:00 confirmed sacral of 08:30:00"};
+        << -180
+        << QStringList{"08:28:00 detected sacral", "08:30:00 logged",
+                       "08:30:00 confirmed sacral of 08:30:00"};
 }
 
 void RepositionMonitorTest::loggedTurnConfirmation()
@@ -306,9 +316,8 @@ void RepositionMonitorTest::loggedTurnConfirmation()
     Bed bed;
     const Timestamp logAt = shiftStart + minutes(30);
     // The turn's relief begins `turnAfterLog` after the log and is detected a hold later.
-    const std::optional<Timestamp> turnAt = turnAfterLog > -1000
-            ? std::optional(logAt + seconds(turnAfterLog))
-            : std::nullopt;
+    const std::optional<Timestamp> turnAt
+        = turnAfterLog > -1000 ? std::optional(logAt + seconds(turnAfterLog)) : std::nullopt;
     while (bed.now < shiftStart + minutes(40)) {
         if (bed.now == logAt)
             bed.monitor.logRepositioning(bed.now);
@@ -365,8 +374,8 @@ void RepositionMonitorTest::stateBoundaries()
     QCOMPARE(status.remaining, seconds(remainingSeconds));
     // Ticking there records the same state as the status shows.
     monitor.tick(at);
-    const CareState recorded = monitor.events().empty() ? CareState::onSchedule
-                                                        : monitor.events().back().state;
+    const CareState recorded
+        = monitor.events().empty() ? CareState::onSchedule : monitor.events().back().state;
     QCOMPARE(recorded, state);
 }
 
@@ -390,11 +399,10 @@ void RepositionMonitorTest::postureChangeKeepsTheElapsedTime()
     QStringList changes;
     for (const CareEvent &e : bed.monitor.events())
         changes << describe(e);
-    QCOMPARE(changes, (QStringList{"08:40:00 posture seated",
-                                   "08:40:00 state onSchedule -> overdue",
-                                   "08:40:15 detected sacral",
-                                   "08:40:15 state overdue -> onSchedule",
-                                   "08:40:16 posture supine"}));
+    QCOMPARE(changes,
+             (QStringList{"08:40:00 posture seated", "08:40:00 state onSchedule -> overdue",
+                          "08:40:15 detected sacral", "08:40:15 state overdue -> onSchedule",
+                          "08:40:16 posture supine"}));
 }
 
 void RepositionMonitorTest::missingDataMarksTheCountdownUnverified()
@@ -422,8 +430,8 @@ void RepositionMonitorTest::missingDataMarksTheCountdownUnverified()
     bed.hold(onBack, seconds(1));
     QVERIFY(!bed.monitor.status(bed.now).unverified);
     QCOMPARE(describeAll(bed.monitor.events()),
-             (QStringList{"08:05:14 data lost after 08:05:09", "09:50:00 state onSchedule -> dueSoon",
-                          "09:51:00 data back"}));
+             (QStringList{"08:05:14 data lost after 08:05:09",
+                          "09:50:00 state onSchedule -> dueSoon", "09:51:00 data back"}));
 }
 
 void RepositionMonitorTest::simulatedReadingsAreMarked()
@@ -484,9 +492,9 @@ void RepositionMonitorTest::twelveHourShift()
     };
     // Where the person lies from each time on; readings every 5 s except during the data gap.
     const QList<std::pair<Timestamp, ZoneValues>> positions{
-            {at(8, 0), onBack},   {at(9, 50), onLeft},     {at(11, 40), onRight},
-            {at(15, 5), onLeft},  {at(16, 0), nobody},     {at(16, 30), onBack},
-            {at(18, 20), onLeft}, {at(18, 20, 30), onBack}, {at(18, 25), onLeft}};
+        {at(8, 0), onBack},   {at(9, 50), onLeft},      {at(11, 40), onRight},
+        {at(15, 5), onLeft},  {at(16, 0), nobody},      {at(16, 30), onBack},
+        {at(18, 20), onLeft}, {at(18, 20, 30), onBack}, {at(18, 25), onLeft}};
     RepositionMonitor monitor({}, PatientPostureMode::supine, at(8, 0));
     const auto dataGap = [&](Timestamp t) { return t >= at(14, 30) && t < at(14, 40); };
 
@@ -513,37 +521,36 @@ void RepositionMonitorTest::twelveHourShift()
         monitor.addReading(mat(zones), t);
     }
 
-    QCOMPARE(describeAll(monitor.events()),
-             (QStringList{
-                     "09:45:00 state onSchedule -> dueSoon",
-                     "09:51:00 detected sacral",
-                     "09:51:00 state dueSoon -> onSchedule",
-                     "11:36:00 state onSchedule -> dueSoon",
-                     "11:40:00 logged",
-                     "11:40:00 state dueSoon -> onSchedule",
-                     "11:41:00 confirmed leftMiddle of 11:40:00",
-                     "13:25:00 state onSchedule -> dueSoon",
-                     "13:40:01 state dueSoon -> overdue",
-                     "13:45:00 acknowledged overdue",
-                     "14:10:01 state overdue -> severelyOverdue",
-                     "14:15:00 logged",
-                     "14:15:00 state severelyOverdue -> onSchedule",
-                     "14:17:01 not confirmed 14:15:00",
-                     "14:30:00 data lost after 14:29:55",
-                     "14:40:00 data back",
-                     "15:00:00 posture seated",
-                     "15:00:00 state onSchedule -> overdue",
-                     "15:00:01 state overdue -> severelyOverdue",
-                     "15:05:15 detected rightMiddle",
-                     "15:05:15 state severelyOverdue -> onSchedule",
-                     "15:10:00 posture supine",
-                     "16:01:00 detected matEmpty",
-                     "16:01:00 state onSchedule -> paused",
-                     "16:30:00 state paused -> onSchedule",
-                     "18:15:00 state onSchedule -> dueSoon",
-                     "18:26:00 detected sacral",
-                     "18:26:00 state dueSoon -> onSchedule",
-             }));
+    QCOMPARE(describeAll(monitor.events()), (QStringList{
+                                                "09:45:00 state onSchedule -> dueSoon",
+                                                "09:51:00 detected sacral",
+                                                "09:51:00 state dueSoon -> onSchedule",
+                                                "11:36:00 state onSchedule -> dueSoon",
+                                                "11:40:00 logged",
+                                                "11:40:00 state dueSoon -> onSchedule",
+                                                "11:41:00 confirmed leftMiddle of 11:40:00",
+                                                "13:25:00 state onSchedule -> dueSoon",
+                                                "13:40:01 state dueSoon -> overdue",
+                                                "13:45:00 acknowledged overdue",
+                                                "14:10:01 state overdue -> severelyOverdue",
+                                                "14:15:00 logged",
+                                                "14:15:00 state severelyOverdue -> onSchedule",
+                                                "14:17:01 not confirmed 14:15:00",
+                                                "14:30:00 data lost after 14:29:55",
+                                                "14:40:00 data back",
+                                                "15:00:00 posture seated",
+                                                "15:00:00 state onSchedule -> overdue",
+                                                "15:00:01 state overdue -> severelyOverdue",
+                                                "15:05:15 detected rightMiddle",
+                                                "15:05:15 state severelyOverdue -> onSchedule",
+                                                "15:10:00 posture supine",
+                                                "16:01:00 detected matEmpty",
+                                                "16:01:00 state onSchedule -> paused",
+                                                "16:30:00 state paused -> onSchedule",
+                                                "18:15:00 state onSchedule -> dueSoon",
+                                                "18:26:00 detected sacral",
+                                                "18:26:00 state dueSoon -> onSchedule",
+                                            }));
     const CareStatus end = monitor.status(at(20, 0));
     QCOMPARE(end.lastTurn->time, at(18, 26));
     QCOMPARE(end.remaining, minutes(26));

@@ -71,9 +71,9 @@ void CareTurningE2eTest::turningSamplesShowEachTurnToTheModel()
     for (const CareEvent &e : monitor.events())
         if (e.kind == CareEvent::Kind::repositioningDetected)
             detections << QStringLiteral("%1 s %2")
-                                  .arg(duration_cast<milliseconds>(e.time.time_since_epoch()).count()
-                                       / 1000.0)
-                                  .arg(int(*e.zone));
+                              .arg(duration_cast<milliseconds>(e.time.time_since_epoch()).count()
+                                   / 1000.0)
+                              .arg(int(*e.zone));
     // Each turn is seen exactly one hold (60 s) after it: the sacrum, then the side lain on.
     QCOMPARE(detections, (QStringList{"180 s 0", "300 s 1", "420 s 2", "540 s 1"}));
 }
@@ -101,10 +101,9 @@ void CareTurningE2eTest::eachTurnOverTheLinkIsDetectedWithinHoldPlusTwoSeconds()
     constexpr double turnEvery = 4.0;
     constexpr milliseconds hold{1500};
     DeviceEmulatorProcess emulator;
-    const QString failure = emulator.start({QStringLiteral("--scenario"), QStringLiteral("turning"),
-                                            QStringLiteral("--turn-every"),
-                                            QString::number(turnEvery), QStringLiteral("--rate"),
-                                            QStringLiteral("10")});
+    const QString failure = emulator.start(
+        {QStringLiteral("--scenario"), QStringLiteral("turning"), QStringLiteral("--turn-every"),
+         QString::number(turnEvery), QStringLiteral("--rate"), QStringLiteral("10")});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(emulator.url().startsWith(QStringLiteral("ws://127.0.0.1:")));
 
@@ -145,9 +144,9 @@ void CareTurningE2eTest::eachTurnOverTheLinkIsDetectedWithinHoldPlusTwoSeconds()
         const auto delay = duration_cast<milliseconds>(seen[i] - turns[i].first);
         QVERIFY2(delay >= hold && delay <= hold + seconds(2),
                  qPrintable(QStringLiteral("turn %1 to the %2 seen after %3 ms")
-                                    .arg(i + 1)
-                                    .arg(turns[i].second)
-                                    .arg(delay.count())));
+                                .arg(i + 1)
+                                .arg(turns[i].second)
+                                .arg(delay.count())));
     }
     controller.dispose();
 }

@@ -42,7 +42,7 @@ void CareControllerTest::alertsAndSoundFollowTheLevels_data()
     for (int s = 7201; s < 9001; s += 60)
         everyMinute << s;
     QTest::newRow("sound on, never acknowledged")
-            << true << false << (QList<int>(everyMinute) << 9001 << 9061);
+        << true << false << (QList<int>(everyMinute) << 9001 << 9061);
     QTest::newRow("acknowledged once overdue") << true << true << QList<int>{7201, 9001, 9061};
     QTest::newRow("sound off") << false << false << QList<int>{};
 }
@@ -59,9 +59,8 @@ void CareControllerTest::alertsAndSoundFollowTheLevels()
     const Timestamp start = care.now();
     QList<int> cues;
     QList<CareState> alerts;
-    QObject::connect(&care, &CareController::soundCue, &care, [&] {
-        cues << int(duration_cast<seconds>(care.now() - start).count());
-    });
+    QObject::connect(&care, &CareController::soundCue, &care,
+                     [&] { cues << int(duration_cast<seconds>(care.now() - start).count()); });
     QObject::connect(&care, &CareController::alertRaised, &care,
                      [&](CareState level) { alerts << level; });
     QSignalSpy changes(&care, &CareController::changed);
@@ -84,7 +83,8 @@ void CareControllerTest::intervalSelectionIsValidated()
     CareController care(clock, {}, PatientPostureMode::seated);
     QSignalSpy saved(&care, &CareController::settingsChanged);
     QVERIFY(!care.setInterval(PatientPostureMode::seated, minutes(50)));
-    QVERIFY(care.setInterval(PatientPostureMode::seated, minutes(30))); // unchanged: nothing to save
+    QVERIFY(
+        care.setInterval(PatientPostureMode::seated, minutes(30))); // unchanged: nothing to save
     QCOMPARE(saved.count(), 0);
     QVERIFY(care.setInterval(PatientPostureMode::seated, minutes(45)));
     QCOMPARE(saved.count(), 1);
@@ -106,9 +106,9 @@ void CareControllerTest::readingsReachTheModel()
     care.setDataAvailability(false, care.now());
     care.setPostureMode(PatientPostureMode::seated);
     care.logRepositioning();
-    QCOMPARE(kinds, (QList<CareEvent::Kind>{CareEvent::Kind::dataLost,
-                                            CareEvent::Kind::postureModeChanged,
-                                            CareEvent::Kind::repositioningLogged}));
+    QCOMPARE(kinds,
+             (QList<CareEvent::Kind>{CareEvent::Kind::dataLost, CareEvent::Kind::postureModeChanged,
+                                     CareEvent::Kind::repositioningLogged}));
     QVERIFY(care.status().unverified);
 }
 

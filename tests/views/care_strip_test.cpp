@@ -2,6 +2,7 @@
 // the device link, alert look and buttons per state, the care log newest first. Scripted channels
 // and a manual clock: nothing leaves the process and no test waits for a timer.
 
+#include "core/utils/care_texts.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/controller_test_support.h"
 #include "views/app.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
-#include "core/utils/care_texts.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,8 +80,8 @@ QJsonObject frameWithRows(int firstRow, int lastRow, int firstColumn, int lastCo
     for (int i = 0; i < 64; ++i) {
         const int row = i / 8;
         const int column = i % 8;
-        const bool inside = row >= firstRow && row <= lastRow && column >= firstColumn
-                            && column <= lastColumn;
+        const bool inside
+            = row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
         cells.append(inside ? value : rest);
     }
     frame.insert(QStringLiteral("p"), cells);
@@ -131,9 +131,9 @@ void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
                            harness.strip().size());
     QVERIFY2(scroll->viewport()->rect().contains(inViewport),
              qPrintable(QStringLiteral("strip at y %1..%2, viewport %3 high")
-                                .arg(inViewport.top())
-                                .arg(inViewport.bottom())
-                                .arg(scroll->viewport()->height())));
+                            .arg(inViewport.top())
+                            .arg(inViewport.bottom())
+                            .arg(scroll->viewport()->height())));
 }
 
 void CareStripTest::aTurnOverTheLinkIsShown()
@@ -212,7 +212,7 @@ void CareStripTest::careLogNewestFirst()
     for (int i = 0; i < harness.strip().logList()->count(); ++i)
         lines << harness.strip().logList()->item(i)->text().section(QStringLiteral("  "), 1);
     QCOMPARE(lines, (QStringList{QStringLiteral("Turn logged at %1 not confirmed by the mat")
-                                         .arg(formatClockTime(harness.care().now() - minutes(3))),
+                                     .arg(formatClockTime(harness.care().now() - minutes(3))),
                                  QStringLiteral("Repositioning logged by hand")}));
 }
 

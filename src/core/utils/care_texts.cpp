@@ -23,9 +23,9 @@ QString formatCountdown(seconds length)
 {
     const long long total = std::max<long long>(0, length.count());
     return QStringLiteral("%1:%2:%3")
-            .arg(total / 3600)
-            .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(total % 60, 2, 10, QLatin1Char('0'));
+        .arg(total / 3600)
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString formatPressureTime(seconds length)
@@ -34,18 +34,18 @@ QString formatPressureTime(seconds length)
     if (total >= 3600)
         return formatCountdown(length);
     return QStringLiteral("%1:%2")
-            .arg(total / 60, 2, 10, QLatin1Char('0'))
-            .arg(total % 60, 2, 10, QLatin1Char('0'));
+        .arg(total / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString formatClockTime(Timestamp at)
 {
     const auto whole = floor<seconds>(at);
-    const QTime time =
-            QDateTime::fromSecsSinceEpoch(whole.time_since_epoch().count(), Qt::LocalTime).time();
+    const QTime time
+        = QDateTime::fromSecsSinceEpoch(whole.time_since_epoch().count(), Qt::LocalTime).time();
     return QStringLiteral("%1:%2")
-            .arg(time.hour(), 2, 10, QLatin1Char('0'))
-            .arg(time.minute(), 2, 10, QLatin1Char('0'));
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
 QString formatInterval(minutes interval)
@@ -151,11 +151,11 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
     case CareEvent::Kind::alertAcknowledged:
         return l10n.text(QStringLiteral("care_event_acknowledged"), stateParam(event.state));
     case CareEvent::Kind::postureModeChanged:
-        return l10n.text(QStringLiteral("care_event_posture"),
-                         {{QStringLiteral("posture"),
-                           l10n.text(event.mode == PatientPostureMode::seated
-                                             ? QStringLiteral("seated")
-                                             : QStringLiteral("supine"))}});
+        return l10n.text(
+            QStringLiteral("care_event_posture"),
+            {{QStringLiteral("posture"),
+              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                                 : QStringLiteral("supine"))}});
     case CareEvent::Kind::dataLost:
         if (!event.reference)
             return l10n.text(QStringLiteral("care_event_data_lost"),

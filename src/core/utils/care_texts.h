@@ -4,6 +4,7 @@
 #include "models/reposition_monitor.h"
 
 #include <QString>
+
 #include <chrono>
 
 // A length as "H:MM:SS" (hours not padded, never negative: the sign is the caller's words).

@@ -92,11 +92,12 @@ void CareZoneTile::paintEvent(QPaintEvent *)
     paintBox(painter, box, style);
 
     const QRectF inner = box.adjusted(10, 6, -10, -6);
-    const QFont valueFont = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
+    const QFont valueFont
+        = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
     const QFontMetrics big(valueFont);
     // Stacked, the value keeps its words and the zone's name gives way.
-    const int valueWidth = std::min(big.horizontalAdvance(m_value) + 1,
-                                    std::max(0, int(inner.width()) - 60));
+    const int valueWidth
+        = std::min(big.horizontalAdvance(m_value) + 1, std::max(0, int(inner.width()) - 60));
     painter.setFont(m_theme.font(Theme::labelMedium));
     painter.setPen(palette.secondaryText);
     const QFontMetrics small(painter.font());
@@ -107,8 +108,8 @@ void CareZoneTile::paintEvent(QPaintEvent *)
     painter.setFont(valueFont);
     painter.setPen(m_underPressure ? palette.text : palette.green);
     const QRectF valueBox = m_compact
-            ? QRectF(inner.right() - valueWidth, inner.top(), valueWidth, 20)
-            : QRectF(inner.left(), inner.top() + 16, inner.width(), 20);
+                                ? QRectF(inner.right() - valueWidth, inner.top(), valueWidth, 20)
+                                : QRectF(inner.left(), inner.top() + 16, inner.width(), 20);
     painter.drawText(valueBox, (m_compact ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                      big.elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
 
@@ -119,10 +120,10 @@ void CareZoneTile::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(track, 2, 2);
     if (m_underPressure && m_fraction > 0) {
         painter.setBrush(m_fraction >= 1.0 ? palette.red
-                         : m_longest      ? palette.orange
-                                          : palette.cyan);
-        painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fraction, 4),
-                                2, 2);
+                         : m_longest       ? palette.orange
+                                           : palette.cyan);
+        painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fraction, 4), 2,
+                                2);
     }
 }
 
@@ -132,11 +133,12 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     , m_accent(theme.palette().green)
     , m_risk(new RiskBadge(theme, RiskLevel::low, AppLocalizations(QLocale(QLocale::Spanish))))
     , m_action(new ElidedLabel(QString(), theme.font(Theme::titleSmall), theme.palette().text, 1))
-    , m_stateChip(new InfoPill(theme, QStringLiteral("check_circle"), QString(),
-                               theme.palette().green))
+    , m_stateChip(
+          new InfoPill(theme, QStringLiteral("check_circle"), QString(), theme.palette().green))
     , m_countdown(new FitLabel(QString(), theme.font(Theme::headlineSmall, QFont::Bold),
                                theme.palette().text))
-    , m_notice(new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orange, 2))
+    , m_notice(
+          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orange, 2))
     , m_lastTurn(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
                                  theme.palette().secondaryText, 2))
     , m_repositioned(new ActionButton(theme, ActionButton::Kind::filled,
@@ -293,10 +295,11 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     const double interval = double(duration_cast<seconds>(status.interval).count());
     for (int z = 0; z < careZoneCount; ++z) {
         const ZoneStatus &zone = status.zones[std::size_t(z)];
-        const QString value = zone.underPressure
-                ? l10n.text(QStringLiteral("care_zone_under_pressure"),
-                            {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
-                : l10n.text(QStringLiteral("care_zone_relieved"));
+        const QString value
+            = zone.underPressure
+                  ? l10n.text(QStringLiteral("care_zone_under_pressure"),
+                              {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
+                  : l10n.text(QStringLiteral("care_zone_relieved"));
         m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
                                      double(zone.timeAtPressure.count()) / interval,
                                      zone.underPressure, status.longestZone == CareZone(z));
@@ -324,8 +327,8 @@ void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,
 {
     const auto localDay = [](Timestamp at) {
         return QDateTime::fromMSecsSinceEpoch(
-                       duration_cast<milliseconds>(at.time_since_epoch()).count(), Qt::LocalTime)
-                .date();
+                   duration_cast<milliseconds>(at.time_since_epoch()).count(), Qt::LocalTime)
+            .date();
     };
     const QDate today = localDay(now);
     QStringList lines;

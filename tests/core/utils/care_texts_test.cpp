@@ -43,7 +43,8 @@ void CareTextsTest::countdown_data()
     QTest::newRow("ahead") << 5050 << CareState::onSchedule << "1:24:10 until next turn";
     QTest::newRow("due now") << 0 << CareState::dueSoon << "0:00:00 until next turn";
     QTest::newRow("overdue") << -750 << CareState::overdue << "Overdue by 0:12:30";
-    QTest::newRow("many hours over") << -40000 << CareState::severelyOverdue << "Overdue by 11:06:40";
+    QTest::newRow("many hours over")
+        << -40000 << CareState::severelyOverdue << "Overdue by 11:06:40";
     QTest::newRow("nobody on the mat") << -750 << CareState::paused << "Countdown paused";
 }
 
@@ -78,21 +79,21 @@ void CareTextsTest::lastTurn_data()
     QTest::addColumn<QString>("text");
     const Timestamp at = localTime(10, 42);
     QTest::newRow("none") << std::optional<LastTurn>() << "No turn recorded yet";
-    QTest::newRow("detected")
-            << std::optional(LastTurn{at, S::detected, CareZone::sacral, C::confirmed})
-            << "Detected at 10:42 · sacrum relieved";
-    QTest::newRow("mat emptied")
-            << std::optional(LastTurn{at, S::detected, std::nullopt, C::confirmed})
-            << "Detected at 10:42 · mat empty";
+    QTest::newRow("detected") << std::optional(
+        LastTurn{at, S::detected, CareZone::sacral, C::confirmed})
+                              << "Detected at 10:42 · sacrum relieved";
+    QTest::newRow("mat emptied") << std::optional(
+        LastTurn{at, S::detected, std::nullopt, C::confirmed})
+                                 << "Detected at 10:42 · mat empty";
     QTest::newRow("logged, waiting")
-            << std::optional(LastTurn{at, S::logged, std::nullopt, C::pending})
-            << "Logged at 10:42 · awaiting confirmation by the mat";
+        << std::optional(LastTurn{at, S::logged, std::nullopt, C::pending})
+        << "Logged at 10:42 · awaiting confirmation by the mat";
     QTest::newRow("logged, confirmed")
-            << std::optional(LastTurn{at, S::logged, CareZone::leftMiddle, C::confirmed})
-            << "Logged at 10:42 · confirmed by the mat";
+        << std::optional(LastTurn{at, S::logged, CareZone::leftMiddle, C::confirmed})
+        << "Logged at 10:42 · confirmed by the mat";
     QTest::newRow("logged, not confirmed")
-            << std::optional(LastTurn{at, S::logged, std::nullopt, C::notConfirmed})
-            << "Logged at 10:42, not confirmed by the mat";
+        << std::optional(LastTurn{at, S::logged, std::nullopt, C::notConfirmed})
+        << "Logged at 10:42, not confirmed by the mat";
 }
 
 void CareTextsTest::lastTurn()
@@ -114,8 +115,10 @@ void CareTextsTest::eventsInEachLanguage_data()
     lost.reference = localTime(9, 4);
     CareEvent severe{CareEvent::Kind::stateChanged, localTime(9, 0)};
     severe.state = CareState::severelyOverdue;
-    QTest::newRow("en, seated zone") << "en" << seatedTurn << "Repositioning detected · right ischium relieved";
-    QTest::newRow("es, seated zone") << "es" << seatedTurn << "Cambio detectado · isquion derecho sin carga";
+    QTest::newRow("en, seated zone")
+        << "en" << seatedTurn << "Repositioning detected · right ischium relieved";
+    QTest::newRow("es, seated zone")
+        << "es" << seatedTurn << "Cambio detectado · isquion derecho sin carga";
     QTest::newRow("fr, data lost") << "fr" << lost << "Données perdues (dernière lecture à 09:04)";
     QTest::newRow("es, state") << "es" << severe << "Estado: Muy atrasado";
 }
