@@ -114,6 +114,9 @@ public:
     bool isReconnectScheduled() const { return m_reconnectTimer != nullptr; }
     int automaticAttemptCount() const { return m_automaticAttempts; }
 
+    // The time source the controller runs on, shared with whatever must keep time alongside it.
+    const std::shared_ptr<ClockAndTimers> &clock() const { return m_clock; }
+
     const SensorHistoryService &historyService() const { return m_historyService; }
     // The history summarized over the selected window, computed afresh at every call.
     SensorHistorySummary historySummary() const;

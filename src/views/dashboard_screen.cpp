@@ -1,24 +1,96 @@
 #include "views/dashboard_screen.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
+#include "models/intelligent_recommendation.h"
 #include "services/history_trend_series.h"
-#include "views/widgets/common/page_layout.h"
-#include "views/widgets/common/page_scroll_area.h"
-#include "views/widgets/data_state_banner.h"
-#include "views/widgets/dashboard_header.h"
-#include "views/widgets/live_dashboard_content.h"
-#include "views/widgets/posture_mode_panel.h"
-#include "views/widgets/recording_banner.h"
 #include "services/recording/recorder.h"
 #include "services/recording/recording_link.h"
 #include "services/recording/recording_status_text.h"
+#include "viewmodels/care_controller.h"
+#include "views/widgets/care_alerts.h"
+#include "views/widgets/care_strip.h"
+#include "views/widgets/common/page_layout.h"
+#include "views/widgets/common/page_scroll_area.h"
+#include "views/widgets/dashboard_header.h"
+#include "views/widgets/data_state_banner.h"
+#include "views/widgets/live_dashboard_content.h"
+#include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/recording_banner.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+
+struct RecordedCareEvent
+{
+    QString kind;
+    QString details;
+};
+
+QString careStateName(CareState state)
+{
+    switch (state) {
+    case CareState::onSchedule:
+        return QStringLiteral("on_schedule");
+    case CareState::dueSoon:
+        return QStringLiteral("due_soon");
+    case CareState::overdue:
+        return QStringLiteral("overdue");
+    case CareState::severelyOverdue:
+        return QStringLiteral("severely_overdue");
+    case CareState::paused:
+        return QStringLiteral("paused");
+    }
+    return {};
+}
+
+// A care event as the recording stores it: a stable kind and machine-readable details. Only turns
+// start with "reposition", so a report counting those counts turns.
+std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
+{
+    QStringList details;
+    if (event.zone)
+        details << QStringLiteral("zone=") + careZoneKey(*event.zone, event.mode);
+    if (event.reference)
+        details << QStringLiteral("logged_at=") + formatTime(*event.reference);
+    if (event.simulated)
+        details << QStringLiteral("simulated");
+    QString kind;
+    switch (event.kind) {
+    case CareEvent::Kind::repositioningDetected:
+        kind = QStringLiteral("reposition_detected");
+        if (!event.zone)
+            details.prepend(QStringLiteral("mat_empty"));
+        break;
+    case CareEvent::Kind::repositioningLogged:
+        kind = QStringLiteral("reposition_logged");
+        break;
+    case CareEvent::Kind::loggedConfirmed:
+        kind = QStringLiteral("care_log_confirmed");
+        break;
+    case CareEvent::Kind::loggedNotConfirmed:
+        kind = QStringLiteral("care_log_not_confirmed");
+        break;
+    case CareEvent::Kind::stateChanged:
+        kind = QStringLiteral("care_state");
+        details.prepend(careStateName(event.previousState) + QStringLiteral(" -> ")
+                        + careStateName(event.state));
+        break;
+    case CareEvent::Kind::alertAcknowledged:
+        kind = QStringLiteral("care_alert_acknowledged");
+        details.prepend(careStateName(event.state));
+        break;
+    case CareEvent::Kind::postureModeChanged:
+    case CareEvent::Kind::dataLost:
+    case CareEvent::Kind::dataBack:
+        return std::nullopt;
+    }
+    return RecordedCareEvent{kind, details.join(QStringLiteral("; "))};
+}
 
 std::unique_ptr<DashboardController> productionController(const QLocale &locale)
 {
@@ -36,9 +108,13 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_emptyReading(MatReading::empty())
     , m_scrollArea(new PageScrollArea(theme))
     , m_contentColumn(new QWidget)
+    , m_care(new CareController(m_controller->clock(), RepositionSettings{},
+                                m_controller->postureMode(), this))
+    , m_careAlerts(new CareAlerts({}, this))
     , m_header(new DashboardHeader(theme))
     , m_banner(new DataStateBanner(theme))
     , m_recordingBanner(new RecordingBanner(theme))
+    , m_careStrip(new CareStrip(theme))
     , m_posturePanel(new PostureModePanel(theme))
     , m_readingArea(new LiveDashboardContent(theme))
 {
@@ -54,6 +130,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     m_banner->hide();
     column->addWidget(m_banner);
     column->addWidget(m_recordingBanner);
+    column->addWidget(m_careStrip);
     column->addWidget(m_posturePanel);
     column->addWidget(m_readingArea);
 
@@ -79,6 +156,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(controller, &DashboardController::changed, this, [this] {
         refreshControls();
         refreshReadingArea();
+        refreshCareInputs();
+        refreshCareStrip();
     });
     // Queued by the controller: readings arrive from the event loop, in order.
     connect(controller, &DashboardController::readingPublished, this,
@@ -110,9 +189,21 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_readingArea, &LiveDashboardContent::historyWindowChanged, controller,
             &DashboardController::setHistoryWindow);
 
+    connect(m_care, &CareController::changed, this, &DashboardScreen::refreshCareStrip);
+    connect(m_care, &CareController::alertRaised, this, &DashboardScreen::announceCareAlert);
+    connect(m_care, &CareController::soundCue, m_careAlerts, &CareAlerts::playCue);
+    connect(m_careStrip, &CareStrip::repositionedClicked, m_care,
+            &CareController::logRepositioning);
+    connect(m_careStrip, &CareStrip::acknowledgeClicked, m_care, &CareController::acknowledge);
+    connect(m_careStrip, &CareStrip::intervalSelected, this, [this](std::chrono::minutes interval) {
+        m_care->setInterval(m_care->monitor().postureMode(), interval);
+    });
+    connect(m_careStrip, &CareStrip::logToggled, this, &DashboardScreen::refreshCareStrip);
+
     m_header->urlEdit()->setText(controller->socketUrl());
     refreshControls();
     refreshReadingArea();
+    refreshCareStrip();
     // The header shows "connecting" from its first paint on.
     controller->connect();
 }
@@ -143,6 +234,12 @@ void DashboardScreen::setRecorder(Recorder *recorder)
     m_recorder = recorder;
     if (recorder) {
         m_recordingLink = new RecordingLink(*m_controller, *recorder, this);
+        // Turns and alerts go into the record beside the readings; posture changes and data gaps
+        // are already recorded by the link itself.
+        connect(m_care, &CareController::eventRecorded, recorder, [recorder](const CareEvent &event) {
+            if (const std::optional<RecordedCareEvent> recorded = recordedCareEvent(event))
+                recorder->recordEvent(recorded->kind, recorded->details);
+        });
         connect(recorder, &Recorder::statusChanged, this, &DashboardScreen::refreshRecordingBanner);
     }
     refreshRecordingBanner();
@@ -241,10 +338,42 @@ void DashboardScreen::refreshReadingArea()
     m_readingArea->setTrendSeries(
         historyTrendSeries(controller.historyService(), controller.historyWindow()),
         controller.postureMode(), l10n);
+    // The essential advice echoed in the care strip, on the first screen.
+    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+            shownReading(), streak >= 3, l10n, controller.postureMode());
+    m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
 }
 
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
     refreshReadingArea();
+    refreshCareInputs();
+    m_care->addReading(reading);
+}
+
+void DashboardScreen::refreshCareInputs()
+{
+    const DashboardController &controller = *m_controller;
+    m_care->setPostureMode(controller.postureMode());
+    m_care->setDataAvailability(controller.hasCurrentData(), controller.lastReadingTime());
+}
+
+void DashboardScreen::refreshCareStrip()
+{
+    const AppLocalizations l10n(m_locale);
+    m_careStrip->refresh(m_care->status(), l10n);
+    if (m_careStrip->isLogOpen())
+        m_careStrip->setEvents(m_care->monitor().events(), m_care->now(), l10n);
+}
+
+void DashboardScreen::announceCareAlert(CareState level)
+{
+    const AppLocalizations l10n(m_locale);
+    const QString title = l10n.text(level == CareState::severelyOverdue
+                                            ? QStringLiteral("care_notify_severely_overdue")
+                                            : QStringLiteral("care_notify_overdue"));
+    const QString body = careCountdownText(m_care->status(), l10n) + u'\n'
+                         + l10n.text(QStringLiteral("care_decision_support"));
+    m_careAlerts->notify(title, body);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/mat_reading.h"
+#include "models/reposition_monitor.h"
 #include "viewmodels/dashboard_controller.h"
 #include "views/widgets/common/recommendation_pictures.h"
 #include "views/widgets/common/theme.h"
@@ -11,6 +12,9 @@
 #include <memory>
 #include <optional>
 
+class CareAlerts;
+class CareController;
+class CareStrip;
 class DashboardHeader;
 class DataStateBanner;
 class LiveDashboardContent;
@@ -56,6 +60,10 @@ public:
     DashboardHeader *header() const { return m_header; }
     // The page-wide notice under the header: stale data or the simulation; hidden otherwise.
     DataStateBanner *dataStateBanner() const { return m_banner; }
+    CareStrip *careStrip() const { return m_careStrip; }
+    // The repositioning view-model: its settings are the care settings to keep between runs.
+    CareController &careController() const { return *m_care; }
+    CareAlerts *careAlerts() const { return m_careAlerts; }
     PostureModePanel *postureModePanel() const { return m_posturePanel; }
     LiveDashboardContent *readingArea() const { return m_readingArea; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
@@ -80,6 +88,9 @@ private:
     void refreshReadingArea();
     void showReading(const MatReading &reading);
     void refreshRecordingBanner();
+    void refreshCareInputs();
+    void refreshCareStrip();
+    void announceCareAlert(CareState level);
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -90,6 +101,8 @@ private:
 
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
+    CareController *m_care;
+    CareAlerts *m_careAlerts;
     DashboardHeader *m_header;
     DataStateBanner *m_banner;
     // The typed text the URL field's invalid-URL message is about, until the text changes.
@@ -97,6 +110,7 @@ private:
     RecordingBanner *m_recordingBanner;
     Recorder *m_recorder = nullptr;
     RecordingLink *m_recordingLink = nullptr;
+    CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
 };

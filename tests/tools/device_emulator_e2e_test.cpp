@@ -628,6 +628,7 @@ void DeviceEmulatorE2eTest::badCommandLinesAreRefused_data()
     QTest::newRow("negative rate") << QStringList {"--rate", "-1"} << "--rate";
     QTest::newRow("rate too high") << QStringList {"--rate", "10001"} << "--rate";
     QTest::newRow("zero counter") << QStringList {"--malformed-every", "0"} << "--malformed-every";
+    QTest::newRow("turn period too short") << QStringList {"--turn-every", "0"} << "--turn-every";
     QTest::newRow("percent above 100")
         << QStringList {"--malformed-percent", "101"} << "--malformed-percent";
     QTest::newRow("unknown malformed kind")

@@ -195,7 +195,7 @@ void DeviceEmulator::streamDueFrames()
 QJsonObject DeviceEmulator::currentFrame() const
 {
     const double seconds = m_scenarioClock.nsecsElapsed() / 1e9;
-    return telemetryFrame(scenarioSample(m_scenario, seconds), m_scenario);
+    return telemetryFrame(scenarioSample(m_scenario, seconds, m_options.turnEvery), m_scenario);
 }
 
 bool DeviceEmulator::isMalformed(quint64 number)

@@ -31,6 +31,11 @@ struct Parser
         QStringLiteral("Frames per second to every client (default 5, at most 10000; 0 sends "
                        "frames only when asked with \"snapshot\")."),
         QStringLiteral("frames")};
+    QCommandLineOption turnEvery {
+        QStringLiteral("turn-every"),
+        QStringLiteral("Seconds between the turns of the turning scenario (default 120, 1 to "
+                       "86400)."),
+        QStringLiteral("seconds")};
     QCommandLineOption seed {
         QStringLiteral("seed"),
         QStringLiteral("Seed for --malformed-percent, to repeat a run exactly."),
@@ -79,14 +84,14 @@ struct Parser
             "Stands in for the Varnelo pressure mat: a WebSocket server that streams telemetry "
             "frames and plays test scenarios."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, address, port, scenario, rate, seed, malformedEvery,
+        parser.addOptions({help, version, address, port, scenario, rate, turnEvery, seed, malformedEvery,
                            malformedPercent, malformedKind, binaryEvery, oversizedEvery,
                            oversizedBytes, closeAfter, abortAfter, silent});
     }
 
     QList<const QCommandLineOption *> frameOptions() const
     {
-        return {&scenario,         &rate,          &seed,        &malformedEvery,
+        return {&scenario,         &rate,          &turnEvery,   &seed,        &malformedEvery,
                 &malformedPercent, &malformedKind, &binaryEvery, &oversizedEvery,
                 &oversizedBytes,   &closeAfter,    &abortAfter};
     }
@@ -203,6 +208,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (!value)
             return failure(error);
         options.rate = *value;
+    }
+    if (p.parser.isSet(p.turnEvery)) {
+        const auto value =
+            readReal(p.parser, p.turnEvery, 1.0, EmulatorOptions::maxTurnEvery, error);
+        if (!value)
+            return failure(error);
+        options.turnEvery = *value;
     }
     if (p.parser.isSet(p.seed)) {
         const QString text = p.parser.value(p.seed);

@@ -29,6 +29,8 @@ struct EmulatorOptions
     static constexpr quint16 defaultPort = 8181;
     static constexpr double defaultRate = 5.0;
     static constexpr double maxRate = 10000.0;
+    static constexpr double defaultTurnEvery = 120.0;
+    static constexpr double maxTurnEvery = 86400.0;
 
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = defaultPort;
@@ -36,6 +38,8 @@ struct EmulatorOptions
     // Frames per second to every client; 0 sends frames only when asked with "snapshot".
     double rate = defaultRate;
     std::optional<quint64> seed;
+    // Seconds between the turns of the turning scenario.
+    double turnEvery = defaultTurnEvery;
     // Accept TCP connections but never answer the WebSocket handshake.
     bool silent = false;
     FaultPlan faults;

@@ -38,6 +38,21 @@ constexpr Grid leftGrid = {{
     {300, 700, 500, 150, 50, 10, 0, 0},
 }};
 
+// Turned well onto the left side, as a carer turns a person in bed: the left hip and pelvis carry
+// the load (peak 3300), the sacrum is nearly free (below 800, under a third of the 2400 it carries
+// on the back), the right side is off the mat. Every zone that was loaded before a turn drops
+// below half of its load after it, so the dashboard's care model can see each turn.
+constexpr Grid turnedLeftGrid = {{
+    {120, 280, 200, 80, 20, 10, 0, 0},
+    {360, 720, 560, 240, 60, 20, 0, 0},
+    {1600, 2800, 2200, 900, 250, 60, 20, 0},
+    {1900, 3300, 2600, 1100, 300, 80, 20, 0},
+    {1500, 2600, 2000, 800, 220, 60, 10, 0},
+    {900, 1700, 1300, 500, 140, 40, 10, 0},
+    {600, 1200, 900, 300, 90, 30, 0, 0},
+    {300, 700, 500, 150, 50, 10, 0, 0},
+}};
+
 // The one cell of the hotspot scenario: row 1, column 3, over the sacrum and inside the centre
 // band, so it raises the peak without tipping the balance between the sides.
 constexpr int hotspotRow = 1;
@@ -142,6 +157,10 @@ QString scenarioName(Scenario scenario)
         return QStringLiteral("hotspot");
     case Scenario::rolling:
         return QStringLiteral("rolling");
+    case Scenario::turning:
+        return QStringLiteral("turning");
+    case Scenario::still:
+        return QStringLiteral("still");
     }
     return {};
 }
@@ -163,7 +182,16 @@ QStringList scenarioNames()
     return names;
 }
 
-MatSample scenarioSample(Scenario scenario, double seconds)
+TurningPosition turningPosition(double seconds, double turnEverySeconds)
+{
+    const double period = turnEverySeconds > 0 ? turnEverySeconds : 120.0;
+    const auto turns = static_cast<long long>(std::floor(std::max(0.0, seconds) / period));
+    if (turns == 0)
+        return TurningPosition::back;
+    return turns % 2 == 1 ? TurningPosition::left : TurningPosition::right;
+}
+
+MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeconds)
 {
     MatSample sample;
     sample.ntcValid = QList<bool>(6, true);
@@ -175,8 +203,25 @@ MatSample scenarioSample(Scenario scenario, double seconds)
         sample.ntcValid = {false, false, false, false, false, true};
         break;
     case Scenario::supine:
+    case Scenario::still:
         sample.pressures = ripple(supineGrid, seconds);
         sample.temperatures = temperatures(normalSkin, seconds);
+        break;
+    case Scenario::turning:
+        switch (turningPosition(seconds, turnEverySeconds)) {
+        case TurningPosition::back:
+            sample.pressures = ripple(supineGrid, seconds);
+            sample.temperatures = temperatures(normalSkin, seconds);
+            break;
+        case TurningPosition::left:
+            sample.pressures = ripple(turnedLeftGrid, seconds);
+            sample.temperatures = temperatures(leftSkin, seconds);
+            break;
+        case TurningPosition::right:
+            sample.pressures = ripple(turnedLeftGrid, seconds, true);
+            sample.temperatures = temperatures(rightSkin, seconds);
+            break;
+        }
         break;
     case Scenario::left:
         sample.pressures = ripple(leftGrid, seconds);

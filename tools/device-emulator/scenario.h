@@ -16,11 +16,13 @@ enum class Scenario {
     right, // weight on the right side: "right side overloaded"
     hotspot, // one sacral cell above 3500 and a warm sacral sensor: elevated, then prolonged
     rolling, // the load moves from the left edge to the right edge and back
+    turning, // on the back, then turned onto one side, then the other, every turn period
+    still, // lying on the back without ever moving: the sacrum stays loaded (turn overdue)
 };
 
-inline constexpr std::array<Scenario, 6> allScenarios = {
-    Scenario::empty, Scenario::supine,  Scenario::left,
-    Scenario::right, Scenario::hotspot, Scenario::rolling,
+inline constexpr std::array<Scenario, 8> allScenarios = {
+    Scenario::empty, Scenario::supine,  Scenario::left,    Scenario::right,
+    Scenario::hotspot, Scenario::rolling, Scenario::turning, Scenario::still,
 };
 
 // The name used on the wire ("mode:left", "status"."mode").
@@ -41,7 +43,13 @@ struct MatSample
 // The sample a scenario shows `seconds` after it started. Pure and deterministic, so that a
 // scenario looks alive (a slow ripple of a few percent, a moving load) while every sample keeps
 // the figures the scenario promises.
-MatSample scenarioSample(Scenario scenario, double seconds);
+// `turnEverySeconds` is the turning scenario's time between turns.
+MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeconds = 120.0);
+
+// Where the turning scenario has the person `seconds` after it started: the back for the first
+// period, then the left and right sides in turn.
+enum class TurningPosition { back, left, right };
+TurningPosition turningPosition(double seconds, double turnEverySeconds);
 
 // How long one left-right-left sweep of the rolling scenario takes.
 inline constexpr double rollingPeriodSeconds = 8.0;

@@ -4,14 +4,15 @@
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
 //       [--scale 1|1.5|2]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
-//                              [--apply-url TEXT] [--stale | --disconnected]
+//                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
 //                              [--timeout SECONDS]
 //
 // Offline, the controller's default URL is a closed loopback port and its channels never touch
 // the network: "sample" plays one telemetry frame from an in-process device, "sim:N" runs N ticks
 // of the built-in simulation on virtual time (the wall clock follows it, so the history fills).
-// With --device the dashboard links to a device on this computer (the device emulator) in real
+// "--care STATE" then plays a scripted stretch of care on the same virtual time, so that the care
+// strip shows that state (it implies --reading sample). With --device the dashboard links to a device on this computer (the device emulator) in real
 // time, and the picture is taken once N readings arrived (of the scenario, when one is asked).
 
 #include "device_session.h"
@@ -19,6 +20,8 @@
 #include "offline_device.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "viewmodels/care_controller.h"
+#include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/clinical_layout.h"
@@ -55,6 +58,7 @@ struct Options
     // device switched off, or the simulation stopped): the no-data banner and the dimmed panels.
     bool stale = false;
     bool disconnected = false;
+    std::optional<QString> careState;
     // With a device.
     std::optional<QString> deviceUrl;
     DeviceWaitGoal deviceGoal;
@@ -90,7 +94,12 @@ struct CommandLine
     QCommandLineOption disconnected {QStringLiteral("disconnected"),
                                      QStringLiteral("Offline: the link is lost after the sample "
                                                     "(or the simulation is stopped).")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, history, heatmap, load or temperatures."),
+    QCommandLineOption care {QStringLiteral("care"),
+                             QStringLiteral("Care strip state (offline): on-schedule, due-soon, "
+                                            "overdue, severely-overdue, paused, unverified, "
+                                            "logged, not-confirmed or simulated."),
+                             QStringLiteral("state")};
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load or temperatures."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -118,11 +127,19 @@ struct CommandLine
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
-                           disconnected, panel, device, frames, scenario, timeout, scale});
+                           disconnected, care, panel, device, frames, scenario, timeout, scale});
     }
 };
 
 using ParseResult = std::variant<Options, QString>;
+
+QStringList careStates()
+{
+    return {QStringLiteral("on-schedule"), QStringLiteral("due-soon"), QStringLiteral("overdue"),
+            QStringLiteral("severely-overdue"), QStringLiteral("paused"),
+            QStringLiteral("unverified"), QStringLiteral("logged"),
+            QStringLiteral("not-confirmed"), QStringLiteral("simulated")};
+}
 
 std::optional<QString> readCommon(const CommandLine &cl, Options &options)
 {
@@ -152,11 +169,11 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
         return QStringLiteral("--seed must be a number");
     options.panel = p.value(cl.panel);
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
-                      QStringLiteral("history"), QStringLiteral("heatmap"), QStringLiteral("load"),
-                      QStringLiteral("temperatures")}
+                      QStringLiteral("care"), QStringLiteral("history"),
+                      QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures")}
              .contains(options.panel))
         return QStringLiteral(
-            "--panel must be page, header, posture, history, heatmap, load or temperatures");
+            "--panel must be page, header, posture, care, history, heatmap, load or temperatures");
     return std::nullopt;
 }
 
@@ -189,6 +206,12 @@ std::optional<QString> readOffline(const CommandLine &cl, Options &options)
         return QStringLiteral("--stale needs --reading sample");
     if (options.disconnected && !options.sample && options.ticks == 0)
         return QStringLiteral("--disconnected needs --reading sample or sim:N");
+    if (p.isSet(cl.care)) {
+        options.careState = p.value(cl.care);
+        if (!careStates().contains(*options.careState))
+            return QStringLiteral("--care must be one of: %1").arg(careStates().join(u", "));
+        options.sample = true;
+    }
     return std::nullopt;
 }
 
@@ -196,7 +219,7 @@ std::optional<QString> readDevice(const CommandLine &cl, Options &options)
 {
     const QCommandLineParser &p = cl.parser;
     for (const QCommandLineOption *option :
-         {&cl.reading, &cl.mock, &cl.applyUrl, &cl.stale, &cl.disconnected}) {
+         {&cl.reading, &cl.mock, &cl.applyUrl, &cl.stale, &cl.disconnected, &cl.care}) {
         if (p.isSet(*option))
             return QStringLiteral("--%1 is for offline pictures; it cannot go with --device")
                 .arg(option->names().constFirst());
@@ -303,6 +326,63 @@ std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
     return std::nullopt;
 }
 
+// Every cell of a band of rows and columns carries `value`, the rest `rest`.
+MatReading careReading(int firstRow, int lastRow, int firstColumn, int lastColumn, int value,
+                       int rest, bool simulated)
+{
+    QList<int> cells(MatReading::pressureCellCount, rest);
+    for (int r = firstRow; r <= lastRow; ++r)
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            cells[r * MatReading::columnCount + c] = value;
+    return MatReading(cells, QList<double>(6, 36.4), QList<bool>(6, true), Timestamp {},
+                      simulated);
+}
+
+// Plays a stretch of care on virtual time, one reading a minute, so the strip reaches `state`.
+void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock)
+{
+    using namespace std::chrono;
+    CareController &care = screen.careController();
+    const bool simulated = state == QLatin1String("simulated");
+    const MatReading onBack = careReading(0, 1, 0, 7, 3000, 1200, simulated);
+    const MatReading onLeft = careReading(2, 7, 0, 3, 2800, 100, simulated);
+    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, simulated);
+    const auto lie = [&](const MatReading &reading, minutes length) {
+        for (minutes m {0}; m < length; ++m) {
+            care.addReading(reading);
+            clock.advance(minutes(1));
+            settle(1);
+        }
+    };
+    if (state == QLatin1String("on-schedule") || state == QLatin1String("simulated")) {
+        lie(onBack, minutes(34));
+        lie(onLeft, minutes(36));
+    } else if (state == QLatin1String("due-soon")) {
+        lie(onBack, minutes(110));
+    } else if (state == QLatin1String("overdue")) {
+        lie(onBack, minutes(133));
+        clock.advance(seconds(30));
+    } else if (state == QLatin1String("severely-overdue")) {
+        lie(onBack, minutes(165));
+    } else if (state == QLatin1String("paused")) {
+        lie(onBack, minutes(40));
+        lie(nobody, minutes(3));
+    } else if (state == QLatin1String("unverified")) {
+        lie(onBack, minutes(30));
+        care.setDataAvailability(false, care.now() - minutes(1));
+        clock.advance(minutes(12));
+    } else if (state == QLatin1String("logged")) {
+        lie(onBack, minutes(50));
+        care.logRepositioning();
+        lie(onBack, minutes(1));
+    } else if (state == QLatin1String("not-confirmed")) {
+        lie(onBack, minutes(50));
+        care.logRepositioning();
+        lie(onBack, minutes(4));
+    }
+    settle();
+}
+
 std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
                                       OfflineClock &clock)
 {
@@ -314,6 +394,8 @@ std::optional<QString> prepareOffline(const Options &options, DashboardScreen &s
     settle();
     if (options.stale)
         clock.advance(DashboardController::staleDataAfter + std::chrono::seconds(1));
+    if (options.careState)
+        playCare(*options.careState, screen, clock);
     if (options.applyUrl)
         return applyUrl(screen, *options.applyUrl);
     return std::nullopt;
@@ -345,6 +427,8 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.readingArea()->clinicalLayout()->loadCard();
     else if (options.panel == QLatin1String("temperatures"))
         target = screen.readingArea()->clinicalLayout()->temperatureSection();
+    else if (options.panel == QLatin1String("care"))
+        target = screen.careStrip();
     const QPixmap picture = target->grab();
     if (!picture.save(options.out, "PNG"))
         return fail(QStringLiteral("could not write %1").arg(options.out));

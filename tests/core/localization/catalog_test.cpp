@@ -86,7 +86,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{}); // readable
 
-    known.unite(QSet<QString>{}); // care
+    known.unite(QSet<QString>{"state"}); // care
 
     known.unite(QSet<QString>{"left", "right", "area", "cells", "percent", "cm", "pair", "difference", "threshold"}); // load
 
@@ -156,7 +156,7 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 
     sameInFrench.unite(QSet<QString>{}); // readable
 
-    sameInFrench.unite(QSet<QString>{}); // care
+    sameInFrench.unite(QSet<QString>{"Simulation"}); // care
 
     sameInFrench.unite(QSet<QString>{}); // load
 

@@ -1,0 +1,168 @@
+#include "core/utils/care_texts.h"
+
+#include <QDateTime>
+
+using namespace std::chrono;
+
+namespace {
+
+QString zoneName(std::optional<CareZone> zone, PatientPostureMode mode,
+                 const AppLocalizations &l10n)
+{
+    return zone ? l10n.text(careZoneKey(*zone, mode)) : QString();
+}
+
+TextParams timeParam(Timestamp at)
+{
+    return {{QStringLiteral("time"), formatClockTime(at)}};
+}
+
+} // namespace
+
+QString formatCountdown(seconds length)
+{
+    const long long total = std::max<long long>(0, length.count());
+    return QStringLiteral("%1:%2:%3")
+        .arg(total / 3600)
+        .arg(total / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString formatPressureTime(seconds length)
+{
+    const long long total = std::max<long long>(0, length.count());
+    if (total >= 3600)
+        return formatCountdown(length);
+    return QStringLiteral("%1:%2")
+        .arg(total / 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString formatClockTime(Timestamp at)
+{
+    const auto whole = floor<seconds>(at);
+    const QTime time
+        = QDateTime::fromSecsSinceEpoch(whole.time_since_epoch().count(), Qt::LocalTime).time();
+    return QStringLiteral("%1:%2")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString formatInterval(minutes interval)
+{
+    const auto h = interval.count() / 60;
+    const auto m = interval.count() % 60;
+    if (h == 0)
+        return QStringLiteral("%1 min").arg(m);
+    if (m == 0)
+        return QStringLiteral("%1 h").arg(h);
+    return QStringLiteral("%1 h %2 min").arg(h).arg(m);
+}
+
+QString careStateKey(CareState state)
+{
+    switch (state) {
+    case CareState::onSchedule:
+        return QStringLiteral("care_state_on_schedule");
+    case CareState::dueSoon:
+        return QStringLiteral("care_state_due_soon");
+    case CareState::overdue:
+        return QStringLiteral("care_state_overdue");
+    case CareState::severelyOverdue:
+        return QStringLiteral("care_state_severely_overdue");
+    case CareState::paused:
+        return QStringLiteral("care_state_paused");
+    }
+    return QStringLiteral("care_state_on_schedule");
+}
+
+QString careStateIcon(CareState state)
+{
+    switch (state) {
+    case CareState::onSchedule:
+        return QStringLiteral("check_circle");
+    case CareState::dueSoon:
+        return QStringLiteral("schedule");
+    case CareState::overdue:
+        return QStringLiteral("warning");
+    case CareState::severelyOverdue:
+        return QStringLiteral("error");
+    case CareState::paused:
+        return QStringLiteral("pause_circle");
+    }
+    return QStringLiteral("check_circle");
+}
+
+QString careCountdownText(const CareStatus &status, const AppLocalizations &l10n)
+{
+    if (status.state == CareState::paused)
+        return l10n.text(QStringLiteral("care_paused_countdown"));
+    if (status.remaining < seconds(0))
+        return l10n.text(QStringLiteral("care_overdue_by"),
+                         {{QStringLiteral("time"), formatCountdown(-status.remaining)}});
+    return l10n.text(QStringLiteral("care_until_next_turn"),
+                     {{QStringLiteral("time"), formatCountdown(status.remaining)}});
+}
+
+QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mode,
+                     const AppLocalizations &l10n)
+{
+    if (!turn)
+        return l10n.text(QStringLiteral("care_last_none"));
+    if (turn->source == LastTurn::Source::detected) {
+        if (!turn->zone)
+            return l10n.text(QStringLiteral("care_last_detected_empty"), timeParam(turn->time));
+        return l10n.text(QStringLiteral("care_last_detected"),
+                         {{QStringLiteral("time"), formatClockTime(turn->time)},
+                          {QStringLiteral("zone"), zoneName(turn->zone, mode, l10n)}});
+    }
+    switch (turn->confirmation) {
+    case LastTurn::Confirmation::pending:
+        return l10n.text(QStringLiteral("care_last_logged_pending"), timeParam(turn->time));
+    case LastTurn::Confirmation::confirmed:
+        return l10n.text(QStringLiteral("care_last_logged_confirmed"), timeParam(turn->time));
+    case LastTurn::Confirmation::notConfirmed:
+        break;
+    }
+    return l10n.text(QStringLiteral("care_last_logged_not_confirmed"), timeParam(turn->time));
+}
+
+QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
+{
+    const auto stateParam = [&](CareState state) {
+        return TextParams{{QStringLiteral("state"), l10n.text(careStateKey(state))}};
+    };
+    switch (event.kind) {
+    case CareEvent::Kind::repositioningDetected:
+        if (!event.zone)
+            return l10n.text(QStringLiteral("care_event_detected_empty"));
+        return l10n.text(QStringLiteral("care_event_detected"),
+                         {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)}});
+    case CareEvent::Kind::repositioningLogged:
+        return l10n.text(QStringLiteral("care_event_logged"));
+    case CareEvent::Kind::loggedConfirmed:
+        return l10n.text(QStringLiteral("care_event_confirmed"),
+                         timeParam(event.reference.value_or(event.time)));
+    case CareEvent::Kind::loggedNotConfirmed:
+        return l10n.text(QStringLiteral("care_event_not_confirmed"),
+                         timeParam(event.reference.value_or(event.time)));
+    case CareEvent::Kind::stateChanged:
+        return l10n.text(QStringLiteral("care_event_state"), stateParam(event.state));
+    case CareEvent::Kind::alertAcknowledged:
+        return l10n.text(QStringLiteral("care_event_acknowledged"), stateParam(event.state));
+    case CareEvent::Kind::postureModeChanged:
+        return l10n.text(
+            QStringLiteral("care_event_posture"),
+            {{QStringLiteral("posture"),
+              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                                 : QStringLiteral("supine"))}});
+    case CareEvent::Kind::dataLost:
+        if (!event.reference)
+            return l10n.text(QStringLiteral("care_event_data_lost"),
+                             {{QStringLiteral("time"), QStringLiteral("--:--")}});
+        return l10n.text(QStringLiteral("care_event_data_lost"), timeParam(*event.reference));
+    case CareEvent::Kind::dataBack:
+        return l10n.text(QStringLiteral("care_event_data_back"));
+    }
+    return QString();
+}

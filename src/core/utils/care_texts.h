@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/localization/app_localizations.h"
+#include "models/reposition_monitor.h"
+
+#include <QString>
+
+#include <chrono>
+
+// A length as "H:MM:SS" (hours not padded, never negative: the sign is the caller's words).
+QString formatCountdown(std::chrono::seconds length);
+// A zone's time under pressure: "MM:SS" below an hour, "H:MM:SS" from an hour on.
+QString formatPressureTime(std::chrono::seconds length);
+// Local time of day as "HH:MM".
+QString formatClockTime(Timestamp at);
+// An interval choice: "45 min", "2 h", "1 h 15 min".
+QString formatInterval(std::chrono::minutes interval);
+
+QString careStateKey(CareState state);
+// Material icon ligature of a state: the chip never relies on colour alone.
+QString careStateIcon(CareState state);
+// "1:24:10 until next turn", "Overdue by 0:12:30" or, while nobody is on the mat, "paused".
+QString careCountdownText(const CareStatus &status, const AppLocalizations &l10n);
+// How the last turn became known, or that none is recorded yet.
+QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mode,
+                     const AppLocalizations &l10n);
+// One line of the care log (without its time stamp).
+QString careEventText(const CareEvent &event, const AppLocalizations &l10n);

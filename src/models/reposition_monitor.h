@@ -1,0 +1,228 @@
+#pragma once
+
+#include "models/enums.h"
+#include "models/timestamp.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <optional>
+
+class MatReading;
+
+// The five body zones the repositioning figures are kept for, in display order: the sacral band
+// (rows 0-1, full width), the left and right middle band (rows 2-4) and the left and right thigh
+// band (rows 5-7), the halves split 4 + 4 as in hotspotZoneKey.
+enum class CareZone { sacral, leftMiddle, rightMiddle, leftThigh, rightThigh };
+inline constexpr int careZoneCount = 5;
+
+// The zone of a pressure cell (row-major 0..63).
+CareZone careZoneOfCell(int cellIndex);
+// Catalog key naming a zone in a posture mode ("zone_sacrum", "zone_left_ischium", ...).
+QString careZoneKey(CareZone zone, PatientPostureMode mode);
+
+// Where the turn countdown stands. `paused` is an empty mat: nobody to turn.
+enum class CareState { onSchedule, dueSoon, overdue, severelyOverdue, paused };
+
+bool isAlertState(CareState state);
+
+// The clinical figures of the repositioning model. Every figure is a default that a care plan may
+// change; the model is decision support and never replaces the plan.
+class RepositionSettings final
+{
+public:
+    static constexpr std::chrono::minutes minimumInterval{15};
+    static constexpr std::chrono::minutes maximumInterval{240};
+    static constexpr std::chrono::minutes intervalStep{15};
+
+    // Whole multiples of the step inside the allowed range.
+    static bool isValidInterval(std::chrono::minutes interval);
+
+    std::chrono::minutes interval(PatientPostureMode mode) const;
+    // Keeps the old value and returns false when `interval` is not valid.
+    bool setInterval(PatientPostureMode mode, std::chrono::minutes interval);
+
+    bool alertSound() const { return m_alertSound; }
+    void setAlertSound(bool on) { m_alertSound = on; }
+
+    // How long a zone (or the whole mat) must stay relieved for the relief to count.
+    std::chrono::milliseconds holdTime(PatientPostureMode mode) const;
+    // Holds shorter than the defaults exist for end-to-end runs against the emulator; values
+    // below one second or above ten minutes are refused.
+    bool setHoldTime(PatientPostureMode mode, std::chrono::milliseconds hold);
+
+    bool operator==(const RepositionSettings &) const = default;
+
+private:
+    std::chrono::minutes m_seatedInterval{30};
+    std::chrono::minutes m_supineInterval{120};
+    std::chrono::milliseconds m_seatedHold{15'000};
+    std::chrono::milliseconds m_supineHold{60'000};
+    bool m_alertSound = true;
+};
+
+// How the last turn became known.
+struct LastTurn
+{
+    enum class Source { detected, logged };
+    enum class Confirmation { pending, confirmed, notConfirmed };
+
+    Timestamp time;
+    Source source = Source::detected;
+    // Detected turns and confirmed logged ones: the relieved zone, or none when the whole mat
+    // emptied.
+    std::optional<CareZone> zone;
+    Confirmation confirmation = Confirmation::confirmed;
+
+    bool operator==(const LastTurn &) const = default;
+};
+
+struct CareEvent
+{
+    enum class Kind {
+        repositioningDetected, // zone: the relieved zone, none: the mat emptied
+        repositioningLogged,   // the carer pressed "Repositioned"
+        loggedConfirmed,       // reference: the log's time; zone as for a detection
+        loggedNotConfirmed,    // reference: the log's time
+        stateChanged,          // state: the new state, previousState: the old one
+        alertAcknowledged,     // state: the level acknowledged
+        postureModeChanged,    // mode: the new mode
+        dataLost,              // reference: the last reading before the gap, if any
+        dataBack
+    };
+
+    Kind kind = Kind::stateChanged;
+    Timestamp time{};
+    PatientPostureMode mode = PatientPostureMode::supine;
+    std::optional<CareZone> zone = std::nullopt;
+    CareState state = CareState::onSchedule;
+    CareState previousState = CareState::onSchedule;
+    std::optional<Timestamp> reference = std::nullopt;
+    // Made from simulated readings.
+    bool simulated = false;
+
+    bool operator==(const CareEvent &) const = default;
+};
+
+struct ZoneStatus
+{
+    int peak = 0;
+    double mean = 0.0;
+    bool underPressure = false;             // a run is going on
+    std::chrono::seconds timeAtPressure{0}; // the current run's length
+};
+
+// Everything the care strip shows, at one instant.
+struct CareStatus
+{
+    CareState state = CareState::onSchedule;
+    PatientPostureMode mode = PatientPostureMode::supine;
+    std::chrono::minutes interval{120};
+    // Time since the interval began, and time left (negative once overdue).
+    std::chrono::seconds elapsed{0};
+    std::chrono::seconds remaining{0};
+    // No current data: the countdown goes on but nothing confirms the person's position.
+    bool unverified = true;
+    // The last reading before the gap; none before the first reading.
+    std::optional<Timestamp> noDataSince;
+    bool simulated = false;
+    std::optional<LastTurn> lastTurn;
+    std::array<ZoneStatus, careZoneCount> zones{};
+    // The zone with the longest run, if any zone is under pressure.
+    std::optional<CareZone> longestZone;
+    // The carer acknowledged the current alert level: no more sound for it.
+    bool acknowledged = false;
+};
+
+// The repositioning model: fed readings, posture changes, data availability and the current time,
+// it keeps each zone's time under pressure, detects turns, runs the turn countdown and records
+// what happened as time-stamped events. Pure and single-threaded: it never reads a clock itself.
+class RepositionMonitor final
+{
+public:
+    // A zone is under pressure while its highest cell reaches this (the history's sustained load).
+    static constexpr int sustainedLoadLevel = 2200;
+    // Below this every cell is "nothing on it"; also the absolute relief level of a zone.
+    static constexpr int emptyCellLevel = 200;
+    // A zone is relieved below this share of its run's typical peak.
+    static constexpr double reliefShare = 0.5;
+    // A logged turn is confirmed by a detection this close to it.
+    static constexpr std::chrono::minutes confirmationWindow{2};
+    static constexpr std::size_t eventCapacity = 2000;
+
+    RepositionMonitor(RepositionSettings settings, PatientPostureMode mode, Timestamp start);
+
+    // Due-soon window and severe margin of an interval: min(15 min, interval / 4) and
+    // min(30 min, interval / 2).
+    static std::chrono::seconds dueSoonWindow(std::chrono::minutes interval);
+    static std::chrono::seconds severeMargin(std::chrono::minutes interval);
+    static CareState countdownState(std::chrono::seconds elapsed, std::chrono::minutes interval);
+
+    void addReading(const MatReading &reading, Timestamp now);
+    // Time passes without a reading: state changes and unconfirmed logs are decided.
+    void tick(Timestamp now);
+    void logRepositioning(Timestamp now);
+    // Silences the current alert level; false (and nothing recorded) outside an alert.
+    bool acknowledge(Timestamp now);
+    void setPostureMode(PatientPostureMode mode, Timestamp now);
+    void setSettings(const RepositionSettings &settings, Timestamp now);
+    // `current`: readings are arriving; `lastReading`: the newest one's time, if any.
+    void setDataAvailability(bool current, std::optional<Timestamp> lastReading, Timestamp now);
+
+    const RepositionSettings &settings() const { return m_settings; }
+    PatientPostureMode postureMode() const { return m_mode; }
+    CareStatus status(Timestamp now) const;
+    // Oldest first; at most eventCapacity, the oldest dropped first.
+    const std::deque<CareEvent> &events() const { return m_events; }
+    // Number of events ever recorded, dropped ones included: lets a listener find the new ones.
+    quint64 eventCount() const { return m_eventCount; }
+
+private:
+    struct ZoneRun
+    {
+        Timestamp start;
+        double peakSum = 0.0;
+        int peakCount = 0;
+        std::optional<Timestamp> reliefStart;
+    };
+    struct Zone
+    {
+        int peak = 0;
+        double mean = 0.0;
+        std::optional<ZoneRun> run;
+    };
+
+    CareEvent event(CareEvent::Kind kind, Timestamp now) const;
+    void record(CareEvent event);
+    void updateState(Timestamp now);
+    void repositioned(Timestamp now, std::optional<CareZone> zone);
+    void startInterval(Timestamp at);
+    void expirePendingLog(Timestamp now);
+    std::chrono::seconds elapsed(Timestamp now) const;
+
+    RepositionSettings m_settings;
+    PatientPostureMode m_mode;
+    Timestamp m_start;
+    std::array<Zone, careZoneCount> m_zones{};
+
+    Timestamp m_intervalStart;
+    CareState m_state = CareState::onSchedule;
+    std::optional<CareState> m_acknowledged;
+
+    bool m_dataCurrent = false;
+    bool m_hadData = false;
+    std::optional<Timestamp> m_lastReading;
+    bool m_simulated = false;
+
+    std::optional<Timestamp> m_emptySince;
+    bool m_paused = false;
+    // A movement whose relief began before the last detection belongs to that detection.
+    std::optional<Timestamp> m_lastDetection;
+    std::optional<LastTurn> m_lastTurn;
+
+    std::deque<CareEvent> m_events;
+    quint64 m_eventCount = 0;
+};

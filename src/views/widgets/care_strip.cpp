@@ -1,0 +1,425 @@
+#include "views/widgets/care_strip.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/care_texts.h"
+#include "core/utils/formatters.h"
+#include "views/widgets/common/action_button.h"
+#include "views/widgets/common/box_painter.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/fit_label.h"
+#include "views/widgets/common/flow_layout.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/indicators.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace std::chrono;
+
+namespace {
+
+QColor amber()
+{
+    return QColor::fromRgba(0xFFB54708);
+}
+
+template<typename Setter, typename Value>
+void setIfChanged(const Value &current, const Value &next, Setter set)
+{
+    if (current != next)
+        set(next);
+}
+
+} // namespace
+
+CareZoneTile::CareZoneTile(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void CareZoneTile::set(const QString &name, const QString &value, double fraction,
+                       bool underPressure, bool longest)
+{
+    if (name == m_name && value == m_value && fraction == m_fraction
+        && underPressure == m_underPressure && longest == m_longest)
+        return;
+    m_name = name;
+    m_value = value;
+    m_fraction = std::clamp(fraction, 0.0, 1.0);
+    m_underPressure = underPressure;
+    m_longest = longest;
+    update();
+}
+
+void CareZoneTile::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+QSize CareZoneTile::sizeHint() const
+{
+    return {150, m_compact ? compactTileHeight : tileHeight};
+}
+
+QSize CareZoneTile::minimumSizeHint() const
+{
+    return {80, m_compact ? compactTileHeight : tileHeight};
+}
+
+void CareZoneTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette &palette = m_theme.palette();
+    BoxStyle style = outlinedSurfaceStyle(palette, 10, false);
+    if (m_longest) {
+        style.border = palette.orange;
+        style.borderWidth = 2;
+    }
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    paintBox(painter, box, style);
+
+    const QRectF inner = box.adjusted(10, 6, -10, -6);
+    const QFont valueFont
+        = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
+    const QFontMetrics big(valueFont);
+    // Stacked, the value keeps its words and the zone's name gives way.
+    const int valueWidth
+        = std::min(big.horizontalAdvance(m_value) + 1, std::max(0, int(inner.width()) - 60));
+    painter.setFont(m_theme.font(Theme::labelMedium));
+    painter.setPen(palette.secondaryText);
+    const QFontMetrics small(painter.font());
+    const qreal nameWidth = m_compact ? inner.width() - valueWidth - 8 : inner.width();
+    painter.drawText(QRectF(inner.left(), inner.top(), nameWidth, m_compact ? 20 : 16),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     small.elidedText(m_name, Qt::ElideRight, int(nameWidth)));
+    painter.setFont(valueFont);
+    painter.setPen(m_underPressure ? palette.text : palette.green);
+    const QRectF valueBox = m_compact
+                                ? QRectF(inner.right() - valueWidth, inner.top(), valueWidth, 20)
+                                : QRectF(inner.left(), inner.top() + 16, inner.width(), 20);
+    painter.drawText(valueBox, (m_compact ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                     big.elidedText(m_value, Qt::ElideRight, int(valueBox.width())));
+
+    // The bar: this run against the interval, full once the interval has passed.
+    const QRectF track(inner.left(), inner.bottom() - 4, inner.width(), 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette.outline);
+    painter.drawRoundedRect(track, 2, 2);
+    if (m_underPressure && m_fraction > 0) {
+        painter.setBrush(m_fraction >= 1.0 ? palette.red
+                         : m_longest       ? palette.orange
+                                           : palette.cyan);
+        painter.drawRoundedRect(QRectF(track.left(), track.top(), track.width() * m_fraction, 4), 2,
+                                2);
+    }
+}
+
+CareStrip::CareStrip(const Theme &theme, QWidget *parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_accent(theme.palette().green)
+    , m_risk(new RiskBadge(theme, RiskLevel::low, AppLocalizations(QLocale(QLocale::Spanish))))
+    , m_action(new ElidedLabel(QString(), theme.font(Theme::titleSmall), theme.palette().text, 1))
+    , m_stateChip(
+          new InfoPill(theme, QStringLiteral("check_circle"), QString(), theme.palette().green))
+    , m_countdown(new FitLabel(QString(), theme.font(Theme::headlineSmall, QFont::Bold),
+                               theme.palette().text))
+    , m_notice(
+          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orange, 2))
+    , m_lastTurn(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
+                                 theme.palette().secondaryText, 2))
+    , m_repositioned(new ActionButton(theme, ActionButton::Kind::filled,
+                                      QStringLiteral("published_with_changes"), QString()))
+    , m_acknowledge(new ActionButton(theme, ActionButton::Kind::outlined,
+                                     QStringLiteral("notifications_off"), QString()))
+    , m_intervalLabel(new QLabel)
+    , m_interval(new QComboBox)
+    , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
+                                   QString()))
+    , m_zonesTitle(new ElidedLabel(QString(), theme.font(Theme::labelMedium),
+                                   theme.palette().secondaryText, 1))
+    , m_tileGrid(new QGridLayout)
+    , m_note(new ElidedLabel(QString(), theme.font(Theme::bodySmall), theme.palette().secondaryText,
+                             3))
+    , m_log(new QListWidget)
+{
+    setObjectName(QStringLiteral("careStrip"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+
+    auto *top = new FlowLayout(10, 8);
+    top->setCrossAlignment(FlowCrossAlignment::center);
+    top->addWidget(m_stateChip);
+    top->addWidget(m_risk);
+    top->addWidget(m_action);
+
+    auto *controls = new FlowLayout(10, 8);
+    controls->setCrossAlignment(FlowCrossAlignment::center);
+    controls->addWidget(m_repositioned);
+    controls->addWidget(m_acknowledge);
+    auto *intervalBox = new QWidget;
+    auto *intervalRow = new QHBoxLayout(intervalBox);
+    intervalRow->setContentsMargins(0, 0, 0, 0);
+    intervalRow->setSpacing(6);
+    intervalRow->addWidget(m_intervalLabel);
+    intervalRow->addWidget(m_interval);
+    m_intervalLabel->setFont(theme.font(Theme::labelLarge));
+    m_interval->setFont(theme.font(Theme::labelLarge));
+    for (minutes m = RepositionSettings::minimumInterval; m <= RepositionSettings::maximumInterval;
+         m += RepositionSettings::intervalStep)
+        m_interval->addItem(formatInterval(m), QVariant::fromValue(int(m.count())));
+    m_intervalLabel->setBuddy(m_interval);
+    controls->addWidget(intervalBox);
+    controls->addWidget(m_logButton);
+
+    m_tileGrid->setContentsMargins(0, 0, 0, 0);
+    m_tileGrid->setHorizontalSpacing(8);
+    m_tileGrid->setVerticalSpacing(6);
+    for (auto &tile : m_tiles)
+        tile = new CareZoneTile(theme);
+    arrangeTiles(zoneColumns(width()));
+
+    m_log->setVisible(false);
+    m_log->setFont(theme.font(Theme::bodyMedium));
+    m_log->setMaximumHeight(200);
+    m_log->setSelectionMode(QAbstractItemView::NoSelection);
+    m_log->setFocusPolicy(Qt::NoFocus);
+    m_log->setFrameShape(QFrame::NoFrame);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding - 4, padding, padding - 2);
+    column->setSpacing(6);
+    column->addLayout(top);
+    column->addWidget(m_countdown);
+    column->addWidget(m_notice);
+    column->addWidget(m_lastTurn);
+    column->addSpacing(2);
+    column->addLayout(controls);
+    column->addSpacing(2);
+    column->addWidget(m_zonesTitle);
+    column->addLayout(m_tileGrid);
+    column->addWidget(m_note);
+    column->addWidget(m_log);
+
+    connect(m_repositioned, &QAbstractButton::clicked, this, &CareStrip::repositionedClicked);
+    connect(m_acknowledge, &QAbstractButton::clicked, this, &CareStrip::acknowledgeClicked);
+    connect(m_logButton, &QAbstractButton::clicked, this, [this] {
+        setLogOpen(!isLogOpen());
+        emit logToggled(isLogOpen());
+    });
+    connect(m_interval, &QComboBox::activated, this, [this](int index) {
+        emit intervalSelected(minutes(m_interval->itemData(index).toInt()));
+    });
+}
+
+int CareStrip::zoneColumns(int width)
+{
+    return width >= zoneRowBreakpoint ? careZoneCount : 1;
+}
+
+QColor CareStrip::stateColor(CareState state, const Palette &palette)
+{
+    switch (state) {
+    case CareState::onSchedule:
+        return palette.green;
+    case CareState::dueSoon:
+        return amber();
+    case CareState::overdue:
+        return palette.orange;
+    case CareState::severelyOverdue:
+        return palette.red;
+    case CareState::paused:
+        return palette.secondaryText;
+    }
+    return palette.secondaryText;
+}
+
+void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
+{
+    const Palette &palette = m_theme.palette();
+    m_state = status.state;
+    const QColor accent = stateColor(status.state, palette);
+    const QString stateText = l10n.text(careStateKey(status.state));
+    if (m_stateChip->label() != stateText || m_stateChip->color() != accent
+        || m_stateChip->icon() != careStateIcon(status.state))
+        m_stateChip->set(careStateIcon(status.state), stateText, accent);
+
+    setIfChanged(m_countdown->text(), careCountdownText(status, l10n),
+                 [this](const QString &t) { m_countdown->setText(t); });
+    const bool alert = isAlertState(status.state);
+    setIfChanged(m_countdown->color(), alert ? accent : palette.text,
+                 [this](const QColor &c) { m_countdown->setColor(c); });
+
+    QStringList notices;
+    if (status.unverified && status.noDataSince)
+        notices << l10n.text(QStringLiteral("care_unverified"),
+                             {{QStringLiteral("time"), formatClockTime(*status.noDataSince)}});
+    if (status.simulated)
+        notices << l10n.text(QStringLiteral("care_simulated"));
+    const QString notice = notices.join(QStringLiteral(" · "));
+    setIfChanged(m_notice->text(), notice, [this](const QString &t) { m_notice->setText(t); });
+    m_notice->setVisible(!notice.isEmpty());
+
+    setIfChanged(m_lastTurn->text(), lastTurnText(status.lastTurn, status.mode, l10n),
+                 [this](const QString &t) { m_lastTurn->setText(t); });
+
+    setIfChanged(m_repositioned->text(), l10n.text(QStringLiteral("care_repositioned")),
+                 [this](const QString &t) { m_repositioned->setText(t); });
+    setIfChanged(m_acknowledge->text(), l10n.text(QStringLiteral("care_acknowledge")),
+                 [this](const QString &t) { m_acknowledge->setText(t); });
+    m_acknowledge->setVisible(alert && !status.acknowledged);
+    setIfChanged(m_intervalLabel->text(), l10n.text(QStringLiteral("care_interval")),
+                 [this](const QString &t) { m_intervalLabel->setText(t); });
+    const int index = m_interval->findData(int(status.interval.count()));
+    if (index != m_interval->currentIndex())
+        m_interval->setCurrentIndex(index);
+    setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
+                 [this](const QString &t) { m_logButton->setText(t); });
+    setIfChanged(m_zonesTitle->text(), l10n.text(QStringLiteral("care_zones_title")),
+                 [this](const QString &t) { m_zonesTitle->setText(t); });
+    setIfChanged(m_note->text(), l10n.text(QStringLiteral("care_decision_support")),
+                 [this](const QString &t) { m_note->setText(t); });
+
+    const double interval = double(duration_cast<seconds>(status.interval).count());
+    for (int z = 0; z < careZoneCount; ++z) {
+        const ZoneStatus &zone = status.zones[std::size_t(z)];
+        const QString value
+            = zone.underPressure
+                  ? l10n.text(QStringLiteral("care_zone_under_pressure"),
+                              {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
+                  : l10n.text(QStringLiteral("care_zone_relieved"));
+        m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
+                                     double(zone.timeAtPressure.count()) / interval,
+                                     zone.underPressure, status.longestZone == CareZone(z));
+    }
+
+    if (accent != m_accent || alert != m_alertLook) {
+        m_accent = accent;
+        m_alertLook = alert;
+        update();
+    }
+}
+
+void CareStrip::setRecommendation(RiskLevel level, const QString &actionTitle,
+                                  const AppLocalizations &l10n)
+{
+    const QString before = m_risk->label();
+    m_risk->setLevel(level, l10n);
+    if (m_risk->label() != before)
+        m_risk->updateGeometry();
+    setIfChanged(m_action->text(), actionTitle, [this](const QString &t) { m_action->setText(t); });
+}
+
+void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,
+                          const AppLocalizations &l10n)
+{
+    const auto localDay = [](Timestamp at) {
+        return QDateTime::fromMSecsSinceEpoch(
+                   duration_cast<milliseconds>(at.time_since_epoch()).count(), Qt::LocalTime)
+            .date();
+    };
+    const QDate today = localDay(now);
+    QStringList lines;
+    for (auto it = events.rbegin(); it != events.rend() && localDay(it->time) == today; ++it) {
+        QString line = formatTime(it->time) + QStringLiteral("  ") + careEventText(*it, l10n);
+        if (it->simulated)
+            line += QStringLiteral(" · ") + l10n.text(QStringLiteral("care_simulated"));
+        lines << line;
+    }
+    if (lines.isEmpty())
+        lines << l10n.text(QStringLiteral("care_log_empty"));
+    QStringList shown;
+    for (int i = 0; i < m_log->count(); ++i)
+        shown << m_log->item(i)->text();
+    if (shown != lines) {
+        m_log->clear();
+        m_log->addItems(lines);
+    }
+}
+
+bool CareStrip::isLogOpen() const
+{
+    return !m_log->isHidden();
+}
+
+void CareStrip::setLogOpen(bool open)
+{
+    m_log->setVisible(open);
+    m_logButton->setIconName(open ? QStringLiteral("expand_less") : QStringLiteral("history"));
+}
+
+QString CareStrip::countdownText() const
+{
+    return m_countdown->text();
+}
+
+QString CareStrip::stateText() const
+{
+    return m_stateChip->label();
+}
+
+QString CareStrip::lastTurnLine() const
+{
+    return m_lastTurn->text();
+}
+
+QString CareStrip::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void CareStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const Palette &palette = m_theme.palette();
+    BoxStyle style = outlinedSurfaceStyle(palette, 20, false);
+    if (m_alertLook) {
+        // The alert colour covers the strip, lightly enough to keep the text readable.
+        QColor tint = m_accent;
+        tint.setAlpha(m_state == CareState::severelyOverdue ? 40 : 28);
+        style.fill = QColor::fromRgbF(1 - (1 - tint.redF()) * tint.alphaF(),
+                                      1 - (1 - tint.greenF()) * tint.alphaF(),
+                                      1 - (1 - tint.blueF()) * tint.alphaF());
+        style.border = m_accent;
+        style.borderWidth = 2;
+    }
+    paintBox(painter, QRectF(rect()).adjusted(1, 1, -1, -1), style);
+    // A band in the state's colour on the leading edge: visible even on a glance from afar.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_accent);
+    painter.drawRoundedRect(QRectF(1, 14, 5, height() - 28), 2.5, 2.5);
+}
+
+void CareStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeTiles(zoneColumns(width()));
+}
+
+void CareStrip::arrangeTiles(int columns)
+{
+    if (columns == m_tileColumns)
+        return;
+    m_tileColumns = columns;
+    for (CareZoneTile *tile : m_tiles)
+        m_tileGrid->removeWidget(tile);
+    for (int z = 0; z < careZoneCount; ++z) {
+        m_tiles[std::size_t(z)]->setCompact(columns == 1);
+        m_tileGrid->addWidget(m_tiles[std::size_t(z)], z / columns, z % columns);
+    }
+    for (int c = 0; c < careZoneCount; ++c)
+        m_tileGrid->setColumnStretch(c, c < columns ? 1 : 0);
+}

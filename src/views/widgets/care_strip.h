@@ -1,0 +1,137 @@
+#pragma once
+
+#include "models/enums.h"
+#include "models/reposition_monitor.h"
+#include "views/widgets/common/theme.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <chrono>
+#include <deque>
+
+class ActionButton;
+class AppLocalizations;
+class ElidedLabel;
+class FitLabel;
+class InfoPill;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class RiskBadge;
+
+// One zone's time under pressure: its name, "mm:ss under pressure" or "relieved", and a bar of
+// that time against the turn interval. The zone with the longest run is outlined.
+class CareZoneTile final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CareZoneTile)
+
+public:
+    static constexpr int tileHeight = 52;
+    // Stacked tiles put name and value on one line.
+    static constexpr int compactTileHeight = 36;
+
+    explicit CareZoneTile(const Theme &theme, QWidget *parent = nullptr);
+    void set(const QString &name, const QString &value, double fraction, bool underPressure,
+             bool longest);
+    QString name() const { return m_name; }
+    QString value() const { return m_value; }
+    bool isLongest() const { return m_longest; }
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    const Theme &m_theme;
+    QString m_name;
+    QString m_value;
+    double m_fraction = 0.0;
+    bool m_underPressure = false;
+    bool m_longest = false;
+    bool m_compact = false;
+};
+
+// The repositioning strip under the header: the recommendation's risk and action in one line, the
+// turn countdown and its state, how the last turn happened, the "Repositioned" and "Acknowledge"
+// buttons, the interval for the current posture, time at pressure per zone, the care log and the
+// decision-support note. Keeps no state of its own: everything comes in through refresh calls.
+class CareStrip final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CareStrip)
+
+public:
+    // Below this width the zone tiles stack in one column.
+    static constexpr int zoneRowBreakpoint = 720;
+    static constexpr int padding = 16;
+
+    explicit CareStrip(const Theme &theme, QWidget *parent = nullptr);
+
+    static int zoneColumns(int width);
+    // The state's colour: green, amber, orange, red or grey.
+    static QColor stateColor(CareState state, const Palette &palette);
+
+    void refresh(const CareStatus &status, const AppLocalizations &l10n);
+    void setRecommendation(RiskLevel level, const QString &actionTitle,
+                           const AppLocalizations &l10n);
+    // The care log's lines, today's events newest first; only read while the log is open.
+    void setEvents(const std::deque<CareEvent> &events, Timestamp now,
+                   const AppLocalizations &l10n);
+    bool isLogOpen() const;
+    void setLogOpen(bool open);
+
+    QString countdownText() const;
+    QString stateText() const;
+    QString lastTurnLine() const;
+    QString noticeText() const;
+    bool isAlertLook() const { return m_alertLook; }
+    ActionButton *repositionedButton() const { return m_repositioned; }
+    ActionButton *acknowledgeButton() const { return m_acknowledge; }
+    ActionButton *logButton() const { return m_logButton; }
+    QComboBox *intervalSelector() const { return m_interval; }
+    QListWidget *logList() const { return m_log; }
+    CareZoneTile *zoneTile(CareZone zone) const { return m_tiles[std::size_t(zone)]; }
+
+signals:
+    void repositionedClicked();
+    void acknowledgeClicked();
+    void intervalSelected(std::chrono::minutes interval);
+    void logToggled(bool open);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void arrangeTiles(int columns);
+
+    const Theme &m_theme;
+    QColor m_accent;
+    bool m_alertLook = false;
+    int m_tileColumns = -1;
+    CareState m_state = CareState::onSchedule;
+
+    RiskBadge *m_risk;
+    ElidedLabel *m_action;
+    InfoPill *m_stateChip;
+    FitLabel *m_countdown;
+    ElidedLabel *m_notice;
+    ElidedLabel *m_lastTurn;
+    ActionButton *m_repositioned;
+    ActionButton *m_acknowledge;
+    QLabel *m_intervalLabel;
+    QComboBox *m_interval;
+    ActionButton *m_logButton;
+    ElidedLabel *m_zonesTitle;
+    QGridLayout *m_tileGrid;
+    std::array<CareZoneTile *, careZoneCount> m_tiles{};
+    ElidedLabel *m_note;
+    QListWidget *m_log;
+};

@@ -1,0 +1,220 @@
+// The care strip on the dashboard as a carer meets it: on the first screen at 1366 x 768, fed by
+// the device link, alert look and buttons per state, the care log newest first. Scripted channels
+// and a manual clock: nothing leaves the process and no test waits for a timer.
+
+#include "core/utils/care_texts.h"
+#include "viewmodels/care_controller.h"
+#include "viewmodels/controller_test_support.h"
+#include "views/app.h"
+#include "views/dashboard_screen.h"
+#include "views/widgets/care_alerts.h"
+#include "views/widgets/care_strip.h"
+#include "views/widgets/common/action_button.h"
+#include "views/widgets/common/font_loader.h"
+
+#include <QComboBox>
+#include <QLayout>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono;
+
+namespace {
+
+struct Harness
+{
+    explicit Harness(int width = 1366, int height = 768)
+        : theme(loadFonts())
+    {
+        clock = std::make_shared<ManualClock>();
+        const DashboardControllerFactory factory = [this](const QLocale &locale) {
+            DashboardControllerSeams seams;
+            seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+            seams.clock = clock;
+            seams.channelFactory = channels.factory();
+            seams.random = std::make_shared<SystemRandomSource>(42);
+            return std::make_unique<DashboardController>(locale, seams);
+        };
+        app = std::make_unique<App>(theme, factory);
+        app->resize(width, height);
+        app->show();
+        app->setLocale(QLocale(QLocale::English));
+        QCoreApplication::processEvents();
+    }
+    DashboardScreen &screen() const { return *app->screen(); }
+    CareStrip &strip() const { return *screen().careStrip(); }
+    CareController &care() const { return screen().careController(); }
+
+    // Readings from the device, one a second for `length`.
+    void deviceSends(const QJsonObject &frame, seconds length)
+    {
+        FakeChannel *channel = channels.last();
+        QVERIFY(channel);
+        if (!linked) {
+            emit channel->ready();
+            linked = true;
+        }
+        for (seconds s{0}; s < length; ++s) {
+            emit channel->textMessageReceived(frameText(frame));
+            clock->advance(seconds(1));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    FakeChannels channels;
+    std::shared_ptr<ManualClock> clock;
+    Theme theme;
+    std::unique_ptr<App> app;
+    bool linked = false;
+};
+
+// Lying on the back (the sacral rows loaded) or turned onto the left side.
+QJsonObject frameWithRows(int firstRow, int lastRow, int firstColumn, int lastColumn, int value,
+                          int rest)
+{
+    QJsonObject frame = telemetryFrame(rest);
+    QJsonArray cells;
+    for (int i = 0; i < 64; ++i) {
+        const int row = i / 8;
+        const int column = i % 8;
+        const bool inside
+            = row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+        cells.append(inside ? value : rest);
+    }
+    frame.insert(QStringLiteral("p"), cells);
+    return frame;
+}
+
+} // namespace
+
+class CareStripTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tilesStackBelowTheBreakpoint_data();
+    void tilesStackBelowTheBreakpoint();
+    void visibleWithoutScrollingOnALaptopScreen();
+    void aTurnOverTheLinkIsShown();
+    void overdueAlertAndAcknowledge();
+    void careLogNewestFirst();
+};
+
+void CareStripTest::tilesStackBelowTheBreakpoint_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("phone") << 360 << 1;
+    QTest::newRow("just below") << 719 << 1;
+    QTest::newRow("at the breakpoint") << 720 << 5;
+    QTest::newRow("desktop") << 1400 << 5;
+}
+
+void CareStripTest::tilesStackBelowTheBreakpoint()
+{
+    QFETCH(int, width);
+    QFETCH(int, columns);
+    QCOMPARE(CareStrip::zoneColumns(width), columns);
+}
+
+void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
+{
+    Harness harness(1366, 768);
+    // Right under the header.
+    QCOMPARE(harness.screen().contentColumn()->layout()->indexOf(&harness.strip()), 1);
+    QScrollArea *scroll = harness.screen().scrollArea();
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    const QRect inViewport(harness.strip().mapTo(scroll->viewport(), QPoint(0, 0)),
+                           harness.strip().size());
+    QVERIFY2(scroll->viewport()->rect().contains(inViewport),
+             qPrintable(QStringLiteral("strip at y %1..%2, viewport %3 high")
+                            .arg(inViewport.top())
+                            .arg(inViewport.bottom())
+                            .arg(scroll->viewport()->height())));
+}
+
+void CareStripTest::aTurnOverTheLinkIsShown()
+{
+    Harness harness;
+    const QJsonObject onBack = frameWithRows(0, 1, 0, 7, 3000, 1200);
+    const QJsonObject onLeft = frameWithRows(2, 7, 0, 3, 2800, 100);
+    harness.deviceSends(onBack, minutes(10));
+    // Readings reach the model when the event loop delivers them, a second after the frame.
+    harness.clock->advance(seconds(1));
+    QCOMPARE(harness.strip().zoneTile(CareZone::sacral)->value(),
+             QStringLiteral("10:00 under pressure"));
+    QVERIFY(harness.strip().zoneTile(CareZone::sacral)->isLongest());
+    QCOMPARE(harness.strip().lastTurnLine(), QStringLiteral("No turn recorded yet"));
+    harness.deviceSends(onLeft, seconds(61));
+    QVERIFY(harness.strip().lastTurnLine().endsWith(QStringLiteral(" · sacrum relieved")));
+    QCOMPARE(harness.strip().countdownText(), QStringLiteral("2:00:00 until next turn"));
+    QCOMPARE(harness.strip().stateText(), QStringLiteral("On schedule"));
+    QCOMPARE(harness.strip().noticeText(), QString());
+    // The link drops: the countdown goes on, marked unverified.
+    emit harness.channels.last()->done();
+    QCoreApplication::processEvents();
+    harness.clock->advance(seconds(5));
+    QVERIFY(harness.strip().noticeText().startsWith(QStringLiteral("Unverified: no data since ")));
+    QCOMPARE(harness.strip().countdownText(), QStringLiteral("1:59:55 until next turn"));
+}
+
+void CareStripTest::overdueAlertAndAcknowledge()
+{
+    Harness harness;
+    int cues = 0;
+    harness.screen().careAlerts()->disconnect();
+    QObject::connect(&harness.care(), &CareController::soundCue, &harness.care(), [&] { ++cues; });
+    harness.deviceSends(frameWithRows(0, 1, 0, 7, 3000, 1200), seconds(5));
+    harness.clock->advance(hours(2) + minutes(12) + seconds(25));
+    CareStrip &strip = harness.strip();
+    QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:12:30"));
+    QCOMPARE(strip.stateText(), QStringLiteral("Overdue"));
+    QVERIFY(strip.isAlertLook());
+    QVERIFY(strip.acknowledgeButton()->isVisible());
+    const int beforeAcknowledge = cues;
+    QVERIFY(beforeAcknowledge >= 2); // on entering, and again a minute later
+    QTest::mouseClick(strip.acknowledgeButton(), Qt::LeftButton);
+    QVERIFY(!strip.acknowledgeButton()->isVisible());
+    harness.clock->advance(minutes(10));
+    QCOMPARE(cues, beforeAcknowledge);
+    QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:22:30"));
+    // Severely overdue is a new level: alert again.
+    harness.clock->advance(minutes(8));
+    QCOMPARE(strip.stateText(), QStringLiteral("Severely overdue"));
+    QVERIFY(strip.acknowledgeButton()->isVisible());
+    QCOMPARE(cues, beforeAcknowledge + 1);
+    // The carer turns the person and says so.
+    QTest::mouseClick(strip.repositionedButton(), Qt::LeftButton);
+    QVERIFY(!strip.isAlertLook());
+    QCOMPARE(strip.countdownText(), QStringLiteral("2:00:00 until next turn"));
+    QVERIFY(strip.lastTurnLine().endsWith(QStringLiteral(" · awaiting confirmation by the mat")));
+    // The selector applies to the current posture only.
+    strip.intervalSelector()->setCurrentIndex(strip.intervalSelector()->findText("3 h"));
+    emit strip.intervalSelector()->activated(strip.intervalSelector()->currentIndex());
+    QCOMPARE(harness.care().settings().interval(PatientPostureMode::supine), hours(3));
+    QCOMPARE(harness.care().settings().interval(PatientPostureMode::seated), minutes(30));
+    QCOMPARE(strip.countdownText(), QStringLiteral("3:00:00 until next turn"));
+}
+
+void CareStripTest::careLogNewestFirst()
+{
+    Harness harness;
+    harness.deviceSends(frameWithRows(0, 1, 0, 7, 3000, 1200), seconds(5));
+    harness.care().logRepositioning();
+    harness.clock->advance(minutes(3));
+    QVERIFY(harness.strip().logList()->isHidden());
+    QTest::mouseClick(harness.strip().logButton(), Qt::LeftButton);
+    QVERIFY(harness.strip().isLogOpen());
+    QStringList lines;
+    for (int i = 0; i < harness.strip().logList()->count(); ++i)
+        lines << harness.strip().logList()->item(i)->text().section(QStringLiteral("  "), 1);
+    QCOMPARE(lines, (QStringList{QStringLiteral("Turn logged at %1 not confirmed by the mat")
+                                     .arg(formatClockTime(harness.care().now() - minutes(3))),
+                                 QStringLiteral("Repositioning logged by hand")}));
+}
+
+QTEST_MAIN(CareStripTest)
+#include "care_strip_test.moc"
