@@ -1,6 +1,8 @@
 #include "viewmodels/dashboard_controller.h"
 
+#include "core/logging/log_categories.h"
 #include "models/frame_decoder.h"
+#include "viewmodels/socket_url.h"
 #include "viewmodels/websocket_channel.h"
 
 #include <QMetaType>
@@ -38,7 +40,8 @@ DashboardController::DashboardController(const QLocale &locale, DashboardControl
     , m_channelFactory(std::move(seams.channelFactory))
     , m_random(std::move(seams.random))
     , m_defaultSocketUrl(std::move(seams.defaultSocketUrl))
-    , m_socketUrl(m_defaultSocketUrl)
+    , m_socketUrl(seams.initialSocketUrl.isEmpty() ? m_defaultSocketUrl
+                                                   : std::move(seams.initialSocketUrl))
     , m_locale(locale)
 {
     // Listeners in other threads, or connected with Qt::QueuedConnection, need the type known.
@@ -78,6 +81,7 @@ void DashboardController::connect()
     if (m_isDisposed)
         return;
     const int generation = ++m_connectionGeneration;
+    qCDebug(lcLink, "attempt %d: connecting to %s", generation, qPrintable(m_socketUrl));
     m_simulationTimer.reset();
     cancelSocketResources();
     m_isSimulating = false;
@@ -138,6 +142,7 @@ void DashboardController::readyStep(int generation)
 {
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
+    qCDebug(lcLink, "attempt %d: connected", generation);
     m_connectTimeoutTimer.reset();
     if (m_connectionStatus != Esp32ConnectionStatus::connected || m_errorMessage) {
         m_connectionStatus = Esp32ConnectionStatus::connected;
@@ -175,6 +180,7 @@ void DashboardController::handleSocketFailure(const QString &error, int generati
 {
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
+    qCDebug(lcLink, "attempt %d failed: %s", generation, qPrintable(error));
     // Every later callback of this attempt (a second error, the done event, a late ready signal,
     // the time-out) now finds its attempt outdated.
     ++m_connectionGeneration;
@@ -228,6 +234,8 @@ void DashboardController::handleSocketMessage(const FrameDecodeResult &decoded)
 
 void DashboardController::handleSocketFailedMessage(const QString &description)
 {
+    // The reason only: the frame itself may be large and is never logged whole.
+    qCDebug(lcFrames, "frame rejected: %s", qPrintable(description.left(loggedFramePrefixLength * 2)));
     if (m_isDisposed || !shouldShowSocketParseError())
         return;
     m_errorMessage
@@ -420,24 +428,13 @@ void DashboardController::sendSocketCommand(const QString &text)
 
 ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
 {
-    const QString typed = trimmedFrameText(text).toString();
-    QString candidate;
-    if (typed.isEmpty())
-        candidate = m_defaultSocketUrl;
-    else if (typed.startsWith(QLatin1String("ws://")) || typed.startsWith(QLatin1String("wss://")))
-        candidate = typed;
-    else
-        candidate = QStringLiteral("ws://") + typed;
-
-    const QUrl url(candidate, QUrl::StrictMode);
-    const bool usable
-        = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty()
-          && (url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("wss"));
-    if (!usable) {
+    const std::optional<QString> normalized = normalizeSocketUrl(text, m_defaultSocketUrl);
+    if (!normalized) {
         m_errorMessage = l10n().text(QStringLiteral("invalid_url"));
         safeNotify();
         return ApplyUrlResult::invalid;
     }
+    const QString &candidate = *normalized;
     if (candidate == m_socketUrl) {
         connect();
         return ApplyUrlResult::reconnected;

@@ -30,6 +30,9 @@ struct DashboardControllerSeams
 {
     // The URL that `connect` uses first and that a blank Apply URL restores.
     QString defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
+    // The URL of the first `connect` when it is not the default (the command line's or the last
+    // one the user applied); empty: the default. Normalized by the caller (normalizeSocketUrl).
+    QString initialSocketUrl;
     std::shared_ptr<ClockAndTimers> clock;
     // Makes the channel of each connection attempt; empty: WebSocketChannel.
     DeviceChannelFactory channelFactory;

@@ -20,7 +20,8 @@ std::unique_ptr<DashboardController> productionController(const QLocale &locale)
 } // namespace
 
 DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
-                                 DashboardControllerFactory controllerFactory, QWidget *parent)
+                                 DashboardControllerFactory controllerFactory, QWidget *parent,
+                                 Start start)
     : QWidget(parent)
     , m_theme(theme)
     , m_locale(locale)
@@ -92,8 +93,11 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     m_header->urlEdit()->setText(controller->socketUrl());
     refreshControls();
     refreshReadingArea();
-    // The header shows "connecting" from its first paint on.
-    controller->connect();
+    // The header shows "connecting" (or the simulation) from its first paint on.
+    if (start == Start::simulate)
+        controller->toggleSimulation();
+    else
+        controller->connect();
 }
 
 DashboardScreen::~DashboardScreen()

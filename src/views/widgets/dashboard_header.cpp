@@ -345,6 +345,19 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
     m_mockPanel->refresh(state.remoteMode, l10n);
     m_mockSection->setVisible(state.isRemoteMock);
 
+    // Descriptions for assistive technology, in the language on show.
+    auto describe = [&l10n](QWidget *widget, const char *key) {
+        widget->setAccessibleDescription(l10n.text(QLatin1String(key)));
+    };
+    describe(m_languageSelector, "a11y_language_selector");
+    describe(m_connectionChip, "a11y_connection_status");
+    describe(m_urlPill, "a11y_device_url");
+    describe(urlEdit(), "a11y_url_field");
+    describe(m_applyUrl, "a11y_apply_url");
+    describe(m_reconnect, "a11y_reconnect");
+    describe(m_simulate, "a11y_simulate");
+    describe(m_errorLabel, "a11y_error_message");
+
     // An empty error text still counts as present: the line is there, just blank.
     m_errorLabel->setText(state.errorMessage.value_or(QString()));
     m_errorSection->setVisible(state.errorMessage.has_value());
