@@ -28,15 +28,17 @@ inline constexpr char productionSocketUrl[] = "ws://192.168.4.1:81";
 // What a DashboardController runs on. Every member left empty gets the production choice.
 struct DashboardControllerSeams
 {
-    // The URL that `connect` uses first and that a blank Apply URL restores.
+    // The URL that a blank Apply URL restores, and that `connect` uses first unless
+    // `initialSocketUrl` names another.
     QString defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
-    // The URL of the first `connect` when it is not the default (the command line's or the last
-    // one the user applied); empty: the default. Normalized by the caller (normalizeSocketUrl).
-    QString initialSocketUrl;
     std::shared_ptr<ClockAndTimers> clock;
     // Makes the channel of each connection attempt; empty: WebSocketChannel.
     DeviceChannelFactory channelFactory;
     std::shared_ptr<RandomSource> random;
+    // The URL of the first `connect` when it is not the default (the command line's or the last
+    // one the user applied); empty: the default. Normalized by the caller (normalizeSocketUrl).
+    // Last, so that brace-initialized seams keep their meaning.
+    QString initialSocketUrl = {};
 };
 
 // The dashboard's view-model: owns the link to the device and its connection state machine,

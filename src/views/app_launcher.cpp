@@ -85,9 +85,8 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     const DataFolder &folder = *prepared.folder;
 
     const SettingsStore store(folder.filePath(settingsFileName));
-    if (options.resetSettings && !store.reset())
-        qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
-                  qPrintable(store.filePath()));
+    // With --reset-settings the stored file is removed only once this start owns the folder, so
+    // that a second start never takes the settings from under an open window.
     const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
         SettingsStore::Loaded loaded = store.load();
         for (const QString &warning : std::as_const(loaded.warnings))
@@ -118,6 +117,9 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                                 {{QStringLiteral("path"), folder.path()}}));
         return 1;
     }
+    if (options.resetSettings && !store.reset())
+        qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
+                  qPrintable(store.filePath()));
 
     const QString defaultUrl = QString::fromLatin1(productionSocketUrl);
     // A stored URL is checked again: the file may have been edited by hand.

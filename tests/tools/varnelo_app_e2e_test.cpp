@@ -53,6 +53,7 @@ private slots:
     void badValuesEndWithStatusTwo();
     void helpFollowsTheStoredLanguage();
     void connectsToTheGivenUrlAndKeepsOneWindowPerFolder();
+    void resetSettingsNeverTouchesAnOpenWindowsFolder();
 };
 
 void VarneloAppE2eTest::initTestCase()
@@ -155,6 +156,32 @@ void VarneloAppE2eTest::connectsToTheGivenUrlAndKeepsOneWindowPerFolder()
         process->kill();
         process->waitForFinished();
     }
+}
+
+void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
+{
+    QTemporaryDir data;
+    const QString settingsPath = data.filePath(QStringLiteral("settings.ini"));
+    auto writeSettings = [&] {
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nversion=1\n[display]\nlanguage=fr\n");
+    };
+    writeSettings();
+
+    QProcess first;
+    first.start(programPath(), {"--simulate", "--reset-settings", "--data-dir", data.path()});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(settingsPath), 30000);
+
+    // A second start with --reset-settings only raises the open window.
+    writeSettings();
+    const Finished second = runToEnd({"--reset-settings", "--data-dir", data.path()});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.contains(QStringLiteral("Varnelo est déjà ouvert")), qPrintable(second.out));
+    QVERIFY(QFile::exists(settingsPath));
+    first.kill();
+    first.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(VarneloAppE2eTest)
