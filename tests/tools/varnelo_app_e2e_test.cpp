@@ -174,11 +174,11 @@ void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(settingsPath), 30000);
 
-    // A second start with --reset-settings only raises the open window.
+    // A second start with --reset-settings (so in Spanish) only raises the open window.
     writeSettings();
     const Finished second = runToEnd({"--reset-settings", "--data-dir", data.path()});
     QCOMPARE(second.exitCode, 0);
-    QVERIFY2(second.out.contains(QStringLiteral("Varnelo est déjà ouvert")), qPrintable(second.out));
+    QVERIFY2(second.out.contains(QStringLiteral("Varnelo ya está abierto")), qPrintable(second.out));
     QVERIFY(QFile::exists(settingsPath));
     first.kill();
     first.waitForFinished();
