@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QScreen>
+#include <algorithm>
 
 App::App(const Theme &theme, DashboardControllerFactory controllerFactory, QWidget *parent)
     : App(theme, AppStart{initialLocale()}, std::move(controllerFactory), parent)
@@ -21,8 +23,23 @@ App::App(const Theme &theme, const AppStart &start, DashboardControllerFactory c
     setWindowTitle(QStringLiteral("Varnelo"));
     QWidget::setLocale(m_locale);
     setCentralWidget(m_screen);
-    resize(1400, 900);
+    setMinimumSize(minimumWindowSize);
+    if (const QScreen *display = QWidget::screen())
+        resize(initialWindowSize(display->availableGeometry().size()));
+    else
+        resize(initialWindowSize(QSize(1400, 900) * 10 / 9));
     connect(m_screen, &DashboardScreen::localeChangeRequested, this, &App::setLocale);
+}
+
+QSize initialWindowSize(const QSize &available)
+{
+    constexpr QSize largest {1400, 900};
+    const auto side = [](int availableSide, int largestSide, int smallestSide) {
+        // 90 % of the screen, rounded down so that it never exceeds it.
+        return std::max(smallestSide, std::min(largestSide, availableSide * 9 / 10));
+    };
+    return {side(available.width(), largest.width(), minimumWindowSize.width()),
+            side(available.height(), largest.height(), minimumWindowSize.height())};
 }
 
 App::~App()

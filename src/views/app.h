@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QSize>
 
 class QApplication;
 
@@ -50,6 +51,13 @@ private:
     QLocale m_locale;
     DashboardScreen *m_screen;
 };
+
+// The smallest window the dashboard keeps usable.
+constexpr QSize minimumWindowSize {360, 480};
+// The first window's size on a screen whose available area (without task bars) is `available`:
+// at most 90 % of it each way, so the title bar, the scroll bar and the bottom edge are on the
+// screen, and at most 1400 x 900; never below the minimum window size.
+QSize initialWindowSize(const QSize &available);
 
 // Applies the theme to the toolkit's own widgets (menus, tooltips, scroll bars): Inter for text,
 // the page background, the primary colour for highlights and the dark text colour.

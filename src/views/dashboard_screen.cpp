@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "views/widgets/common/page_layout.h"
+#include "views/widgets/common/page_scroll_area.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
@@ -27,7 +28,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_locale(locale)
     , m_controller(controllerFactory ? controllerFactory(locale) : productionController(locale))
     , m_emptyReading(MatReading::empty())
-    , m_scrollArea(new QScrollArea)
+    , m_scrollArea(new PageScrollArea(theme))
     , m_contentColumn(new QWidget)
     , m_header(new DashboardHeader(theme))
     , m_posturePanel(new PostureModePanel(theme))
@@ -54,9 +55,6 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 
     m_scrollArea->setWidget(page);
     m_scrollArea->setWidgetResizable(true);
-    m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->viewport()->setAutoFillBackground(true);
     m_scrollArea->viewport()->setPalette(pagePalette);
 

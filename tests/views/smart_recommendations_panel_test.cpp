@@ -18,6 +18,9 @@ constexpr QRgb green = 0xFF1EC997;
 constexpr QRgb orange = 0xFFFF9500;
 constexpr QRgb red = 0xFFFF3B30;
 constexpr QRgb deepBlue = 0xFF0B4EA2;
+// The action line is small text: the darker text tones of the risk colours.
+constexpr QRgb orangeText = 0xFFA35F00;
+constexpr QRgb redText = 0xFFD90C00;
 
 MatReading readingWith(QList<int> pressures, QList<double> temperatures, QList<bool> valid)
 {
@@ -43,9 +46,12 @@ struct TileView
 TileView tile(const QWidget &panel, int index)
 {
     const auto *box = panel.findChild<QWidget *>(QStringLiteral("signalTile%1").arg(index));
-    const auto *value = box->findChild<FitLabel *>(QStringLiteral("signalValue"));
-    return {box->findChild<ElidedLabel *>(QStringLiteral("signalLabel"))->text(), value->text(),
-            value->color().rgba()};
+    const QString label = box->findChild<ElidedLabel *>(QStringLiteral("signalLabel"))->text();
+    // The counts are scaled to fit; the zone name wraps.
+    if (const auto *value = box->findChild<FitLabel *>(QStringLiteral("signalValue")))
+        return {label, value->text(), value->color().rgba()};
+    const auto *zone = box->findChild<ElidedLabel *>(QStringLiteral("signalValue"));
+    return {label, zone->text(), zone->color().rgba()};
 }
 
 QString text(const QWidget &panel, const char *name)
@@ -63,7 +69,8 @@ private slots:
     void emptyReading();
     void streakTurnsElevatedPressureIntoAlert();
     void postureModeChangesTextsNotColours();
-    void longZoneTextIsScaledDown();
+    void tileTextsStayReadable_data();
+    void tileTextsStayReadable();
     void spanish();
     void picturesComeFromTheResources();
 
@@ -85,7 +92,7 @@ void SmartRecommendationsPanelTest::emptyReading()
     QCOMPARE(text(panel, "recommendationTitle"), "Waiting for readings");
     QCOMPARE(text(panel, "recommendationAction"), "Check sensors");
     QCOMPARE(panel.findChild<ElidedLabel *>(QStringLiteral("recommendationAction"))->color().rgba(),
-             orange);
+             orangeText);
     QCOMPARE(text(panel, "recommendationMessage"), english.text(QStringLiteral("rec_wait_empty")));
     QCOMPARE(panel.findChild<SectionHeader *>()->title(), "Smart recommendations");
     QCOMPARE(panel.findChild<SectionHeader *>()->subtitle(), "Seated-position interpretation");
@@ -121,7 +128,7 @@ void SmartRecommendationsPanelTest::streakTurnsElevatedPressureIntoAlert()
     QCOMPARE(text(panel, "recommendationTitle"), "Pressure alert");
     QCOMPARE(text(panel, "recommendationAction"), "Unload critical zone");
     QCOMPARE(panel.findChild<ElidedLabel *>(QStringLiteral("recommendationAction"))->color().rgba(),
-             red);
+             redText);
     QCOMPARE(badge->label(), "Red risk");
     QCOMPARE(badge->color().rgba(), red);
     QCOMPARE(tile(panel, 1).value, "3");
@@ -155,26 +162,55 @@ void SmartRecommendationsPanelTest::postureModeChangesTextsNotColours()
     QCOMPARE(tile(panel, 2).color, deepBlue);
 }
 
-void SmartRecommendationsPanelTest::longZoneTextIsScaledDown()
+void SmartRecommendationsPanelTest::tileTextsStayReadable_data()
 {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    // The panel is 370 wide beside the map, and as wide as the page column when stacked (a
+    // 360-wide window gives 328).
+    for (const char *language : {"es", "en", "fr"}) {
+        for (const int width : {328, 370, 600})
+            QTest::addRow("%s %d", language, width) << QString::fromLatin1(language) << width;
+    }
+}
+
+void SmartRecommendationsPanelTest::tileTextsStayReadable()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    const AppLocalizations l10n {QLocale(language)};
     SmartRecommendationsPanel panel(m_theme);
     QList<int> pressures(64, 0);
-    pressures[30] = 2500; // row 3, column 6: the right pelvis when lying down
+    pressures[30] = 3600; // row 3, column 6: the right pelvis, the longest zone name
     panel.refresh(readingWith(pressures, QList<double>(6, 36.5), QList<bool>(6, true)), false, 0,
-                  PatientPostureMode::supine, english);
-    panel.resize(370, panel.heightForWidth(370));
+                  PatientPostureMode::supine, l10n);
+    panel.resize(width, panel.heightForWidth(width));
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-    auto *tileBox = panel.findChild<QWidget *>(QStringLiteral("signalTile2"));
-    auto *value = tileBox->findChild<FitLabel *>(QStringLiteral("signalValue"));
-    QCOMPARE(value->text(), "right pelvis / gluteal area");
-    // Drawn smaller, on one line, inside the tile: never cut or wrapped.
-    QVERIFY(value->sizeHint().width() > value->width());
-    QVERIFY(value->geometry().right() < tileBox->width());
-    const qreal scale = value->scaleForWidth(value->width());
-    QVERIFY2(scale > 0.0 && scale < 1.0, qPrintable(QString::number(scale)));
-    QCOMPARE(value->height(), value->sizeHint().height());
+    // The zone name: never under 11 px, at most two lines, the whole name on hover; when it is
+    // shown whole, every word is there.
+    auto *zoneBox = panel.findChild<QWidget *>(QStringLiteral("signalTile2"));
+    auto *zone = zoneBox->findChild<ElidedLabel *>(QStringLiteral("signalValue"));
+    const QString name = l10n.text(QStringLiteral("zone_right_pelvis"));
+    QCOMPARE(zone->text(), name);
+    QCOMPARE(zone->toolTip(), name);
+    QVERIFY2(zone->displayedPixelSize(zone->width()) >= 11,
+             qPrintable(QString::number(zone->displayedPixelSize(zone->width()))));
+    const QStringList lines = zone->displayedLines(zone->width());
+    QVERIFY(lines.size() <= 2);
+    if (!zone->isElided(zone->width()))
+        QCOMPARE(lines.join(QLatin1Char(' ')).simplified(), name.simplified());
+    QVERIFY(zone->geometry().bottom() < zoneBox->height());
+
+    // The tile labels wrap before they elide, so "Points >3500" keeps its threshold.
+    for (int i = 0; i < 3; ++i) {
+        auto *box = panel.findChild<QWidget *>(QStringLiteral("signalTile%1").arg(i));
+        auto *label = box->findChild<ElidedLabel *>(QStringLiteral("signalLabel"));
+        QCOMPARE(label->toolTip(), label->text());
+        QVERIFY2(!label->isElided(label->width()),
+                 qPrintable(label->displayedLines(label->width()).join(QLatin1Char('|'))));
+    }
 }
 
 void SmartRecommendationsPanelTest::spanish()

@@ -52,6 +52,8 @@ private slots:
     void cardSizesFollowWidth_data();
     void cardSizesFollowWidth();
     void longValueIsScaledDown();
+    void labelsWrapBeforeEliding_data();
+    void labelsWrapBeforeEliding();
 
 private:
     Theme m_theme;
@@ -198,6 +200,51 @@ void SummaryGridTest::longValueIsScaledDown()
         QVERIFY(value->geometry().right() < card->width());
         const qreal scale = value->scaleForWidth(value->width());
         QVERIFY2(scale < 1.0 && scale > 0.0, qPrintable(QString::number(scale)));
+    }
+}
+
+void SummaryGridTest::labelsWrapBeforeEliding_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    // The grid's width in windows 420 and 450 wide (two narrow columns) and 850 and 920 wide (four
+    // narrow columns), the bands where one line cut the labels: two lines hold every label. At
+    // 360 the longest labels need more than two lines of 65 pixels: both lines are used first.
+    for (const char *language : {"es", "en", "fr"}) {
+        for (const int width : {328, 388, 418, 794, 864}) {
+            QTest::addRow("%s %d", language, width)
+                << QString::fromLatin1(language) << width << (width != 328);
+        }
+    }
+}
+
+void SummaryGridTest::labelsWrapBeforeEliding()
+{
+    QFETCH(QString, language);
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    SummaryGrid grid(m_theme);
+    grid.refresh(MatReading::empty(), AppLocalizations(QLocale(language)));
+    grid.resize(width, grid.heightForWidth(width));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    for (int i = 0; i < 4; ++i) {
+        auto *card = grid.findChild<PremiumCard *>(QStringLiteral("metricCard%1").arg(i));
+        auto *label = card->findChild<ElidedLabel *>(QStringLiteral("metricLabel"));
+        auto *value = card->findChild<FitLabel *>(QStringLiteral("metricValue"));
+        const QStringList lines = label->displayedLines(label->width());
+        if (label->isElided(label->width())) {
+            QVERIFY2(!whole, qPrintable(lines.join(QLatin1Char('|'))));
+            QCOMPARE(lines.size(), 2);
+        } else {
+            QCOMPARE(lines.join(QLatin1Char(' ')).simplified(), label->text().simplified());
+        }
+        QCOMPARE(label->toolTip(), label->text());
+        // Both lines and the value above them are inside the card.
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(label->y() >= value->geometry().bottom());
+        QVERIFY(label->mapTo(card, QPoint(0, label->height())).y() <= card->height());
     }
 }
 

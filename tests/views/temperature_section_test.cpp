@@ -72,6 +72,8 @@ private slots:
     void postureMode();
     void gridFollowsWidth_data();
     void gridFollowsWidth();
+    void labelsShortenBeforeEliding_data();
+    void labelsShortenBeforeEliding();
 
 private:
     Theme m_theme;
@@ -229,6 +231,75 @@ void TemperatureSectionTest::gridFollowsWidth()
         QVERIFY2(qAbs(rect.width() - cardWidth) <= 1, qPrintable(QString::number(rect.width())));
         QCOMPARE(rect.height(), cardHeight);
         QCOMPARE(rect.y(), top + (i / columns) * (cardHeight + TemperatureSection::gap));
+    }
+}
+
+void TemperatureSectionTest::labelsShortenBeforeEliding_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("seated");
+    QTest::addColumn<int>("width");
+    // The section's width in a 360-, 700-, 1000- and 1400-wide window.
+    for (const char *language : {"es", "en", "fr"}) {
+        for (const bool seated : {true, false}) {
+            for (const int width : {328, 668, 554, 954}) {
+                QTest::addRow("%s %s %d", language, seated ? "seated" : "supine", width)
+                    << QString::fromLatin1(language) << seated << width;
+            }
+        }
+    }
+}
+
+void TemperatureSectionTest::labelsShortenBeforeEliding()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, seated);
+    QFETCH(int, width);
+    const AppLocalizations l10n {QLocale(language)};
+    const PatientPostureMode mode = seated ? PatientPostureMode::seated : PatientPostureMode::supine;
+    TemperatureSection section(m_theme);
+    section.refresh(MatReading::empty(), mode, l10n);
+    section.resize(width, section.heightForWidth(width));
+    section.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&section));
+
+    for (int i = 0; i < 6; ++i) {
+        const PremiumCard *card = cardWidget(section, i);
+        const auto *label = card->findChild<ElidedLabel *>(QStringLiteral("temperatureLabel"));
+        const QString full = l10n.ntcFullLabel(seated, i);
+        const QString compact = QStringLiteral("NTC%1 \u00B7 ").arg(i + 1) +
+            l10n.ntcShortLabel(seated, i);
+        QCOMPARE(compactSensorLabel(full, l10n.ntcShortLabel(seated, i)), compact);
+        // Whatever is shown, the whole label is one hover or one screen reader away.
+        QCOMPARE(label->toolTip(), full);
+        QCOMPARE(label->accessibleName(), full);
+        QCOMPARE(card->accessibleName(), full);
+
+        // The full label whenever it fits; the short one only when it does not; an ellipsis
+        // only when neither fits. A probe with the same font and line count tells what fits.
+        const int at = label->width();
+        ElidedLabel probe(QString(), label->font(), Qt::black, label->maxLines());
+        probe.setText(full);
+        const bool fullFits = !probe.isElided(at);
+        probe.setText(compact);
+        const bool compactFits = !probe.isElided(at);
+        const QString shown = label->displayedLines(at).join(QLatin1Char(' '));
+        const auto words = [](const QString &text) {
+            return text.simplified().remove(QLatin1Char(' '));
+        };
+        if (fullFits)
+            QCOMPARE(words(shown), words(full));
+        else if (compactFits)
+            QCOMPARE(words(shown), words(compact));
+        else
+            QVERIFY2(label->isElided(at), qPrintable(shown));
+        QVERIFY2(label->displayedLines(at).size() <= 2, qPrintable(shown));
+        QVERIFY2(shown.startsWith(QStringLiteral("NTC%1").arg(i + 1)), qPrintable(shown));
+        // The label's lines and the value below them stay inside the card.
+        const auto *value = card->findChild<FitLabel *>(QStringLiteral("temperatureValue"));
+        QVERIFY(label->height() >= label->heightForWidth(at));
+        QVERIFY(value->y() >= label->geometry().bottom());
+        QVERIFY(value->mapTo(card, QPoint(0, value->height())).y() <= card->height());
     }
 }
 

@@ -1,7 +1,7 @@
 // Renders the dashboard (or one of its panels) to a PNG, offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
-//       [--posture seated|supine] [--panel page|header|posture]
+//       [--posture seated|supine] [--panel page|header|posture] [--scale 1|1.5|2]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -88,6 +88,10 @@ struct CommandLine
                                  QStringLiteral("With --device: sends \"mode:NAME\" once linked "
                                                 "and waits for frames reporting that scenario."),
                                  QStringLiteral("name")};
+    QCommandLineOption scale {QStringLiteral("scale"),
+                              QStringLiteral("Device pixel ratio (1 to 4), as on a HiDPI screen; "
+                                             "the picture has that many pixels per logical one."),
+                              QStringLiteral("factor"), QStringLiteral("1")};
     QCommandLineOption timeout {QStringLiteral("timeout"),
                                 QStringLiteral("With --device: seconds to wait at most."),
                                 QStringLiteral("seconds"), QStringLiteral("20")};
@@ -97,7 +101,7 @@ struct CommandLine
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, panel, device,
-                           frames, scenario, timeout});
+                           frames, scenario, timeout, scale});
     }
 };
 
@@ -111,8 +115,12 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     options.out = p.value(cl.out);
     bool ok = false;
     options.width = p.value(cl.width).toInt(&ok);
-    if (!ok || options.width < 200 || options.width > 4000)
-        return QStringLiteral("--width must be 200..4000");
+    // The window is never narrower than its minimum width.
+    if (!ok || options.width < minimumWindowSize.width() || options.width > 4000)
+        return QStringLiteral("--width must be %1..4000").arg(minimumWindowSize.width());
+    const double scale = p.value(cl.scale).toDouble(&ok);
+    if (!ok || scale < 1.0 || scale > 4.0)
+        return QStringLiteral("--scale must be 1..4");
     options.lang = p.value(cl.lang);
     if (!QStringList {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("fr")}.contains(
             options.lang))
@@ -302,10 +310,29 @@ int savePicture(const Options &options, DashboardScreen &screen)
 
 } // namespace
 
+// The scale factor must be set before the application object exists, so it is read from the
+// raw arguments; the parser checks its value afterwards.
+void applyScaleArgument(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        QByteArray value;
+        if ((argument == "--scale" || argument == "-scale") && i + 1 < argc)
+            value = argv[i + 1];
+        else if (argument.startsWith("--scale="))
+            value = argument.mid(8);
+        bool ok = false;
+        const double factor = value.toDouble(&ok);
+        if (ok && factor >= 1.0 && factor <= 4.0)
+            qputenv("QT_SCALE_FACTOR", value);
+    }
+}
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    applyScaleArgument(argc, argv);
     QApplication application(argc, argv);
 
     CommandLine commandLine;

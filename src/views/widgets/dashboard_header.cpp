@@ -303,6 +303,8 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     first->addWidget(m_errorSection);
 
     auto *buttons = new FlowLayout(10, 10, m_buttonBlock);
+    // The outlined buttons are 48 high and the filled one 40: they share one vertical centre.
+    buttons->setCrossAlignment(FlowCrossAlignment::center);
     buttons->addWidget(m_applyUrl);
     buttons->addWidget(m_reconnect);
     buttons->addWidget(m_simulate);

@@ -468,9 +468,11 @@ void HistoryTrendsPanel::setTrendTile(TrendTile &tile, const NtcTrend &trend,
     tile.temperature->setText(trend.latestTemperature()
                                   ? formatTemperature(*trend.latestTemperature())
                                   : QStringLiteral("--"));
-    tile.temperature->setColor(color);
+    // Small text on the tile's tint of the same colour: the darker text tone keeps it readable.
+    const QColor textColor = m_theme.palette().textTone(color);
+    tile.temperature->setColor(textColor);
     tile.status->setText(trendLabel(l10n, status));
-    tile.status->setColor(color);
+    tile.status->setColor(textColor);
 
     // The optional lines stay in place and are emptied rather than hidden: showing or hiding a
     // widget lays the whole page out again at once, which a refresh for every reading avoids.

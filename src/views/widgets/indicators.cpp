@@ -198,7 +198,7 @@ void RoundedBox::setBoxStyle(const BoxStyle &style)
 {
     if (style.fill == m_style.fill && style.border == m_style.border &&
         style.borderWidth == m_style.borderWidth && style.radius == m_style.radius &&
-        style.shadow == m_style.shadow)
+        style.shadow == m_style.shadow && style.shadowRoom == m_style.shadowRoom)
         return;
     m_style = style;
     update();

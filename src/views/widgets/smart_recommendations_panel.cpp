@@ -24,6 +24,8 @@ constexpr int pictureBoxHeight = 220;
 constexpr int pictureBoxPadding = 14;
 constexpr int streakForRed = 3;
 constexpr qreal messageLineHeightFactor = 1.45;
+constexpr int zoneTileIndex = 2;
+constexpr int minimumZonePixelSize = 11;
 
 // Every picture the engine can choose, loaded up front so that a change of advice never waits for
 // a file.
@@ -141,7 +143,7 @@ SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget
     column->addSpacing(6);
 
     m_action = new ElidedLabel(QString(), theme.font(Theme::titleMedium, QFont::ExtraBold),
-                               palette.orange, 4);
+                               palette.orangeText, 4);
     m_action->setLineHeight(Theme::titleMedium.lineHeight);
     m_action->setObjectName(QStringLiteral("recommendationAction"));
     column->addWidget(m_action);
@@ -192,14 +194,29 @@ SmartRecommendationsPanel::SignalTile SmartRecommendationsPanel::makeTile(int in
     auto *column = new QVBoxLayout(tile.box);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(5);
+    // Two lines before an ellipsis, so that "Points >3500" keeps its threshold in a narrow tile.
     tile.label = new ElidedLabel(QString(), m_theme.font(Theme::labelSmall, QFont::Bold),
-                                 palette.secondaryText, 1);
+                                 palette.secondaryText, 2);
+    tile.label->setFullTextToolTip(true);
     tile.label->setObjectName(QStringLiteral("signalLabel"));
-    tile.value =
-        new FitLabel(QString(), m_theme.font(Theme::labelLarge, QFont::ExtraBold), palette.primary);
-    tile.value->setObjectName(QStringLiteral("signalValue"));
     column->addWidget(tile.label);
-    column->addWidget(tile.value);
+    if (index == zoneTileIndex) {
+        // A zone name can be long ("right pelvis / gluteal area"): smaller type down to 11 px,
+        // then two lines, then an ellipsis, and the whole name on hover. Scaling it down to
+        // fit one line made it unreadable.
+        tile.zone = new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::ExtraBold),
+                                    palette.primary, 2);
+        tile.zone->setMinimumPixelSize(minimumZonePixelSize);
+        tile.zone->setFullTextToolTip(true);
+        tile.zone->setObjectName(QStringLiteral("signalValue"));
+        column->addWidget(tile.zone);
+    } else {
+        tile.value = new FitLabel(QString(), m_theme.font(Theme::labelLarge, QFont::ExtraBold),
+                                  palette.primary);
+        tile.value->setObjectName(QStringLiteral("signalValue"));
+        column->addWidget(tile.value);
+    }
+    column->addStretch(1);
     return tile;
 }
 
@@ -221,7 +238,8 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
     m_picture->setPicture(recommendation.imageAsset(), picture(recommendation.imageAsset()));
     m_title->setText(recommendation.title());
     m_action->setText(recommendation.action());
-    m_action->setColor(accent);
+    // The action is small text: the accent's darker text tone keeps it readable.
+    m_action->setColor(palette.textTone(accent));
     m_message->setText(recommendation.message());
 
     const int points = reading.highPressurePointCount();
@@ -235,11 +253,14 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
         points > 0 ? palette.red : palette.green,
         highPressureStreak >= streakForRed ? palette.red : palette.orange, palette.primary};
     for (int i = 0; i < 3; ++i) {
-        m_tiles[i].label->setText(labels[i]);
-        m_tiles[i].value->setText(values[i]);
-        m_tiles[i].value->setColor(colors[i]);
-        // A long zone name may be drawn very small to fit its tile; hovering shows it in full.
-        if (m_tiles[i].value->toolTip() != values[i])
-            m_tiles[i].value->setToolTip(values[i]);
+        SignalTile &tile = m_tiles[i];
+        tile.label->setText(labels[i]);
+        if (tile.zone) {
+            tile.zone->setText(values[i]);
+            tile.zone->setColor(colors[i]);
+        } else {
+            tile.value->setText(values[i]);
+            tile.value->setColor(colors[i]);
+        }
     }
 }

@@ -45,7 +45,8 @@ private:
     {
         RoundedBox *box = nullptr;
         ElidedLabel *label = nullptr;
-        FitLabel *value = nullptr;
+        FitLabel *value = nullptr; // the counts: scaled down to fit, never cut
+        ElidedLabel *zone = nullptr; // the zone name: wrapped and elided, never below 11 px
     };
     SignalTile makeTile(int index);
 

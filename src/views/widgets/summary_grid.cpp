@@ -100,7 +100,10 @@ SummaryGrid::MetricCard SummaryGrid::makeCard(int index)
                                m_theme.palette().text);
     parts.value->setObjectName(QStringLiteral("metricValue"));
     parts.label = new ElidedLabel(QString(), m_theme.font(Theme::bodySmall, QFont::Bold),
-                                  m_theme.palette().secondaryText, 1);
+                                  m_theme.palette().secondaryText, 2);
+    // Two lines before any ellipsis ("Max. clinical temp." in a narrow card), and the whole label
+    // on hover when even that is not enough.
+    parts.label->setFullTextToolTip(true);
     parts.label->setObjectName(QStringLiteral("metricLabel"));
     column->addWidget(parts.value);
     column->addWidget(parts.label);

@@ -26,8 +26,19 @@ constexpr int severalColumnsHeight = 108;
 constexpr int cardPadding = 16;
 constexpr int iconSize = 22;
 constexpr int headingInset = 4;
+constexpr int labelMaxLines = 2;
 
 } // namespace
+
+QString compactSensorLabel(const QString &fullLabel, const QString &shortLabel)
+{
+    // The sensor's name ("NTC1") is the part of the full label before its separator.
+    static const QString separator = QStringLiteral(" \u00B7 ");
+    const qsizetype at = fullLabel.indexOf(separator);
+    if (at < 0)
+        return shortLabel;
+    return fullLabel.left(at + separator.size()) + shortLabel;
+}
 
 int temperatureGridColumns(int width)
 {
@@ -95,8 +106,12 @@ TemperatureSection::TemperatureCard TemperatureSection::makeCard(int index)
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addStretch(1);
+    // Up to two lines; when the full label does not fit, "NTCn · " and the short body zone, so
+    // that left and right are never cut; an ellipsis only after that, with the full label on
+    // hover and for screen readers.
     parts.label = new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::Bold),
-                                  palette.secondaryText, 1);
+                                  palette.secondaryText, labelMaxLines);
+    parts.label->setFullTextToolTip(true);
     parts.label->setObjectName(QStringLiteral("temperatureLabel"));
     parts.value = new FitLabel(QString(), m_theme.font(Theme::titleLarge, QFont::ExtraBold),
                                palette.secondaryText);
@@ -150,7 +165,9 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
         const QColor color = temperatureGradeColor(grade);
         TemperatureCard &card = m_cards[i];
         card.dot->setColor(color);
-        card.label->setText(labels.value(i));
+        const QString full = labels.value(i);
+        card.label->setText(full, {compactSensorLabel(full, l10n.ntcShortLabel(seated, i))});
+        card.card->setAccessibleName(full);
         card.value->setText(valid ? formatTemperature(temperature)
                                   : l10n.text(QStringLiteral("no_reading")));
         card.value->setColor(valid ? palette.text : palette.secondaryText);

@@ -3,6 +3,7 @@
 #include "models/enums.h"
 
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 class AppLocalizations;
@@ -15,6 +16,10 @@ class PremiumCard;
 class SectionHeader;
 class TemperatureDot;
 class Theme;
+
+// The shorter wording of a card's label: the sensor's name from the full label and the short
+// body zone ("NTC1 · Muslo post. izquierdo" for "NTC1 · Muslo posterior izquierdo").
+QString compactSensorLabel(const QString &fullLabel, const QString &shortLabel);
 
 // Column count of the temperature grid for the width it receives: 1 below 320, 2 below 760,
 // else 3.

@@ -97,10 +97,17 @@ void ActionButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, Theme::buttonCornerRadius, Theme::buttonCornerRadius);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(palette.primary, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), Theme::buttonCornerRadius - 1,
-                                Theme::buttonCornerRadius - 1);
+        if (filled) {
+            // A primary ring on a primary fill cannot be seen: a white ring inside the edge.
+            painter.setPen(QPen(palette.onPrimary, 2));
+            painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), Theme::buttonCornerRadius - 3,
+                                    Theme::buttonCornerRadius - 3);
+        } else {
+            painter.setPen(QPen(palette.primary, 2));
+            painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), Theme::buttonCornerRadius - 1,
+                                    Theme::buttonCornerRadius - 1);
+        }
     }
 
     const QFontMetricsF metrics(font());

@@ -47,25 +47,38 @@ void paintShadow(QPainter &painter, const QRectF &box, const BoxStyle &style, qr
     // changes no pixel.
     const QRect hidden = opaqueCore(painter, box, radius, style.fill);
     if (!hidden.isEmpty()) {
-        const QRect outer = box.adjusted(-8, -8, 8, 12).toAlignedRect();
+        const QRect outer = box.marginsAdded(QMarginsF(style.shadowRoom)).toAlignedRect();
         painter.setClipRegion(QRegion(outer).subtracted(QRegion(hidden)), Qt::IntersectClip);
     }
-    // Stacked translucent outlines approximate a blur of 10 with an offset of 4: each ring adds
-    // a little alpha, densest right under the box.
-    constexpr int rings = 5;
-    for (int i = rings; i >= 1; --i) {
-        const qreal grow = i * 0.9;
-        const QRectF ring
-            = box.translated(0, 3.0).adjusted(-grow + 0.5, -grow + 1.5, grow - 0.5, grow);
-        const QColor color(0, 0, 0, 3);
-        painter.setBrush(color);
-        painter.drawRoundedRect(ring, clampedRadius(ring, style.radius + grow),
-                                clampedRadius(ring, style.radius + grow));
-    }
+    // Stacked translucent rings approximate a blur of 10 with an offset of 4: each ring adds a
+    // little alpha, densest right under the box, and the outermost ends on the room's edge.
+    painter.setBrush(QColor(0, 0, 0, 3));
+    for (const ShadowRing &ring : shadowRings(box, style.radius, style.shadowRoom))
+        painter.drawRoundedRect(ring.rect, ring.radius, ring.radius);
     painter.restore();
 }
 
 } // namespace
+
+QList<ShadowRing> shadowRings(const QRectF &box, qreal radius, const QMargins &room)
+{
+    constexpr int rings = 5;
+    // The shadow is offset downwards: its top stays inside the box (hidden by the fill) until the
+    // outer rings, which reach the room's top edge.
+    constexpr qreal offset = 4.0;
+    QList<ShadowRing> result;
+    // Each ring stops half a pixel short of the room's edge, so the last pixels the widget owns
+    // hold at most a trace of the outermost ring.
+    const auto reach = [](int side, qreal f) { return std::max<qreal>(0.0, side * f - 0.5); };
+    for (int i = rings; i >= 1; --i) {
+        const qreal f = qreal(i) / rings;
+        const QRectF rect = box.adjusted(-reach(room.left(), f), offset * (1 - f) - reach(room.top(), f),
+                                         reach(room.right(), f), reach(room.bottom(), f));
+        const qreal grow = reach(std::max(room.left(), room.right()), f);
+        result.append({rect, clampedRadius(rect, radius + grow)});
+    }
+    return result;
+}
 
 void paintBox(QPainter &painter, const QRectF &box, const BoxStyle &style)
 {
@@ -94,12 +107,14 @@ void paintBox(QPainter &painter, const QRectF &box, const BoxStyle &style)
     painter.restore();
 }
 
-BoxStyle outlinedSurfaceStyle(const Palette &palette, qreal radius, bool shadow)
+BoxStyle outlinedSurfaceStyle(const Palette &palette, qreal radius, bool shadow,
+                              QMargins shadowRoom)
 {
     BoxStyle style;
     style.fill = palette.surface;
     style.border = palette.outline;
     style.radius = radius;
     style.shadow = shadow;
+    style.shadowRoom = shadowRoom;
     return style;
 }

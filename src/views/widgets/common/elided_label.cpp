@@ -27,10 +27,31 @@ ElidedLabel::ElidedLabel(const QString &text, const QFont &font, const QColor &c
 
 void ElidedLabel::setText(const QString &text)
 {
-    if (text == m_text)
+    setText(text, {});
+}
+
+void ElidedLabel::setText(const QString &text, const QStringList &alternatives)
+{
+    if (text == m_text && alternatives == m_alternatives)
         return;
     m_text = text;
+    m_alternatives = alternatives;
     textChanged();
+}
+
+void ElidedLabel::setMinimumPixelSize(int pixels)
+{
+    pixels = std::max(0, pixels);
+    if (pixels == m_minimumPixelSize)
+        return;
+    m_minimumPixelSize = pixels;
+    textChanged();
+}
+
+void ElidedLabel::setFullTextToolTip(bool enabled)
+{
+    m_fullTextToolTip = enabled;
+    setToolTip(enabled ? m_text : QString());
 }
 
 void ElidedLabel::setTextFont(const QFont &font)
@@ -77,6 +98,8 @@ void ElidedLabel::textChanged()
     m_nextCacheSlot = 0;
     m_naturalWidth = -1;
     setAccessibleName(m_text);
+    if (m_fullTextToolTip && toolTip() != m_text)
+        setToolTip(m_text);
     updateGeometry();
     update();
 }
@@ -90,9 +113,22 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 int ElidedLabel::lineHeight() const
 {
+    return lineHeightFor(font());
+}
+
+int ElidedLabel::lineHeightFor(const QFont &font) const
+{
     if (m_lineHeight > 0)
         return m_lineHeight;
-    return int(std::ceil(QFontMetricsF(font()).lineSpacing()));
+    return int(std::ceil(QFontMetricsF(font).lineSpacing()));
+}
+
+QFont ElidedLabel::fontAt(int pixelSize) const
+{
+    QFont result = font();
+    if (pixelSize > 0)
+        result.setPixelSize(pixelSize);
+    return result;
 }
 
 const ElidedLabel::Laid &ElidedLabel::layOut(int width) const
@@ -110,14 +146,39 @@ const ElidedLabel::Laid &ElidedLabel::layOut(int width) const
 
 ElidedLabel::Laid ElidedLabel::computeLayout(int width) const
 {
+    // Full text first, then each shorter wording; within each, the font's size first, then
+    // smaller type. The first that fits whole wins; otherwise the last wording, elided at the
+    // smallest size.
+    QStringList wordings {m_text};
+    wordings.append(m_alternatives);
+    const int ownSize = font().pixelSize();
+    const int smallest =
+        m_minimumPixelSize > 0 && ownSize > 0 ? std::min(m_minimumPixelSize, ownSize) : ownSize;
     Laid laid;
-    const QFontMetricsF metrics(font());
+    for (const QString &wording : std::as_const(wordings)) {
+        for (int size = ownSize; size >= smallest; --size) {
+            laid = wrap(wording, fontAt(size == ownSize ? 0 : size), width);
+            laid.pixelSize = size == ownSize ? 0 : size;
+            if (!laid.elided)
+                return laid;
+            if (size <= 0)
+                break;
+        }
+    }
+    return laid;
+}
+
+ElidedLabel::Laid ElidedLabel::wrap(const QString &text, const QFont &font, int width) const
+{
+    Laid laid;
+    laid.lineHeight = lineHeightFor(font);
+    const QFontMetricsF metrics(font);
     const qreal available = std::max(1, width);
     // Explicit line breaks in the text are honoured; each paragraph then wraps at words.
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (int p = 0; p < paragraphs.size() && laid.lines.size() < m_maxLines; ++p) {
         const QString &paragraph = paragraphs.at(p);
-        QTextLayout layout(paragraph, font());
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -161,6 +222,12 @@ bool ElidedLabel::isElided(int width) const
     return layOut(width).elided;
 }
 
+int ElidedLabel::displayedPixelSize(int width) const
+{
+    const int size = layOut(width).pixelSize;
+    return size > 0 ? size : font().pixelSize();
+}
+
 qreal ElidedLabel::naturalTextWidth() const
 {
     if (m_naturalWidth >= 0)
@@ -191,16 +258,18 @@ bool ElidedLabel::hasHeightForWidth() const
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    return int(layOut(width).lines.size()) * lineHeight();
+    const Laid &laid = layOut(width);
+    return int(laid.lines.size()) * laid.lineHeight;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setFont(font());
+    const Laid laid = layOut(width());
+    painter.setFont(fontAt(laid.pixelSize));
     painter.setPen(m_color);
-    const QStringList lines = layOut(width()).lines;
-    const int step = lineHeight();
+    const QStringList &lines = laid.lines;
+    const int step = laid.lineHeight;
     int y = 0;
     for (const QString &line : lines) {
         painter.drawText(QRect(0, y, width(), step),

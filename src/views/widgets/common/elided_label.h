@@ -10,6 +10,11 @@
 // Text that wraps at word boundaries onto at most `maxLines` lines; the last line ends with an
 // ellipsis when the text does not fit. Its height follows its width (height for width), and its
 // natural width is the text on one line.
+//
+// Before it elides, the label can try shorter wordings of the same text (alternatives, in order
+// of preference) and smaller type down to a minimum pixel size; the first that fits whole is
+// shown. `text()` is always the full text, which is also the accessible name and, when asked
+// for, the tooltip.
 class ElidedLabel final : public QWidget
 {
     Q_OBJECT
@@ -30,10 +35,20 @@ public:
     // Line height in pixels; 0 keeps the font's own line spacing.
     void setLineHeight(int pixels);
     void setHorizontalAlignment(Qt::Alignment alignment);
+    // Shorter wordings tried, in order, when the text does not fit; cleared by setText().
+    void setText(const QString &text, const QStringList &alternatives);
+    QStringList alternatives() const { return m_alternatives; }
+    // Smaller type tried, one pixel at a time down to `pixels`, before eliding; 0 keeps the
+    // font's size. Lines are then as high as the smaller font's line spacing.
+    void setMinimumPixelSize(int pixels);
+    // Whether the tooltip is the full text, so that a shortened or elided label can be read.
+    void setFullTextToolTip(bool enabled);
 
     // The lines shown at `width`, after wrapping and eliding; what a person reads.
     QStringList displayedLines(int width) const;
     bool isElided(int width) const;
+    // The pixel size of the type the text is shown in at `width`.
+    int displayedPixelSize(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -49,6 +64,8 @@ private:
     {
         QStringList lines;
         bool elided = false;
+        int pixelSize = 0; // 0: the widget font's own size
+        int lineHeight = 0;
     };
     struct CachedLayout
     {
@@ -61,14 +78,20 @@ private:
 
     const Laid &layOut(int width) const;
     Laid computeLayout(int width) const;
+    Laid wrap(const QString &text, const QFont &font, int width) const;
+    QFont fontAt(int pixelSize) const;
     int lineHeight() const;
+    int lineHeightFor(const QFont &font) const;
     qreal naturalTextWidth() const;
     void textChanged();
 
     QString m_text;
+    QStringList m_alternatives;
     QColor m_color = Qt::black;
     int m_maxLines = 1;
     int m_lineHeight = 0;
+    int m_minimumPixelSize = 0;
+    bool m_fullTextToolTip = false;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     mutable std::array<CachedLayout, cachedWidthCount> m_cache;
     mutable int m_nextCacheSlot = 0;

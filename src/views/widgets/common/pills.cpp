@@ -53,7 +53,7 @@ void InfoPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(pillShadowMargins));
-    paintBox(painter, box, outlinedSurfaceStyle(m_theme.palette(), 999, true));
+    paintBox(painter, box, outlinedSurfaceStyle(m_theme.palette(), 999, true, pillShadowMargins));
 
     const qreal iconLeft = box.left() + horizontalPadding;
     const QRectF iconRect(iconLeft, box.center().y() - iconSize / 2.0, iconSize, iconSize);
@@ -63,7 +63,7 @@ void InfoPill::paintEvent(QPaintEvent *)
     const qreal textWidth = std::max<qreal>(0, box.right() - horizontalPadding - textLeft);
     const QFontMetricsF metrics(font());
     painter.setFont(font());
-    painter.setPen(m_color);
+    painter.setPen(textColor());
     painter.drawText(QRectF(textLeft, box.top(), textWidth + 1, box.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(m_label, Qt::ElideRight, textWidth + 0.5));

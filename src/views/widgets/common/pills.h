@@ -10,8 +10,8 @@
 class AppLocalizations;
 
 // A rounded label with an icon: 36 high, as narrow as its content, white with an outline and a
-// soft shadow; icon (16) and text in the accent colour, the text cut with an ellipsis when the
-// pill is narrower than its content.
+// soft shadow; icon (16) in the accent colour and text in its text tone, the text cut with an
+// ellipsis when the pill is narrower than its content.
 class InfoPill : public QWidget
 {
     Q_OBJECT
@@ -29,6 +29,9 @@ public:
     QString icon() const { return m_icon; }
     QString label() const { return m_label; }
     QColor color() const { return m_color; }
+    // The label is written in the accent's darker text tone (the icon keeps the accent), so that
+    // it stays readable on the white pill.
+    QColor textColor() const { return m_theme.palette().textTone(m_color); }
     void set(const QString &icon, const QString &label, const QColor &color);
 
     QSize sizeHint() const override;

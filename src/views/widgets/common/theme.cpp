@@ -1,6 +1,46 @@
 #include "views/widgets/common/theme.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+
+QColor Palette::textTone(const QColor &accent) const
+{
+    const QRgb rgb = accent.rgb();
+    if (rgb == orange.rgb())
+        return orangeText;
+    if (rgb == green.rgb())
+        return greenText;
+    if (rgb == red.rgb())
+        return redText;
+    if (rgb == cyan.rgb())
+        return cyanText;
+    return accent;
+}
+
+qreal relativeLuminance(const QColor &color)
+{
+    const auto channel = [](qreal value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+        0.0722 * channel(color.blueF());
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor blendOver(const QColor &color, int alpha, const QColor &background)
+{
+    const qreal a = alpha / 255.0;
+    const auto mix = [a](int top, int bottom) { return qRound(top * a + bottom * (1.0 - a)); };
+    return QColor(mix(color.red(), background.red()), mix(color.green(), background.green()),
+                  mix(color.blue(), background.blue()));
+}
 
 Theme::Theme(LoadedFonts fonts)
     : m_fonts(std::move(fonts))

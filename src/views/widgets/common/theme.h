@@ -37,7 +37,27 @@ struct Palette
     QColor surface = QColor::fromRgba(0xFFFFFFFF);
     QColor shadow = QColor::fromRgba(0x0D000000);
     QColor onPrimary = QColor::fromRgba(0xFFFFFFFF);
+
+    // Text tones of the accents. Orange, green, red and cyan are too light for text under 18 px
+    // (2.0 to 3.6 : 1 on white); these darker tones of the same hues keep at least 4.5 : 1 on
+    // white, on the page background and on the pale tint of their own colour (alpha 14 over
+    // white, the trend tiles). The accents themselves stay for fills, dots, icons and large figures.
+    QColor orangeText = QColor::fromRgba(0xFFA35F00);
+    QColor greenText = QColor::fromRgba(0xFF137E5F);
+    QColor redText = QColor::fromRgba(0xFFD90C00);
+    QColor cyanText = QColor::fromRgba(0xFF007799);
+
+    // The colour to write small text in for an accent: its text tone for the four light
+    // accents, the colour itself for any other (already dark enough).
+    QColor textTone(const QColor &accent) const;
 };
+
+// WCAG 2 relative luminance of an opaque colour (0 for black, 1 for white).
+qreal relativeLuminance(const QColor &color);
+// WCAG 2 contrast ratio of two opaque colours, from 1 to 21.
+qreal contrastRatio(const QColor &a, const QColor &b);
+// `color` at `alpha` (0..255) painted over the opaque `background`.
+QColor blendOver(const QColor &color, int alpha, const QColor &background);
 
 // The light theme of the dashboard: palette, type scale and the fonts found at start. One value,
 // made once by the shell and handed down to every panel; nothing reads it from a global.

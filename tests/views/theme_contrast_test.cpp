@@ -1,0 +1,136 @@
+#include "core/localization/app_localizations.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/common/theme.h"
+
+#include <QTest>
+
+// Small text must reach 4.5 : 1 against what it is written on (WCAG 2, level AA). The accents stay
+// for fills and icons; text under 18 px uses the darker text tones of the same hues.
+class ThemeContrastTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void luminanceFormula_data();
+    void luminanceFormula();
+    void textTonesAreReadable_data();
+    void textTonesAreReadable();
+    void textTonesKeepTheirHue_data();
+    void textTonesKeepTheirHue();
+    void pillsWriteInTheTextTone_data();
+    void pillsWriteInTheTextTone();
+
+private:
+    Theme m_theme;
+};
+
+void ThemeContrastTest::luminanceFormula_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    // Reference values of the WCAG 2 formula.
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("same colour") << QColor(0x77, 0x77, 0x77) << QColor(0x77, 0x77, 0x77) << 1.0;
+    QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("orange on white") << QColor(0xFF, 0x95, 0x00) << QColor(Qt::white) << 2.20;
+    QTest::newRow("green on white") << QColor(0x1E, 0xC9, 0x97) << QColor(Qt::white) << 2.13;
+}
+
+void ThemeContrastTest::luminanceFormula()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(contrastRatio(a, b) - ratio) < 0.01,
+             qPrintable(QString::number(contrastRatio(a, b))));
+    QCOMPARE(contrastRatio(a, b), contrastRatio(b, a));
+}
+
+void ThemeContrastTest::textTonesAreReadable_data()
+{
+    const Palette palette;
+    QTest::addColumn<QColor>("accent");
+    QTest::addColumn<QColor>("background");
+    const QList<std::pair<const char *, QColor>> accents = {{"orange", palette.orange},
+                                                            {"green", palette.green},
+                                                            {"red", palette.red},
+                                                            {"cyan", palette.cyan},
+                                                            {"grey", palette.secondaryText},
+                                                            {"blue", palette.primary}};
+    for (const auto &[name, accent] : accents) {
+        // Pills and cards are white; the page and the signal tiles are pale grey; a trend tile is
+        // its status colour's own tint (alpha 14) over the white card.
+        QTest::addRow("%s on white", name) << accent << palette.surface;
+        QTest::addRow("%s on the page", name) << accent << palette.pageBackground;
+        QTest::addRow("%s on its tint", name) << accent << blendOver(accent, 14, palette.surface);
+    }
+}
+
+void ThemeContrastTest::textTonesAreReadable()
+{
+    QFETCH(QColor, accent);
+    QFETCH(QColor, background);
+    const QColor text = m_theme.palette().textTone(accent);
+    const qreal ratio = contrastRatio(text, background);
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                          .arg(text.name(), background.name())
+                                          .arg(ratio, 0, 'f', 2)));
+}
+
+void ThemeContrastTest::textTonesKeepTheirHue_data()
+{
+    const Palette palette;
+    QTest::addColumn<QColor>("accent");
+    QTest::addColumn<QColor>("tone");
+    QTest::newRow("orange") << palette.orange << palette.orangeText;
+    QTest::newRow("green") << palette.green << palette.greenText;
+    QTest::newRow("red") << palette.red << palette.redText;
+    QTest::newRow("cyan") << palette.cyan << palette.cyanText;
+}
+
+void ThemeContrastTest::textTonesKeepTheirHue()
+{
+    QFETCH(QColor, accent);
+    QFETCH(QColor, tone);
+    // The accents themselves are unchanged and fail for small text; the tone is the same hue,
+    // darker.
+    QVERIFY(contrastRatio(accent, Qt::white) < 4.5);
+    QCOMPARE(m_theme.palette().textTone(accent), tone);
+    QVERIFY2(qAbs(tone.hslHue() - accent.hslHue()) <= 6,
+             qPrintable(QStringLiteral("%1 vs %2").arg(tone.hslHue()).arg(accent.hslHue())));
+    QVERIFY(tone.lightness() < accent.lightness());
+}
+
+void ThemeContrastTest::pillsWriteInTheTextTone_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QRgb>("icon");
+    QTest::addColumn<QRgb>("text");
+    QTest::newRow("connecting") << int(Esp32ConnectionStatus::connecting) << QRgb(0xFFFF9500)
+                                << QRgb(0xFFA35F00);
+    QTest::newRow("connected") << int(Esp32ConnectionStatus::connected) << QRgb(0xFF1EC997)
+                               << QRgb(0xFF137E5F);
+    QTest::newRow("disconnected") << int(Esp32ConnectionStatus::disconnected) << QRgb(0xFF667085)
+                                  << QRgb(0xFF667085);
+    QTest::newRow("error") << int(Esp32ConnectionStatus::error) << QRgb(0xFFFF3B30)
+                           << QRgb(0xFFD90C00);
+}
+
+void ThemeContrastTest::pillsWriteInTheTextTone()
+{
+    QFETCH(int, status);
+    QFETCH(QRgb, icon);
+    QFETCH(QRgb, text);
+    ConnectionChip chip(m_theme, Esp32ConnectionStatus(status), AppLocalizations(QLocale("en")));
+    QCOMPARE(chip.color().rgba(), icon);
+    QCOMPARE(chip.textColor().rgba(), text);
+    for (const bool simulated : {true, false}) {
+        SourceBadge badge(m_theme, simulated);
+        QCOMPARE(badge.textColor(), m_theme.palette().textTone(badge.color()));
+        QVERIFY(contrastRatio(badge.textColor(), Qt::white) >= 4.5);
+    }
+}
+
+QTEST_MAIN(ThemeContrastTest)
+#include "theme_contrast_test.moc"
