@@ -1,6 +1,8 @@
 #include "viewmodels/dashboard_controller.h"
 
+#include "core/logging/log_categories.h"
 #include "models/frame_decoder.h"
+#include "viewmodels/socket_url.h"
 #include "viewmodels/websocket_channel.h"
 
 #include <QLoggingCategory>
@@ -67,7 +69,8 @@ DashboardController::DashboardController(const QLocale &locale, DashboardControl
     , m_channelFactory(std::move(seams.channelFactory))
     , m_random(std::move(seams.random))
     , m_defaultSocketUrl(std::move(seams.defaultSocketUrl))
-    , m_socketUrl(m_defaultSocketUrl)
+    , m_socketUrl(seams.initialSocketUrl.isEmpty() ? m_defaultSocketUrl
+                                                   : std::move(seams.initialSocketUrl))
     , m_locale(locale)
 {
     // Listeners in other threads, or connected with Qt::QueuedConnection, need the type known.
@@ -206,6 +209,7 @@ void DashboardController::startAttempt()
     if (m_isDisposed)
         return;
     const int generation = ++m_connectionGeneration;
+    qCDebug(lcLink, "attempt %d: connecting to %s", generation, qPrintable(m_socketUrl));
     m_simulationTimer.reset();
     cancelSocketResources();
     m_isSimulating = false;
@@ -270,6 +274,7 @@ void DashboardController::readyStep(int generation)
 {
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
+    qCDebug(lcLink, "attempt %d: connected", generation);
     m_connectTimeoutTimer.reset();
     m_automaticAttempts = 0;
     if (m_connectionStatus != Esp32ConnectionStatus::connected || m_errorMessage) {
@@ -312,6 +317,7 @@ void DashboardController::handleSocketFailure(const QString &error, DeviceLinkEr
 {
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
+    qCDebug(lcLink, "attempt %d failed: %s", generation, qPrintable(error));
     // Every later callback of this attempt (a second error, the done event, a late ready signal,
     // the time-out) now finds its attempt outdated.
     ++m_connectionGeneration;
@@ -369,6 +375,8 @@ void DashboardController::handleSocketMessage(const FrameDecodeResult &decoded)
 
 void DashboardController::handleSocketFailedMessage(const QString &description)
 {
+    // The reason only: the frame itself may be large and is never logged whole.
+    qCDebug(lcFrames, "frame rejected: %s", qPrintable(description.left(loggedFramePrefixLength * 2)));
     if (m_isDisposed || !shouldShowSocketParseError())
         return;
     qCInfo(deviceLinkLog) << "Discarded data:" << description;
@@ -609,30 +617,15 @@ bool DashboardController::sendSocketCommand(const QString &text)
 
 ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
 {
-    const QString typed = trimmedFrameText(text).toString();
-    if (foreignUrlScheme(typed)) {
-        // "http://host" must not become "ws://http://host" and fail later as an unknown host.
-        setError(invalidUrlMessage(typed, l10n()));
+    const std::optional<QString> normalized = normalizeSocketUrl(text, m_defaultSocketUrl);
+    if (!normalized) {
+        // A foreign scheme ("http://host") is named in the message, with the hint that the device
+        // speaks ws://.
+        setError(invalidUrlMessage(text, l10n()));
         safeNotify();
         return ApplyUrlResult::invalid;
     }
-    QString candidate;
-    if (typed.isEmpty())
-        candidate = m_defaultSocketUrl;
-    else if (typed.startsWith(QLatin1String("ws://")) || typed.startsWith(QLatin1String("wss://")))
-        candidate = typed;
-    else
-        candidate = QStringLiteral("ws://") + typed;
-
-    const QUrl url(candidate, QUrl::StrictMode);
-    const bool usable
-        = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty()
-          && (url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("wss"));
-    if (!usable) {
-        setError(l10n().text(QStringLiteral("invalid_url")));
-        safeNotify();
-        return ApplyUrlResult::invalid;
-    }
+    const QString &candidate = *normalized;
     if (candidate == m_socketUrl) {
         connect();
         return ApplyUrlResult::reconnected;
@@ -642,25 +635,6 @@ ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
     safeNotify();
     connect();
     return ApplyUrlResult::applied;
-}
-
-std::optional<QString> foreignUrlScheme(const QString &typed)
-{
-    const qsizetype separator = typed.indexOf(QLatin1String("://"));
-    if (separator <= 0)
-        return std::nullopt;
-    const QString scheme = typed.left(separator);
-    // A URI scheme: a letter, then letters, digits, "+", "-" or ".".
-    if (!scheme.front().isLetter())
-        return std::nullopt;
-    for (const QChar c : scheme) {
-        if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.'))
-            return std::nullopt;
-    }
-    const QString lower = scheme.toLower();
-    if (lower == QLatin1String("ws") || lower == QLatin1String("wss"))
-        return std::nullopt;
-    return scheme;
 }
 
 QString invalidUrlMessage(const QString &typed, const AppLocalizations &l10n)

@@ -8,6 +8,7 @@
 #include "services/sensor_history_service.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/device_channel.h"
+#include "viewmodels/socket_url.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -26,21 +27,23 @@ class FrameDecodeResult;
 // The device's address on its own Wi-Fi access point.
 inline constexpr char productionSocketUrl[] = "ws://192.168.4.1:81";
 
-// The scheme of a typed URL ("http" for "http://host") when it names one the device does not speak
-// (anything but ws and wss, in any case); none when the text has no scheme or a WebSocket one.
-std::optional<QString> foreignUrlScheme(const QString &typed);
 // The invalid_url text for a typed URL, with a hint naming ws:// when the text used another scheme.
 QString invalidUrlMessage(const QString &typed, const AppLocalizations &l10n);
 
 // What a DashboardController runs on. Every member left empty gets the production choice.
 struct DashboardControllerSeams
 {
-    // The URL that `connect` uses first and that a blank Apply URL restores.
+    // The URL that a blank Apply URL restores, and that `connect` uses first unless
+    // `initialSocketUrl` names another.
     QString defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
     std::shared_ptr<ClockAndTimers> clock;
     // Makes the channel of each connection attempt; empty: WebSocketChannel.
     DeviceChannelFactory channelFactory;
     std::shared_ptr<RandomSource> random;
+    // The URL of the first `connect` when it is not the default (the command line's or the last
+    // one the user applied); empty: the default. Normalized by the caller (normalizeSocketUrl).
+    // Last, so that brace-initialized seams keep their meaning.
+    QString initialSocketUrl = {};
 };
 
 // The dashboard's view-model: owns the link to the device and its connection state machine,

@@ -8,9 +8,16 @@
 #include <algorithm>
 
 App::App(const Theme &theme, DashboardControllerFactory controllerFactory, QWidget *parent)
+    : App(theme, AppStart{initialLocale()}, std::move(controllerFactory), parent)
+{
+}
+
+App::App(const Theme &theme, const AppStart &start, DashboardControllerFactory controllerFactory,
+         QWidget *parent)
     : QMainWindow(parent)
-    , m_locale(initialLocale())
-    , m_screen(new DashboardScreen(theme, m_locale, std::move(controllerFactory)))
+    , m_locale(QLocale(start.locale.language()))
+    , m_screen(new DashboardScreen(theme, m_locale, std::move(controllerFactory), nullptr,
+                                   start.screenStart))
 {
     // The product name, never translated.
     setWindowTitle(QStringLiteral("Varnelo"));
@@ -39,6 +46,16 @@ App::~App()
 {
     // The screen goes first, so its controller is disposed while the window still exists.
     delete takeCentralWidget();
+}
+
+void App::raiseToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
 }
 
 QLocale App::initialLocale()

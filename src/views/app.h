@@ -9,8 +9,16 @@
 
 class QApplication;
 
+// How the window starts: its language, and whether the dashboard connects or simulates.
+struct AppStart
+{
+    QLocale locale = QLocale(QLocale::Spanish);
+    DashboardScreen::Start screenStart = DashboardScreen::Start::connect;
+};
+
 // The application window. It holds the one application-wide setting, the language (Spanish at
-// every start, whatever the system says), and shows the dashboard screen as its only content.
+// the first start, whatever the system says; later the stored or requested one), and shows the
+// dashboard screen as its only content.
 class App final : public QMainWindow
 {
     Q_OBJECT
@@ -20,7 +28,12 @@ public:
     // `theme` must outlive the window.
     explicit App(const Theme &theme, DashboardControllerFactory controllerFactory = {},
                  QWidget *parent = nullptr);
+    App(const Theme &theme, const AppStart &start, DashboardControllerFactory controllerFactory = {},
+        QWidget *parent = nullptr);
     ~App() override;
+
+    // Brings the window to the front (a second start with the same data folder asked for it).
+    void raiseToFront();
 
     QLocale locale() const { return m_locale; }
     // The only way to change the language. A language already shown changes nothing.
@@ -28,7 +41,7 @@ public:
 
     DashboardScreen *screen() const { return m_screen; }
 
-    // The language every start begins with.
+    // The language of the first start.
     static QLocale initialLocale();
 
 signals:

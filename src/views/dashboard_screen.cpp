@@ -100,7 +100,8 @@ std::unique_ptr<DashboardController> productionController(const QLocale &locale)
 } // namespace
 
 DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
-                                 DashboardControllerFactory controllerFactory, QWidget *parent)
+                                 DashboardControllerFactory controllerFactory, QWidget *parent,
+                                 Start start)
     : QWidget(parent)
     , m_theme(theme)
     , m_locale(locale)
@@ -204,8 +205,11 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     refreshControls();
     refreshReadingArea();
     refreshCareStrip();
-    // The header shows "connecting" from its first paint on.
-    controller->connect();
+    // The header shows "connecting" (or the simulation) from its first paint on.
+    if (start == Start::simulate)
+        controller->toggleSimulation();
+    else
+        controller->connect();
 }
 
 DashboardScreen::~DashboardScreen()

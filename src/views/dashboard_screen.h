@@ -42,8 +42,13 @@ public:
     static constexpr int bottomMargin = 32;
     static constexpr int panelGap = 20;
 
+    // How the screen starts: by connecting to the controller's URL, or with the built-in simulation
+    // and no connection attempt at all.
+    enum class Start { connect, simulate };
+
     DashboardScreen(const Theme &theme, const QLocale &locale,
-                    DashboardControllerFactory controllerFactory = {}, QWidget *parent = nullptr);
+                    DashboardControllerFactory controllerFactory = {}, QWidget *parent = nullptr,
+                    Start start = Start::connect);
     // Disposes the controller: the socket closes and no timer fires afterwards.
     ~DashboardScreen() override;
 

@@ -32,22 +32,33 @@ std::optional<Timestamp> parseTime(const QString &text)
 
 } // namespace
 
+QList<QCommandLineOption> recordingOptions()
+{
+    return {
+        {listOption, QStringLiteral("List the recorded sessions.")},
+        {exportOption,
+         QStringLiteral("Export session <id> as readings.csv and events.csv into the folder given "
+                        "as the argument."),
+         QStringLiteral("id")},
+        {reportOption,
+         QStringLiteral("Write the shift report of session <id> to the PDF file given as the "
+                        "argument."),
+         QStringLiteral("id")},
+        {fromOption, QStringLiteral("Export or report from this ISO 8601 time on."),
+         QStringLiteral("time")},
+        {toOption, QStringLiteral("Export or report up to this ISO 8601 time."),
+         QStringLiteral("time")},
+    };
+}
+
 void addRecordingOptions(QCommandLineParser &parser)
 {
-    parser.addOption({listOption, QStringLiteral("List the recorded sessions.")});
-    parser.addOption({exportOption,
-                      QStringLiteral("Export session <id> as readings.csv and events.csv into the "
-                                     "folder given as the argument."),
-                      QStringLiteral("id")});
-    parser.addOption({reportOption,
-                      QStringLiteral("Write the shift report of session <id> to the PDF file given "
-                                     "as the argument."),
-                      QStringLiteral("id")});
-    parser.addOption({fromOption,
-                      QStringLiteral("Export or report from this ISO 8601 time on."),
-                      QStringLiteral("time")});
-    parser.addOption(
-        {toOption, QStringLiteral("Export or report up to this ISO 8601 time."), QStringLiteral("time")});
+    parser.addOptions(recordingOptions());
+}
+
+bool recordingCommandTakesArguments(const QCommandLineParser &parser)
+{
+    return parser.isSet(exportOption) || parser.isSet(reportOption);
 }
 
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,

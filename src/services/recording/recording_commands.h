@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -15,8 +17,13 @@ class QTextStream;
 //   --report ID FILE.pdf [--from ISO --to ISO]
 // all reading the recordings of the data folder the caller resolved (--data-dir or the default).
 
-// Adds the options above to the application's parser.
+// The options above.
+QList<QCommandLineOption> recordingOptions();
+// Adds the options above to a parser.
 void addRecordingOptions(QCommandLineParser &parser);
+// Whether the parsed line's plain arguments belong to a recording function (the output folder of
+// --export-csv, the file of --report).
+bool recordingCommandTakesArguments(const QCommandLineParser &parser);
 
 // When the parsed command line asks for a recording function, runs it and returns the exit code
 // (0 done, 2 bad arguments or an unknown session, 1 a read or write failure); otherwise nothing,

@@ -355,6 +355,19 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
     // Its chips and Snapshot cannot reach the device while the simulation runs.
     m_mockSection->setVisible(state.isRemoteMock && !state.isSimulating);
 
+    // Descriptions for assistive technology, in the language on show.
+    auto describe = [&l10n](QWidget *widget, const char *key) {
+        widget->setAccessibleDescription(l10n.text(QLatin1String(key)));
+    };
+    describe(m_languageSelector, "a11y_language_selector");
+    describe(m_connectionChip, "a11y_connection_status");
+    describe(m_urlPill, "a11y_device_url");
+    describe(urlEdit(), "a11y_url_field");
+    describe(m_applyUrl, "a11y_apply_url");
+    describe(m_reconnect, "a11y_reconnect");
+    describe(m_simulate, "a11y_simulate");
+    describe(m_errorLabel, "a11y_error_message");
+
     m_urlMessage->setText(state.urlFieldMessage.value_or(QString()));
     m_urlMessageSection->setVisible(state.urlFieldMessage.has_value());
 

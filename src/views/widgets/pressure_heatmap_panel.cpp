@@ -14,7 +14,10 @@
 #include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/heatmap_accessible.h"
 #include "views/widgets/indicators.h"
+
+#include <QAccessible>
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -80,7 +83,7 @@ QPointF heatmapPointForCentre(qreal side, const CentreOfPressure &centre)
 
 // The 64 cells, painted by one widget so that a new reading repaints the square alone. The
 // rendered square is cached and redrawn only when a value or the size changes.
-class PressureHeatmap final : public QWidget
+class PressureHeatmap final : public QWidget, public HeatmapCellSource
 {
 public:
     explicit PressureHeatmap(QWidget *parent = nullptr)
@@ -105,6 +108,15 @@ public:
         m_values = values;
         m_cache = QImage();
         update();
+        if (QAccessible::isActive()) {
+            QAccessibleTableModelChangeEvent change(this,
+                                                    QAccessibleTableModelChangeEvent::DataChanged);
+            change.setFirstRow(0);
+            change.setLastRow(gridSize - 1);
+            change.setFirstColumn(0);
+            change.setLastColumn(gridSize - 1);
+            QAccessible::updateAccessibility(&change);
+        }
     }
 
     void setLocalizations(const AppLocalizations &l10n) { m_l10n = l10n; }
@@ -119,6 +131,16 @@ public:
     }
 
     int value(int index) const { return m_values.at(index); }
+
+    int cellValue(int index) const override { return m_values.at(size_t(index)); }
+    const AppLocalizations &cellLocalizations() const override { return m_l10n; }
+    QRect cellScreenRect(int index) const override
+    {
+        const QRectF square = squareRect();
+        const QRect local
+            = heatmapCellRect(square.width(), index).translated(square.topLeft()).toAlignedRect();
+        return QRect(mapToGlobal(local.topLeft()), local.size());
+    }
 
     QRectF squareRect() const
     {
@@ -292,6 +314,16 @@ private:
 
 namespace {
 
+QAccessibleInterface *heatmapAccessibleFactory(const QString &className, QObject *object)
+{
+    // The heat map has no meta-object of its own, so Qt asks for it as a plain QWidget.
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    if (auto *heatmap = dynamic_cast<PressureHeatmap *>(object))
+        return createHeatmapAccessible(heatmap, heatmap);
+    return nullptr;
+}
+
 // The legend's bar: the five stops of the pressure scale, left to right, with round ends.
 class LegendBar final : public QWidget
 {
@@ -388,6 +420,8 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
     , m_peakPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
     , m_countPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
 {
+    // Installing the same factory again changes nothing.
+    QAccessible::installFactory(heatmapAccessibleFactory);
     const Palette &palette = theme.palette();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -482,6 +516,8 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
     m_sourceBadge->setSimulated(reading.isSimulated());
 
     m_heatmap->setLocalizations(l10n);
+    m_heatmap->setAccessibleName(l10n.text(QStringLiteral("pressure_map")));
+    m_heatmap->setAccessibleDescription(l10n.text(QStringLiteral("a11y_heatmap_description")));
     m_heatmap->setValues(reading.pressures());
     m_trail.add(reading.timestamp(), centreOfPressure(reading));
     m_heatmap->setTrail(m_trail);

@@ -90,7 +90,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{"left", "right", "area", "cells", "percent", "cm", "pair", "difference", "threshold"}); // load
 
-    known.unite(QSet<QString>{}); // desktop
+    known.unite(QSet<QString>{"program", "option", "path", "band"}); // desktop
 
     known.unite(QSet<QString>{"error", "file", "count", "id", "value", "path", "readings", "events", "source", "duration", "page", "seconds", "threshold", "time"}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();
@@ -160,7 +160,7 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 
     sameInFrench.unite(QSet<QString>{}); // load
 
-    sameInFrench.unite(QSet<QString>{}); // desktop
+    sameInFrench.unite(QSet<QString>{"posture"}); // desktop
 
     sameInFrench.unite(QSet<QString>{"Page {page}", "Note", "Session {id} · {source}"}); // recording
     const std::span<const CatalogEntry> english = englishCatalog();

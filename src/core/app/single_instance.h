@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One running program per data folder, so that two windows never write the same recordings. The
+// first start holds a lock file in the folder and listens on a local socket named after the folder;
+// a later start with the same folder finds the lock taken, asks the first to come to the front
+// through that socket, and ends.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    enum class Role { primary, raisedOther, otherNotAnswering };
+
+    // `dataFolder` is the canonical path of the data folder.
+    explicit SingleInstance(const QString &dataFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the folder or, when another program holds it, asks that one to raise its window.
+    // Waits at most `answerTimeoutMs` for the other program's socket.
+    Role start(int answerTimeoutMs = 3000);
+
+    // The local socket's name: derived from the folder's path, the same in every process.
+    static QString serverName(const QString &dataFolder);
+
+signals:
+    // Another start with the same folder asked this one to come to the front.
+    void activationRequested();
+
+private:
+    QString m_dataFolder;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,194 @@
+#include "views/app_launcher.h"
+
+#include "core/app/single_instance.h"
+#include "core/logging/log_categories.h"
+#include "core/settings/settings_store.h"
+#include "models/reposition_monitor.h"
+#include "services/recording/recorder.h"
+#include "viewmodels/care_controller.h"
+#include "viewmodels/clock_and_timers.h"
+#include "viewmodels/dashboard_controller.h"
+#include "viewmodels/settings_keeper.h"
+#include "viewmodels/socket_url.h"
+#include "views/app.h"
+#include "views/dashboard_screen.h"
+#include "views/widgets/common/font_loader.h"
+#include "views/widgets/common/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <cstdio>
+
+namespace {
+
+const QString settingsFileName = QStringLiteral("settings.ini");
+
+void print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes
+        = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// The language of the help and error texts: --lang, else the one stored in the data folder named
+// on the line (or the default one), else Spanish. Read without creating or changing anything.
+QString messageLanguage(const CommandLineHints &hints)
+{
+    if (hints.languageCode)
+        return *hints.languageCode;
+    const QString folder = hints.dataDir.value_or(DataFolder::defaultPath());
+    const QString path = QDir(folder).filePath(settingsFileName);
+    if (QFileInfo::exists(path)) {
+        const QSettings file(path, QSettings::IniFormat);
+        const QString stored = file.value(QString::fromLatin1(SettingsKeys::language)).toString();
+        if (supportedLanguageCodes().contains(stored))
+            return stored;
+    }
+    return QStringLiteral("es");
+}
+
+} // namespace
+
+int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
+{
+    const QStringList arguments = application.arguments();
+    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+
+    CommandLineContext context;
+    context.version = QCoreApplication::applicationVersion();
+    context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
+    context.defaultDataDir = DataFolder::defaultPath();
+    QList<CommandLineExtension> extensions;
+    for (const StartupCommand &command : commands)
+        extensions << command.commandLine;
+    QCommandLineParser parser;
+    const CommandLineOutcome outcome
+        = parseCommandLine(arguments, messages, context, extensions, parser);
+    switch (outcome.action) {
+    case CommandLineOutcome::Action::showHelp:
+    case CommandLineOutcome::Action::showVersion:
+        print(stdout, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::fail:
+        print(stderr, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::run:
+        break;
+    }
+    const CommandLineOptions &options = outcome.options;
+
+    const PreparedDataFolder prepared = DataFolder::prepare(
+        options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
+    if (!prepared.folder) {
+        print(stderr, prepared.error);
+        return CommandLineOutcome::usageErrorExitCode;
+    }
+    const DataFolder &folder = *prepared.folder;
+
+    const SettingsStore store(folder.filePath(settingsFileName));
+    // With --reset-settings the stored file is removed only once this start owns the folder, so
+    // that a second start never takes the settings from under an open window.
+    const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
+        SettingsStore::Loaded loaded = store.load();
+        for (const QString &warning : std::as_const(loaded.warnings))
+            qCWarning(lcSettings, "%s", qPrintable(warning));
+        return loaded.settings;
+    }();
+
+    // This run's choices: the command line over the stored settings.
+    const QString languageCode = options.languageCode.value_or(stored.languageCode);
+    const AppLocalizations l10n{QLocale(languageCode)};
+    for (const StartupCommand &command : commands) {
+        if (!command.run)
+            continue;
+        if (const std::optional<int> exitCode = command.run({parser, folder, stored, l10n}))
+            return *exitCode;
+    }
+
+    SingleInstance instance(folder.path());
+    switch (instance.start()) {
+    case SingleInstance::Role::primary:
+        break;
+    case SingleInstance::Role::raisedOther:
+        print(stdout, l10n.text(QStringLiteral("already_running"),
+                                {{QStringLiteral("path"), folder.path()}}));
+        return 0;
+    case SingleInstance::Role::otherNotAnswering:
+        print(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
+                                {{QStringLiteral("path"), folder.path()}}));
+        return 1;
+    }
+    if (options.resetSettings && !store.reset())
+        qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
+                  qPrintable(store.filePath()));
+
+    const QString defaultUrl = QString::fromLatin1(productionSocketUrl);
+    // A stored URL is checked again: the file may have been edited by hand.
+    const QString socketUrl = options.socketUrl.value_or(
+        normalizeSocketUrl(stored.socketUrl, defaultUrl).value_or(defaultUrl));
+    const PatientPostureMode postureMode = options.postureMode.value_or(stored.postureMode);
+    const HistoryWindow historyWindow = stored.historyWindow;
+    const bool autoReconnect = stored.autoReconnect;
+    auto controllerFactory = [socketUrl, postureMode, historyWindow,
+                              autoReconnect](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.initialSocketUrl = socketUrl;
+        auto controller = std::make_unique<DashboardController>(locale, std::move(seams));
+        controller->setAutoReconnect(autoReconnect);
+        controller->setPostureMode(postureMode);
+        controller->setHistoryWindow(historyWindow);
+        return controller;
+    };
+
+    const Theme theme(loadFonts());
+    // A missing typeface or icon font is not fatal; say once what is used instead.
+    if (!theme.fonts().interAvailable)
+        qWarning("Inter typeface not found; using %s", qPrintable(theme.fonts().textFamily));
+    if (!theme.hasIconFont())
+        qWarning("No Material Icons font found; icons are left blank");
+    applyApplicationTheme(application, theme);
+
+    AppStart start;
+    start.locale = QLocale(languageCode);
+    start.screenStart
+        = options.simulate ? DashboardScreen::Start::simulate : DashboardScreen::Start::connect;
+    // Declared before the window, so that the window (and its link to the recorder) goes first and
+    // the recorder then closes the session and writes what is queued.
+    SystemClockAndTimers recordingClock;
+    RecordingSettings recordingSettings;
+    recordingSettings.dataDir = folder.path();
+    Recorder recorder(recordingSettings, recordingClock);
+
+    App window(theme, start, controllerFactory);
+    DashboardScreen &screen = *window.screen();
+    screen.setRecorder(&recorder);
+    SettingsKeeper keeper(store, stored, screen.controller());
+
+    // The repositioning intervals and alert sound: restored, and kept when the user changes them.
+    CareController &care = screen.careController();
+    RepositionSettings careSettings = care.settings();
+    careSettings.setInterval(PatientPostureMode::supine,
+                             std::chrono::minutes(stored.supineRepositionMinutes));
+    careSettings.setInterval(PatientPostureMode::seated,
+                             std::chrono::minutes(stored.seatedRepositionMinutes));
+    careSettings.setAlertSound(stored.alertSound);
+    care.setSettings(careSettings);
+    QObject::connect(&care, &CareController::settingsChanged, &keeper,
+                     [&keeper](const RepositionSettings &settings) {
+                         keeper.setRepositioning(
+                             int(settings.interval(PatientPostureMode::supine).count()),
+                             int(settings.interval(PatientPostureMode::seated).count()),
+                             settings.alertSound());
+                     });
+    if (!stored.windowGeometry.isEmpty() && !window.restoreGeometry(stored.windowGeometry))
+        qCWarning(lcSettings, "the stored window geometry is unusable; using the default size");
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &App::raiseToFront);
+    window.show();
+    const int status = application.exec();
+    keeper.setWindowGeometry(window.saveGeometry());
+    return status;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/app/command_line.h"
+#include "core/app/data_folder.h"
+#include "core/localization/app_localizations.h"
+#include "core/settings/app_settings.h"
+
+#include <QCommandLineParser>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QApplication;
+
+// What a start-up command sees when it runs: the parsed line, the prepared data folder, the
+// settings as stored, and texts in the language of this run.
+struct StartupContext
+{
+    const QCommandLineParser &parser;
+    const DataFolder &dataFolder;
+    const AppSettings &settings;
+    const AppLocalizations &l10n;
+};
+
+// A command another unit adds to the program (the recording's --list-sessions, --export-csv,
+// --report): its options and their check, and what it does. `run` is called before the window
+// opens and before the single-instance check (so that, for example, an export works while a
+// window is open on the same folder); it returns an exit code to end the program there, or none
+// to go on and open the window. A command that writes to the data folder must therefore take its
+// own care with a running window.
+struct StartupCommand
+{
+    CommandLineExtension commandLine;
+    std::function<std::optional<int>(const StartupContext &context)> run;
+};
+
+// The whole start of the program, after the QApplication exists: command line, data folder,
+// settings, single instance, window, event loop, and the settings written back at the end.
+// Returns the process's exit status.
+int runVarnelo(QApplication &application, const QList<StartupCommand> &commands = {});

@@ -1,0 +1,188 @@
+// Starts the real program (build/src/varnelo) the way a user or a later end-to-end test does:
+// --url, --posture, --lang and --data-dir, bad values, and a second start with the same folder.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+namespace {
+
+QString programPath()
+{
+    return QDir(qEnvironmentVariable("VARNELO_BUILD_DIR")).filePath(QStringLiteral("src/varnelo"));
+}
+
+struct Finished
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs a start that is expected to end by itself.
+Finished runToEnd(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(programPath(), arguments);
+    Finished result;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+} // namespace
+
+class VarneloAppE2eTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void badValuesEndWithStatusTwo_data();
+    void badValuesEndWithStatusTwo();
+    void helpFollowsTheStoredLanguage();
+    void connectsToTheGivenUrlAndKeepsOneWindowPerFolder();
+    void resetSettingsNeverTouchesAnOpenWindowsFolder();
+};
+
+void VarneloAppE2eTest::initTestCase()
+{
+    QVERIFY2(QFile::exists(programPath()), qPrintable(programPath()));
+}
+
+void VarneloAppE2eTest::badValuesEndWithStatusTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("url") << QStringList{"--url", "wss://"} << "URL no válida para --url: «wss://»";
+    QTest::newRow("lang in English") << QStringList{"--lang", "en", "--posture", "lying"}
+                                     << "Invalid posture for --posture: \"lying\"";
+    QTest::newRow("unknown option") << QStringList{"--kiosk"} << "Opción desconocida: kiosk.";
+}
+
+void VarneloAppE2eTest::badValuesEndWithStatusTwo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir data;
+    const Finished run = runToEnd(arguments + QStringList{"--data-dir", data.path()});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+
+    // A data path that is a file is refused the same way, before any window.
+    QFile file(data.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Finished notAFolder = runToEnd({"--lang", "en", "--data-dir", file.fileName()});
+    QCOMPARE(notAFolder.exitCode, 2);
+    QVERIFY2(notAFolder.err.contains(QStringLiteral("is not a folder")),
+             qPrintable(notAFolder.err));
+}
+
+void VarneloAppE2eTest::helpFollowsTheStoredLanguage()
+{
+    QTemporaryDir data;
+    QFile settings(data.filePath(QStringLiteral("settings.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nversion=1\n[display]\nlanguage=fr\n");
+    settings.close();
+
+    const Finished stored = runToEnd({"--data-dir", data.path(), "--help"});
+    QCOMPARE(stored.exitCode, 0);
+    QVERIFY2(stored.out.startsWith(QStringLiteral("Utilisation : ")), qPrintable(stored.out));
+    const Finished chosen = runToEnd({"--help", "--lang", "en", "--data-dir", data.path()});
+    QVERIFY2(chosen.out.startsWith(QStringLiteral("Usage: ")), qPrintable(chosen.out));
+    QTemporaryDir empty;
+    const Finished first = runToEnd({"--data-dir", empty.path(), "--help"});
+    QVERIFY2(first.out.startsWith(QStringLiteral("Uso: ")), qPrintable(first.out));
+    QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("settings.ini"))));
+}
+
+void VarneloAppE2eTest::connectsToTheGivenUrlAndKeepsOneWindowPerFolder()
+{
+    QWebSocketServer device(QStringLiteral("mat"), QWebSocketServer::NonSecureMode);
+    QVERIFY(device.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy connections(&device, &QWebSocketServer::newConnection);
+
+    QTemporaryDir data;
+    const QString folder = data.filePath(QStringLiteral("ward/bed 3"));
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(programPath(), {"--url", QStringLiteral("127.0.0.1:%1").arg(device.serverPort()),
+                                "--posture", "seated", "--lang", "en", "--data-dir", folder});
+    QVERIFY(first.waitForStarted());
+    QVERIFY(connections.wait(30000));
+    QWebSocket *link = device.nextPendingConnection();
+    QVERIFY(link);
+    QCOMPARE(link->requestUrl().port(), int(device.serverPort()));
+    // Readable by its owner only.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+
+    // The same folder, written differently: the first window is raised, nothing else starts.
+    const Finished second
+        = runToEnd({"--lang", "en", "--data-dir", folder + QStringLiteral("/../bed 3")});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.contains(QStringLiteral("already open")),
+             qPrintable(second.out + second.err));
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(connections.size(), 1);
+
+    // Another folder is another, independent start.
+    QTemporaryDir other;
+    QProcess third;
+    third.start(programPath(), {"--simulate", "--data-dir", other.path()});
+    QVERIFY(third.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(other.filePath(QStringLiteral("varnelo.lock"))), 30000);
+    QCOMPARE(third.state(), QProcess::Running);
+
+    // Nothing of the overrides was written back.
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("settings.ini"))));
+    for (QProcess *process : {&first, &third}) {
+        process->kill();
+        process->waitForFinished();
+    }
+}
+
+void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
+{
+    QTemporaryDir data;
+    const QString settingsPath = data.filePath(QStringLiteral("settings.ini"));
+    auto writeSettings = [&] {
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nversion=1\n[display]\nlanguage=fr\n");
+    };
+    writeSettings();
+
+    QProcess first;
+    first.start(programPath(), {"--simulate", "--reset-settings", "--data-dir", data.path()});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(settingsPath), 30000);
+
+    // A second start with --reset-settings (so in Spanish) only raises the open window.
+    writeSettings();
+    const Finished second = runToEnd({"--reset-settings", "--data-dir", data.path()});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.contains(QStringLiteral("Varnelo ya está abierto")), qPrintable(second.out));
+    QVERIFY(QFile::exists(settingsPath));
+    first.kill();
+    first.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(VarneloAppE2eTest)
+#include "varnelo_app_e2e_test.moc"

@@ -1,0 +1,185 @@
+// What assistive technology sees, read through Qt's own accessibility API: the heat map as an 8 x 8
+// table whose cells say row, column, value and colour band in words, and a header whose every
+// control has a name and a description in the language on show.
+
+#include "core/localization/app_localizations.h"
+#include "models/mat_reading.h"
+#include "views/widgets/common/action_button.h"
+#include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/pills.h"
+#include "views/widgets/common/theme.h"
+#include "views/widgets/dashboard_header.h"
+#include "views/widgets/heatmap_accessible.h"
+#include "views/widgets/pressure_heatmap_panel.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+MatReading readingWith(QList<int> pressures)
+{
+    return MatReading(std::move(pressures), QList<double>(6, 36.5), QList<bool>(6, true),
+                      nowTimestamp(), false);
+}
+
+QString text(QAccessibleInterface *iface, QAccessible::Text which)
+{
+    return iface ? iface->text(which) : QStringLiteral("<no interface>");
+}
+
+} // namespace
+
+class AccessibilityTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandsFollowThePaintedScale_data();
+    void bandsFollowThePaintedScale();
+    void heatmapIsATableOfWordedCells();
+    void headerControlsAreNamedAndDescribedInTheLanguageOnShow_data();
+    void headerControlsAreNamedAndDescribedInTheLanguageOnShow();
+
+private:
+    Theme m_theme;
+};
+
+void AccessibilityTest::bandsFollowThePaintedScale_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("band");
+    // The nearest of the five colour stops at 0, 1024, 2048, 3071 and 4095.
+    const QList<std::pair<int, int>> cases{{-20, 0},  {0, 0},    {511, 0},  {512, 1},  {1535, 1},
+                                           {1536, 2}, {2048, 2}, {2559, 2}, {2560, 3}, {3583, 3},
+                                           {3584, 4}, {4095, 4}, {9000, 4}};
+    for (const auto &[value, band] : cases)
+        QTest::addRow("%d", value) << value << band;
+}
+
+void AccessibilityTest::bandsFollowThePaintedScale()
+{
+    QFETCH(int, value);
+    QFETCH(int, band);
+    QCOMPARE(heatmapBandKey(value), QStringLiteral("a11y_band_%1").arg(band));
+}
+
+void AccessibilityTest::heatmapIsATableOfWordedCells()
+{
+    QList<int> pressures(64, 0);
+    pressures[2 * 8 + 3] = 4095; // row 3, column 4
+    pressures[63] = 2048;
+    PressureHeatmapPanel panel(m_theme);
+    panel.refresh(readingWith(pressures), PatientPostureMode::supine,
+                  AppLocalizations(QLocale(QStringLiteral("es"))));
+    panel.resize(700, 900);
+    panel.show();
+
+    auto *heatmap = panel.findChild<QWidget *>(QStringLiteral("pressureHeatmap"));
+    QVERIFY(heatmap);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(heatmap);
+    QVERIFY(table);
+    QCOMPARE(table->role(), QAccessible::Table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Mapa de presión 8x8"));
+    QVERIFY(table->text(QAccessible::Description).contains(QStringLiteral("0 a 4095")));
+    QAccessibleTableInterface *grid = table->tableInterface();
+    QVERIFY(grid);
+    QCOMPARE(grid->rowCount(), 8);
+    QCOMPARE(grid->columnCount(), 8);
+    QCOMPARE(table->childCount(), 64);
+    QCOMPARE(grid->rowDescription(2), QStringLiteral("Fila 3"));
+    QCOMPARE(grid->cellAt(8, 0), nullptr);
+
+    QAccessibleInterface *hot = grid->cellAt(2, 3);
+    QVERIFY(hot);
+    QCOMPARE(hot->role(), QAccessible::Cell);
+    QCOMPARE(text(hot, QAccessible::Name),
+             QStringLiteral("Fila 3, columna 4: 4095, rojo, presión muy alta"));
+    QCOMPARE(text(hot, QAccessible::Value), QStringLiteral("4095"));
+    QAccessibleTableCellInterface *cell = hot->tableCellInterface();
+    QVERIFY(cell);
+    QCOMPARE(cell->rowIndex(), 2);
+    QCOMPARE(cell->columnIndex(), 3);
+    QCOMPARE(cell->table(), table);
+    QCOMPARE(hot->parent(), table);
+    QCOMPARE(table->indexOfChild(hot), 2 * 8 + 3);
+    QCOMPARE(grid->cellAt(2, 3), hot); // the same interface every time
+    // Finding the cell under a point, as a screen reader's mouse tracking does.
+    QCOMPARE(table->childAt(hot->rect().center().x(), hot->rect().center().y()), hot);
+
+    // A new reading and another language reach the same cells.
+    pressures[2 * 8 + 3] = 0;
+    panel.refresh(readingWith(pressures), PatientPostureMode::supine,
+                  AppLocalizations(QLocale(QStringLiteral("en"))));
+    QCOMPARE(text(hot, QAccessible::Name),
+             QStringLiteral("Row 3, column 4: 0, dark blue, very low pressure"));
+    QCOMPARE(text(grid->cellAt(7, 7), QAccessible::Name),
+             QStringLiteral("Row 8, column 8: 2048, green, medium pressure"));
+    QCOMPARE(text(grid->cellAt(7, 7), QAccessible::Description),
+             QStringLiteral("green, medium pressure"));
+}
+
+void AccessibilityTest::headerControlsAreNamedAndDescribedInTheLanguageOnShow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("applyName");
+    QTest::addColumn<QString>("applyDescription");
+    QTest::newRow("es") << "es"
+                        << "Aplicar URL"
+                        << "Conecta con la dirección escrita.";
+    QTest::newRow("en") << "en"
+                        << "Apply URL"
+                        << "Connects to the typed address.";
+    QTest::newRow("fr") << "fr"
+                        << "Appliquer l'URL"
+                        << "Se connecte à l'adresse saisie.";
+}
+
+void AccessibilityTest::headerControlsAreNamedAndDescribedInTheLanguageOnShow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, applyName);
+    QFETCH(QString, applyDescription);
+
+    DashboardHeader header(m_theme);
+    DashboardHeaderState state;
+    state.connectionStatus = Esp32ConnectionStatus::error;
+    state.errorMessage = QStringLiteral("x");
+    state.socketUrl = QStringLiteral("ws://127.0.0.1:8181");
+    // Shown once in another language first, so that stale texts would be caught.
+    state.locale
+        = QLocale(QStringLiteral("es") == language ? QStringLiteral("fr") : QStringLiteral("es"));
+    header.refresh(state, AppLocalizations(state.locale));
+    state.locale = QLocale(language);
+    const AppLocalizations l10n(state.locale);
+    header.refresh(state, l10n);
+    header.resize(1000, 400);
+    header.show();
+
+    QAccessibleInterface *apply = QAccessible::queryAccessibleInterface(header.applyUrlButton());
+    QCOMPARE(text(apply, QAccessible::Name), applyName);
+    QCOMPARE(text(apply, QAccessible::Description), applyDescription);
+
+    const QList<QWidget *> controls{header.languageSelector(), header.connectionChip(),
+                                    header.urlPill(),          header.urlEdit(),
+                                    header.applyUrlButton(),   header.reconnectButton(),
+                                    header.simulateButton(),   header.errorLabel()};
+    for (QWidget *control : controls) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        const QString where = QString::fromLatin1(control->metaObject()->className());
+        QVERIFY2(!text(iface, QAccessible::Name).isEmpty(), qPrintable(where));
+        QVERIFY2(!text(iface, QAccessible::Description).isEmpty(), qPrintable(where));
+    }
+    // Status is said in words, not only by the chip's colour.
+    QCOMPARE(
+        text(QAccessible::queryAccessibleInterface(header.connectionChip()), QAccessible::Name),
+        l10n.text(QStringLiteral("error")));
+    QCOMPARE(text(QAccessible::queryAccessibleInterface(header.connectionChip()),
+                  QAccessible::Description),
+             l10n.text(QStringLiteral("a11y_connection_status")));
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
