@@ -1,11 +1,13 @@
 #include "views/dashboard_screen.h"
 
 #include "core/localization/app_localizations.h"
+#include "views/widgets/clinical_layout.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/smart_recommendations_panel.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -35,6 +37,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 {
     // The pictures are decoded before anything is shown, so the first recommendation has one.
     m_pictures.preload();
+    m_readingArea->clinicalLayout()->recommendationsPanel()->setPictures(&m_pictures);
 
     auto *column = new QVBoxLayout(m_contentColumn);
     column->setContentsMargins(0, 0, 0, 0);
@@ -146,12 +149,12 @@ void DashboardScreen::refreshReadingArea()
 {
     const DashboardController &controller = *m_controller;
     const int streak = controller.highPressureStreak();
-    const LiveDashboardInput input {shownReading(),
-                                    streak >= 3,
-                                    streak,
-                                    controller.postureMode(),
-                                    controller.historySummary(),
-                                    controller.historyWindow()};
+    const LiveDashboardInput input{shownReading(),
+                                   streak >= 3,
+                                   streak,
+                                   controller.postureMode(),
+                                   controller.historySummary(),
+                                   controller.historyWindow()};
     m_readingArea->refresh(input, AppLocalizations(m_locale));
 }
 

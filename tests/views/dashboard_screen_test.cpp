@@ -14,6 +14,7 @@
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/mock_scenario_panel.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/smart_recommendations_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -156,10 +157,23 @@ void DashboardScreenTest::startsInSpanishConnectingWithTheEmptyReading()
     QCOMPARE(reading.maxPressure(), 0);
     QCOMPARE(reading.validClinicalTemperatureSensorCount(), 0);
     QVERIFY(!reading.isSimulated());
-    QCOMPARE(harness.screen().pictures().picture(QStringLiteral("assets/estado_seguro.png")).size(),
-             QSize(480, 360));
-    for (const QString &path : RecommendationPictures::assetPaths())
-        QVERIFY2(!harness.screen().pictures().picture(path).isNull(), qPrintable(path));
+    // Every picture at 1x and 2x, decoded once by the screen and shown by the panel from that set.
+    const RecommendationPictures &pictures = harness.screen().pictures();
+    SmartRecommendationsPanel *panel = harness.screen().findChild<SmartRecommendationsPanel *>();
+    QVERIFY(panel);
+    for (const QString &path : RecommendationPictures::assetPaths()) {
+        const QPixmap single = pictures.picture(path);
+        QCOMPARE(single.size(), QSize(480, 360));
+        QCOMPARE(single.devicePixelRatio(), 1.0);
+        for (const qreal ratio : {1.5, 2.0}) {
+            const QPixmap doubled = pictures.picture(path, ratio);
+            QCOMPARE(doubled.size(), QSize(960, 720));
+            QCOMPARE(doubled.devicePixelRatio(), 2.0);
+            QCOMPARE(doubled.cacheKey(), pictures.picture(path, ratio).cacheKey());
+        }
+        QCOMPARE(panel->picture(path).cacheKey(),
+                 pictures.picture(path, panel->devicePixelRatioF()).cacheKey());
+    }
 }
 
 void DashboardScreenTest::languageMenuListsTheLanguagesAndSwitchesTheWholeHeader()
