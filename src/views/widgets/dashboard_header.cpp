@@ -355,7 +355,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     , m_urlField(new UrlField(theme))
     , m_mockPanel(new MockScenarioPanel(theme))
     , m_errorLabel(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
-                                   theme.palette().red, 2))
+                                   theme.palette().redText, 2))
     , m_applyUrl(
           new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("link"), QString()))
     , m_reconnect(new ActionButton(theme, ActionButton::Kind::outlined,
