@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -172,7 +173,11 @@ NtcTrend temperatureTrend(int sensor, const SensorSamples &samples)
         return NtcTrend(sensor, TemperatureTrendStatus::insufficientData, samples.latest);
 
     const double change = samples.latest - samples.first;
-    const double average = samples.sum / samples.count;
+    // The ambient reference measures the room, not skin: only its change is told, never the
+    // clinical "elevated" or "low" (a NaN average skips those rows).
+    const double average = sensor == MatReading::ambientNtcIndex
+                               ? std::numeric_limits<double>::quiet_NaN()
+                               : samples.sum / samples.count;
     return NtcTrend(sensor, classifyTrend(change, average), samples.latest, change);
 }
 

@@ -3,6 +3,7 @@
 #include "models/frame_decoder.h"
 #include "viewmodels/websocket_channel.h"
 
+#include <QLoggingCategory>
 #include <QMetaType>
 #include <QUrl>
 
@@ -10,7 +11,35 @@
 #include <exception>
 #include <utility>
 
+Q_LOGGING_CATEGORY(deviceLinkLog, "varnelo.link")
+
 namespace {
+
+// Catalog text for each kind of link failure the user can act on.
+const char *failureKey(DeviceLinkError kind)
+{
+    switch (kind) {
+    case DeviceLinkError::connectionRefused:
+        return "link_error_refused";
+    case DeviceLinkError::hostNotFound:
+        return "link_error_host_not_found";
+    case DeviceLinkError::networkUnreachable:
+        return "link_error_network_unreachable";
+    case DeviceLinkError::timedOut:
+        return "socket_unavailable";
+    case DeviceLinkError::remoteClosed:
+        return "link_error_remote_closed";
+    case DeviceLinkError::messageTooBig:
+        return "link_error_message_too_big";
+    case DeviceLinkError::protocolError:
+        return "link_error_protocol";
+    case DeviceLinkError::tlsError:
+        return "link_error_tls";
+    case DeviceLinkError::other:
+        break;
+    }
+    return nullptr;
+}
 
 // The close and timeout wording the operating system and the client use for a connection that
 // timed out, Windows' "semaphore timeout" (errno 121) and its Spanish rendering among them.
@@ -58,6 +87,9 @@ DashboardController::~DashboardController()
     m_simulationTimer.reset();
     m_publishTimer.reset();
     m_connectTimeoutTimer.reset();
+    m_staleTimer.reset();
+    m_reconnectTimer.reset();
+    m_snapshotTimer.reset();
 }
 
 SensorHistorySummary DashboardController::historySummary() const
@@ -67,8 +99,96 @@ SensorHistorySummary DashboardController::historySummary() const
 
 void DashboardController::safeNotify()
 {
-    if (!m_isDisposed)
-        emit changed();
+    if (m_isDisposed)
+        return;
+    updateReconnectSchedule();
+    m_notifiedCurrent = hasCurrentData();
+    m_notifiedHadReading = m_lastReadingTime.has_value();
+    emit changed();
+}
+
+void DashboardController::setError(const QString &text, std::optional<QString> detail)
+{
+    m_errorMessage = text;
+    m_errorDetail = std::move(detail);
+}
+
+void DashboardController::clearError()
+{
+    m_errorMessage.reset();
+    m_errorDetail.reset();
+}
+
+bool DashboardController::hasCurrentData() const
+{
+    return m_lastReadingTime && m_isFrameRecent
+           && (m_isSimulating || m_connectionStatus == Esp32ConnectionStatus::connected);
+}
+
+// ---- Automatic reconnection ----
+
+void DashboardController::setAutoReconnect(bool enabled)
+{
+    if (enabled == m_autoReconnect)
+        return;
+    m_autoReconnect = enabled;
+    safeNotify();
+}
+
+void DashboardController::resetReconnectBackoff()
+{
+    m_automaticAttempts = 0;
+    m_reconnectTimer.reset();
+}
+
+// Called before every notification: a lost link (and no simulation) schedules the next try; any
+// other state cancels a scheduled one.
+void DashboardController::updateReconnectSchedule()
+{
+    const bool lost = m_connectionStatus == Esp32ConnectionStatus::disconnected
+                      || m_connectionStatus == Esp32ConnectionStatus::error;
+    if (!m_autoReconnect || m_isDisposed || m_isSimulating || !lost) {
+        m_reconnectTimer.reset();
+        return;
+    }
+    if (m_reconnectTimer)
+        return;
+    const auto delay
+        = reconnectDelays[std::min<std::size_t>(m_automaticAttempts, reconnectDelays.size() - 1)];
+    m_reconnectTimer = m_clock->startSingleShot(delay, [this] { reconnectStep(); });
+}
+
+void DashboardController::reconnectStep()
+{
+    // Destroying the handle from inside its own callback is harmless; the attempt may schedule
+    // the next one.
+    m_reconnectTimer.reset();
+    if (m_isDisposed || m_isSimulating || !m_autoReconnect)
+        return;
+    ++m_automaticAttempts;
+    qCInfo(deviceLinkLog) << "Automatic connection attempt" << m_automaticAttempts << "to"
+                          << m_socketUrl;
+    startAttempt();
+}
+
+// ---- Data freshness ----
+
+void DashboardController::checkStaleData()
+{
+    m_staleTimer.reset();
+    if (m_isDisposed || !m_lastFrameAt)
+        return;
+    const std::chrono::nanoseconds silence = m_clock->monotonicNow() - *m_lastFrameAt;
+    if (silence < staleDataAfter) {
+        // Frames kept coming: look again when the newest of them would be five seconds old.
+        const auto remaining
+            = std::chrono::ceil<std::chrono::milliseconds>(staleDataAfter - silence);
+        m_staleTimer = m_clock->startSingleShot(remaining, [this] { checkStaleData(); });
+        return;
+    }
+    m_isFrameRecent = false;
+    if (m_notifiedCurrent != hasCurrentData())
+        safeNotify();
 }
 
 // ---- Connection state machine ----
@@ -77,12 +197,23 @@ void DashboardController::connect()
 {
     if (m_isDisposed)
         return;
+    resetReconnectBackoff();
+    startAttempt();
+}
+
+void DashboardController::startAttempt()
+{
+    if (m_isDisposed)
+        return;
     const int generation = ++m_connectionGeneration;
     m_simulationTimer.reset();
     cancelSocketResources();
     m_isSimulating = false;
+    // Whatever is on show came from before this attempt.
+    m_isFrameRecent = false;
+    m_staleTimer.reset();
     m_connectionStatus = Esp32ConnectionStatus::connecting;
-    m_errorMessage.reset();
+    clearError();
     safeNotify();
 
     std::optional<QString> failure;
@@ -109,8 +240,8 @@ void DashboardController::connect()
                                      handleSocketMessage(decodeBinaryMessage(message, l10n()));
                                  }),
                 QObject::connect(m_channel, &DeviceChannel::failed, this,
-                                 [this, generation](const QString &error) {
-                                     handleSocketFailure(error, generation);
+                                 [this, generation](const QString &error, DeviceLinkError kind) {
+                                     handleSocketFailure(error, kind, generation);
                                  }),
                 QObject::connect(m_channel, &DeviceChannel::done, this,
                                  [this, generation] { doneStep(generation); }),
@@ -128,8 +259,9 @@ void DashboardController::connect()
     if (failure) {
         // The attempt never started: nothing of it may linger.
         cancelSocketResources();
+        qCWarning(deviceLinkLog) << "Cannot open" << m_socketUrl << ":" << *failure;
         m_connectionStatus = Esp32ConnectionStatus::error;
-        m_errorMessage = friendlySocketError(*failure);
+        setError(friendlySocketError(*failure), *failure);
         safeNotify();
     }
 }
@@ -139,9 +271,10 @@ void DashboardController::readyStep(int generation)
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
     m_connectTimeoutTimer.reset();
+    m_automaticAttempts = 0;
     if (m_connectionStatus != Esp32ConnectionStatus::connected || m_errorMessage) {
         m_connectionStatus = Esp32ConnectionStatus::connected;
-        m_errorMessage.reset();
+        clearError();
         safeNotify();
     }
 }
@@ -155,8 +288,10 @@ void DashboardController::timeoutStep(int generation)
     if (m_channel)
         m_channel->abort();
     cancelSocketResources();
+    qCWarning(deviceLinkLog) << "No handshake from" << m_socketUrl << "within" << readyTimeout.count()
+                             << "ms";
     m_connectionStatus = Esp32ConnectionStatus::error;
-    m_errorMessage = l10n().text(QStringLiteral("socket_timeout"));
+    setError(l10n().text(QStringLiteral("socket_timeout")));
     safeNotify();
 }
 
@@ -167,11 +302,13 @@ void DashboardController::doneStep(int generation)
     m_connectTimeoutTimer.reset();
     // The channel stays until the next attempt, the simulation or dispose releases it, so that a
     // command still reaches the client (which refuses it) rather than vanishing.
+    qCInfo(deviceLinkLog) << "The device closed the connection to" << m_socketUrl;
     m_connectionStatus = Esp32ConnectionStatus::disconnected;
     safeNotify();
 }
 
-void DashboardController::handleSocketFailure(const QString &error, int generation)
+void DashboardController::handleSocketFailure(const QString &error, DeviceLinkError kind,
+                                              int generation)
 {
     if (m_isDisposed || generation != m_connectionGeneration)
         return;
@@ -179,14 +316,16 @@ void DashboardController::handleSocketFailure(const QString &error, int generati
     // the time-out) now finds its attempt outdated.
     ++m_connectionGeneration;
     cancelSocketResources();
+    qCWarning(deviceLinkLog) << "Link to" << m_socketUrl << "failed:" << error;
     m_connectionStatus = Esp32ConnectionStatus::error;
-    m_errorMessage = friendlySocketError(error);
+    setError(friendlySocketError(error, kind), error);
     safeNotify();
 }
 
 void DashboardController::cancelSocketResources()
 {
     m_connectTimeoutTimer.reset();
+    m_snapshotTimer.reset();
     for (const QMetaObject::Connection &connection : std::as_const(m_socketSubscription))
         QObject::disconnect(connection);
     m_socketSubscription.clear();
@@ -196,8 +335,10 @@ void DashboardController::cancelSocketResources()
     }
 }
 
-QString DashboardController::friendlySocketError(const QString &error) const
+QString DashboardController::friendlySocketError(const QString &error, DeviceLinkError kind) const
 {
+    if (const char *key = failureKey(kind))
+        return l10n().text(QString::fromLatin1(key));
     if (isTimeoutDescription(error))
         return l10n().text(QStringLiteral("socket_unavailable"));
     return l10n().text(QStringLiteral("socket_error"), {{QStringLiteral("error"), error}});
@@ -218,7 +359,7 @@ void DashboardController::handleSocketMessage(const FrameDecodeResult &decoded)
         if (!m_isDisposed
             && (m_connectionStatus != Esp32ConnectionStatus::connected || m_errorMessage)) {
             m_connectionStatus = Esp32ConnectionStatus::connected;
-            m_errorMessage.reset();
+            clearError();
             safeNotify();
         }
     } catch (const std::exception &exception) {
@@ -230,8 +371,9 @@ void DashboardController::handleSocketFailedMessage(const QString &description)
 {
     if (m_isDisposed || !shouldShowSocketParseError())
         return;
-    m_errorMessage
-        = l10n().text(QStringLiteral("discarded_data"), {{QStringLiteral("error"), description}});
+    qCInfo(deviceLinkLog) << "Discarded data:" << description;
+    setError(
+        l10n().text(QStringLiteral("discarded_data"), {{QStringLiteral("error"), description}}));
     safeNotify();
 }
 
@@ -273,22 +415,43 @@ void DashboardController::syncRemoteSourceMetadata(const QJsonObject &frame)
 
 void DashboardController::publishReading(const MatReading &reading)
 {
+    // A streak of one source says nothing about the other.
+    const ReadingSource source
+        = reading.isSimulated() ? ReadingSource::simulation : ReadingSource::device;
+    if (source != m_streakSource) {
+        m_streakSource = source;
+        m_highPressureStreak = 0;
+    }
+    const std::chrono::nanoseconds frameAt = m_clock->monotonicNow();
+    m_lastFrameAt = frameAt;
+    m_isFrameRecent = true;
+    if (!m_staleTimer)
+        m_staleTimer = m_clock->startSingleShot(staleDataAfter, [this] { checkStaleData(); });
+    // The answer to a snapshot (or any frame after it) ends the wait.
+    const bool snapshotAnswered = m_snapshotTimer && source == ReadingSource::device;
+    if (snapshotAnswered)
+        m_snapshotTimer.reset();
+
     if (reading.highPressurePointCount() == 0)
         m_highPressureStreak = 0;
     else
         m_highPressureStreak = std::min(m_highPressureStreak + 1, highPressureStreakCap);
 
     m_pendingReading = reading;
-    const std::chrono::nanoseconds now = m_clock->monotonicNow();
+    const std::chrono::nanoseconds now = frameAt;
     if (!m_lastPublishedAt || now - *m_lastPublishedAt >= minimumPublishInterval) {
         flushQueuedReading();
-        return;
-    }
-    if (!m_publishTimer) {
+    } else if (!m_publishTimer) {
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(
             minimumPublishInterval - (now - *m_lastPublishedAt));
         m_publishTimer = m_clock->startSingleShot(remaining, [this] { flushQueuedReading(); });
     }
+    // Listeners hear when the data becomes current again or the first reading arrives, not of
+    // every reading (that is readingPublished's job).
+    if (!m_isStartingSimulation
+        && (snapshotAnswered || m_notifiedCurrent != hasCurrentData()
+            || m_notifiedHadReading != m_lastReadingTime.has_value()))
+        safeNotify();
 }
 
 void DashboardController::flushQueuedReading()
@@ -299,6 +462,13 @@ void DashboardController::flushQueuedReading()
     const MatReading reading = std::move(*m_pendingReading);
     m_pendingReading.reset();
     m_lastPublishedAt = m_clock->monotonicNow();
+    m_lastReadingTime = reading.timestamp();
+    // The history is a record of one source: simulated figures never mix with the patient's.
+    const ReadingSource source
+        = reading.isSimulated() ? ReadingSource::simulation : ReadingSource::device;
+    if (m_historySource != ReadingSource::none && source != m_historySource)
+        m_historyService = SensorHistoryService();
+    m_historySource = source;
     m_historyService.record(reading);
     // Listeners hear of the reading from the event loop, after this step has returned, in the
     // order of publication (posted events to one receiver keep their order).
@@ -326,6 +496,9 @@ void DashboardController::dispose()
     m_simulationTimer.reset();
     m_publishTimer.reset();
     m_connectTimeoutTimer.reset();
+    m_staleTimer.reset();
+    m_reconnectTimer.reset();
+    m_snapshotTimer.reset();
     cancelSocketResources();
     m_isReadingsClosed = true;
     m_pendingReading.reset();
@@ -341,7 +514,7 @@ void DashboardController::setLocale(const QLocale &locale)
 {
     m_locale = locale;
     // A stored text was worded in the previous language.
-    m_errorMessage.reset();
+    clearError();
     safeNotify();
 }
 
@@ -365,9 +538,12 @@ void DashboardController::toggleSimulation()
 {
     if (m_isDisposed)
         return;
+    resetReconnectBackoff();
     if (m_isSimulating) {
         m_simulationTimer.reset();
         m_isSimulating = false;
+        m_isFrameRecent = false;
+        m_staleTimer.reset();
         safeNotify();
         return;
     }
@@ -376,9 +552,13 @@ void DashboardController::toggleSimulation()
     cancelSocketResources();
     m_isSimulating = true;
     m_connectionStatus = Esp32ConnectionStatus::disconnected;
-    m_errorMessage.reset();
-    safeNotify();
+    clearError();
+    // The first simulated reading is taken before listeners hear of the start, so that they are
+    // told once and find current data (it reaches readingPublished after this returns).
+    m_isStartingSimulation = true;
     publishSimulatedReading();
+    m_isStartingSimulation = false;
+    safeNotify();
     m_simulationTimer
         = m_clock->startPeriodic(simulationPeriod, [this] { publishSimulatedReading(); });
 }
@@ -390,15 +570,23 @@ void DashboardController::setMockScenario(const QString &name)
 
 void DashboardController::requestSnapshot()
 {
-    sendSocketCommand(QStringLiteral("snapshot"));
+    if (!sendSocketCommand(QStringLiteral("snapshot")) || m_isDisposed)
+        return;
+    const bool wasPending = isSnapshotPending();
+    m_snapshotTimer = m_clock->startSingleShot(snapshotBusyTimeout, [this] {
+        m_snapshotTimer.reset();
+        safeNotify();
+    });
+    if (!wasPending)
+        safeNotify();
 }
 
-void DashboardController::sendSocketCommand(const QString &text)
+bool DashboardController::sendSocketCommand(const QString &text)
 {
     if (!m_channel || m_isSimulating) {
-        m_errorMessage = l10n().text(QStringLiteral("no_active_socket"));
+        setError(l10n().text(QStringLiteral("no_active_socket")));
         safeNotify();
-        return;
+        return false;
     }
     std::optional<QString> failure;
     try {
@@ -407,20 +595,27 @@ void DashboardController::sendSocketCommand(const QString &text)
         failure = describeException(exception);
     }
     if (failure) {
-        m_errorMessage
-            = l10n().text(QStringLiteral("command_error"), {{QStringLiteral("error"), *failure}});
+        setError(
+            l10n().text(QStringLiteral("command_error"), {{QStringLiteral("error"), *failure}}));
         safeNotify();
-        return;
+        return false;
     }
     if (m_errorMessage) {
-        m_errorMessage.reset();
+        clearError();
         safeNotify();
     }
+    return true;
 }
 
 ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
 {
     const QString typed = trimmedFrameText(text).toString();
+    if (foreignUrlScheme(typed)) {
+        // "http://host" must not become "ws://http://host" and fail later as an unknown host.
+        setError(invalidUrlMessage(typed, l10n()));
+        safeNotify();
+        return ApplyUrlResult::invalid;
+    }
     QString candidate;
     if (typed.isEmpty())
         candidate = m_defaultSocketUrl;
@@ -434,7 +629,7 @@ ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
         = url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty()
           && (url.scheme() == QLatin1String("ws") || url.scheme() == QLatin1String("wss"));
     if (!usable) {
-        m_errorMessage = l10n().text(QStringLiteral("invalid_url"));
+        setError(l10n().text(QStringLiteral("invalid_url")));
         safeNotify();
         return ApplyUrlResult::invalid;
     }
@@ -443,8 +638,37 @@ ApplyUrlResult DashboardController::applySocketUrl(const QString &text)
         return ApplyUrlResult::reconnected;
     }
     m_socketUrl = candidate;
-    m_errorMessage.reset();
+    clearError();
     safeNotify();
     connect();
     return ApplyUrlResult::applied;
+}
+
+std::optional<QString> foreignUrlScheme(const QString &typed)
+{
+    const qsizetype separator = typed.indexOf(QLatin1String("://"));
+    if (separator <= 0)
+        return std::nullopt;
+    const QString scheme = typed.left(separator);
+    // A URI scheme: a letter, then letters, digits, "+", "-" or ".".
+    if (!scheme.front().isLetter())
+        return std::nullopt;
+    for (const QChar c : scheme) {
+        if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.'))
+            return std::nullopt;
+    }
+    const QString lower = scheme.toLower();
+    if (lower == QLatin1String("ws") || lower == QLatin1String("wss"))
+        return std::nullopt;
+    return scheme;
+}
+
+QString invalidUrlMessage(const QString &typed, const AppLocalizations &l10n)
+{
+    const QString invalid = l10n.text(QStringLiteral("invalid_url"));
+    const std::optional<QString> scheme = foreignUrlScheme(trimmedFrameText(typed).toString());
+    if (!scheme)
+        return invalid;
+    return invalid + QLatin1Char(' ')
+           + l10n.text(QStringLiteral("url_scheme_hint"), {{QStringLiteral("scheme"), *scheme}});
 }

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,6 +25,12 @@ class FrameDecodeResult;
 
 // The device's address on its own Wi-Fi access point.
 inline constexpr char productionSocketUrl[] = "ws://192.168.4.1:81";
+
+// The scheme of a typed URL ("http" for "http://host") when it names one the device does not speak
+// (anything but ws and wss, in any case); none when the text has no scheme or a WebSocket one.
+std::optional<QString> foreignUrlScheme(const QString &typed);
+// The invalid_url text for a typed URL, with a hint naming ws:// when the text used another scheme.
+QString invalidUrlMessage(const QString &typed, const AppLocalizations &l10n);
 
 // What a DashboardController runs on. Every member left empty gets the production choice.
 struct DashboardControllerSeams
@@ -55,6 +62,13 @@ public:
     static constexpr std::chrono::milliseconds minimumParseErrorInterval{2000};
     static constexpr std::chrono::milliseconds simulationPeriod{650};
     static constexpr int highPressureStreakCap = 999;
+    // Without a telemetry frame for this long, a connected device's readings are no longer current.
+    static constexpr std::chrono::milliseconds staleDataAfter{5000};
+    // Waits before the automatic connection attempts after a loss: 2, 4, 8, 16 s, then every 30 s.
+    static constexpr std::array<std::chrono::milliseconds, 5> reconnectDelays{
+        std::chrono::milliseconds(2000), std::chrono::milliseconds(4000),
+        std::chrono::milliseconds(8000), std::chrono::milliseconds(16000),
+        std::chrono::milliseconds(30000)};
 
     // Does not connect: the owner calls connect() when it is ready to show the outcome.
     explicit DashboardController(const QLocale &locale, DashboardControllerSeams seams = {},
@@ -77,6 +91,28 @@ public:
     bool isDisposed() const { return m_isDisposed; }
     // Number of the current connection attempt.
     int connectionGeneration() const { return m_connectionGeneration; }
+    // Qt's own description of the last link failure whose text was replaced by a catalog text
+    // (for a tooltip and the log); none when the shown error is not such a failure.
+    std::optional<QString> errorDetail() const { return m_errorDetail; }
+
+    // Whether the reading on show is the patient's now: a reading was published and its source is
+    // live (the simulation running, or the device connected and sending telemetry within the last
+    // five seconds). False before the first reading, while connecting, disconnected or in error,
+    // and after five seconds of silence; true again as soon as a new reading arrives. Every change
+    // is announced by changed().
+    bool hasCurrentData() const;
+    // Timestamp of the newest published reading; none before the first. Its first value and every
+    // change of hasCurrentData() are announced by changed(); later readings by readingPublished
+    // (a notification per reading would refresh the whole screen at the reading rate).
+    std::optional<Timestamp> lastReadingTime() const { return m_lastReadingTime; }
+
+    // Whether the controller tries again by itself after the link is lost (on by default).
+    bool autoReconnect() const { return m_autoReconnect; }
+    void setAutoReconnect(bool enabled);
+    // Whether an automatic attempt is scheduled, and how many have been made since the last
+    // success or user action.
+    bool isReconnectScheduled() const { return m_reconnectTimer != nullptr; }
+    int automaticAttemptCount() const { return m_automaticAttempts; }
 
     const SensorHistoryService &historyService() const { return m_historyService; }
     // The history summarized over the selected window, computed afresh at every call.
@@ -96,6 +132,10 @@ public:
     void setMockScenario(const QString &name);
     // Asks the device for a reading now ("snapshot").
     void requestSnapshot();
+    // A snapshot was sent and its answer is awaited: until the next telemetry frame, at most
+    // snapshotBusyTimeout (for the button's busy state).
+    bool isSnapshotPending() const { return m_snapshotTimer != nullptr; }
+    static constexpr std::chrono::milliseconds snapshotBusyTimeout{2000};
     // Takes the URL the user typed: blank restores the default, a missing "ws://" or "wss://"
     // prefix is added. Connects when the result is a ws or wss URL with a host.
     ApplyUrlResult applySocketUrl(const QString &text);
@@ -108,13 +148,21 @@ signals:
 private:
     AppLocalizations l10n() const { return AppLocalizations(m_locale); }
     void safeNotify();
+    void startAttempt();
+    void updateReconnectSchedule();
+    void reconnectStep();
+    void resetReconnectBackoff();
+    void checkStaleData();
+    void setError(const QString &text, std::optional<QString> detail = std::nullopt);
+    void clearError();
 
     void readyStep(int generation);
     void timeoutStep(int generation);
     void doneStep(int generation);
-    void handleSocketFailure(const QString &error, int generation);
+    void handleSocketFailure(const QString &error, DeviceLinkError kind, int generation);
     void cancelSocketResources();
-    QString friendlySocketError(const QString &error) const;
+    QString friendlySocketError(const QString &error,
+                                DeviceLinkError kind = DeviceLinkError::other) const;
 
     void handleSocketMessage(const FrameDecodeResult &decoded);
     void handleSocketFailedMessage(const QString &description);
@@ -126,7 +174,8 @@ private:
     void publishReading(const MatReading &reading);
     void flushQueuedReading();
     void publishSimulatedReading();
-    void sendSocketCommand(const QString &text);
+    // Whether the command was handed to the channel.
+    bool sendSocketCommand(const QString &text);
 
     std::shared_ptr<ClockAndTimers> m_clock;
     DeviceChannelFactory m_channelFactory;
@@ -161,4 +210,25 @@ private:
     HistoryWindow m_historyWindow = HistoryWindow::fiveMinutes;
     bool m_isDisposed = false;
     QLocale m_locale;
+    std::optional<QString> m_errorDetail;
+
+    // Freshness of the data on show.
+    std::optional<Timestamp> m_lastReadingTime;
+    bool m_isFrameRecent = false;
+    // What listeners were last told, so that a change in freshness is announced exactly once.
+    bool m_notifiedCurrent = false;
+    bool m_notifiedHadReading = false;
+    bool m_isStartingSimulation = false;
+    std::optional<std::chrono::nanoseconds> m_lastFrameAt;
+    std::unique_ptr<TimerHandle> m_staleTimer;
+    // Source of the readings in the history and in the streak, so that a change of source starts
+    // them afresh.
+    enum class ReadingSource { none, device, simulation };
+    ReadingSource m_historySource = ReadingSource::none;
+    ReadingSource m_streakSource = ReadingSource::none;
+
+    bool m_autoReconnect = true;
+    int m_automaticAttempts = 0;
+    std::unique_ptr<TimerHandle> m_reconnectTimer;
+    std::unique_ptr<TimerHandle> m_snapshotTimer;
 };

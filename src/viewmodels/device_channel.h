@@ -9,6 +9,20 @@
 #include <memory>
 #include <optional>
 
+// What kind of failure a channel reports, so that the user reads it in their own language; the
+// client's own description travels along for the log and a tooltip.
+enum class DeviceLinkError {
+    other,
+    connectionRefused,
+    hostNotFound,
+    networkUnreachable,
+    timedOut,
+    remoteClosed,
+    messageTooBig,
+    protocolError,
+    tlsError,
+};
+
 // One connection to the device, client side. A channel is opened once; its signals report the
 // opening handshake (`ready`), each incoming message, a failure and the end of the connection.
 //
@@ -51,7 +65,7 @@ signals:
     void ready();
     void textMessageReceived(const QString &message);
     void binaryMessageReceived(const QByteArray &message);
-    void failed(const QString &description);
+    void failed(const QString &description, DeviceLinkError kind = DeviceLinkError::other);
     void done();
 };
 

@@ -25,6 +25,36 @@ bool isProtocolViolation(QWebSocketProtocol::CloseCode code)
     }
 }
 
+DeviceLinkError kindOfCloseCode(QWebSocketProtocol::CloseCode code)
+{
+    return code == QWebSocketProtocol::CloseCodeTooMuchData ? DeviceLinkError::messageTooBig
+                                                            : DeviceLinkError::protocolError;
+}
+
+DeviceLinkError kindOfSocketError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return DeviceLinkError::connectionRefused;
+    case QAbstractSocket::HostNotFoundError:
+        return DeviceLinkError::hostNotFound;
+    case QAbstractSocket::NetworkError:
+        return DeviceLinkError::networkUnreachable;
+    case QAbstractSocket::SocketTimeoutError:
+        return DeviceLinkError::timedOut;
+    case QAbstractSocket::RemoteHostClosedError:
+        return DeviceLinkError::remoteClosed;
+    case QAbstractSocket::DatagramTooLargeError:
+        return DeviceLinkError::messageTooBig;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return DeviceLinkError::tlsError;
+    default:
+        return DeviceLinkError::other;
+    }
+}
+
 QString stateName(QAbstractSocket::SocketState state)
 {
     switch (state) {
@@ -158,7 +188,11 @@ void WebSocketChannel::handleError(QAbstractSocket::SocketError error)
     // A peer that drops an open link has ended it; the disconnect that follows reports the end.
     if (m_isReady && error == QAbstractSocket::RemoteHostClosedError)
         return;
-    reportFailure(m_socket.errorString());
+    // The client reports a broken protocol (an oversized message among them) as an error too; the
+    // close code it chose says which.
+    const QWebSocketProtocol::CloseCode code = m_socket.closeCode();
+    reportFailure(m_socket.errorString(),
+                  isProtocolViolation(code) ? kindOfCloseCode(code) : kindOfSocketError(error));
 }
 
 void WebSocketChannel::handleDisconnected()
@@ -173,10 +207,13 @@ void WebSocketChannel::handleDisconnected()
             [this] {
                 if (m_isFinished || m_failureReported)
                     return;
-                const bool known = m_socket.error() != QAbstractSocket::UnknownSocketError;
-                reportFailure(known ? m_socket.errorString()
-                                    : QStringLiteral("The connection closed before the "
-                                                     "WebSocket handshake completed."));
+                const QAbstractSocket::SocketError error = m_socket.error();
+                if (error != QAbstractSocket::UnknownSocketError)
+                    reportFailure(m_socket.errorString(), kindOfSocketError(error));
+                else
+                    reportFailure(QStringLiteral("The connection closed before the WebSocket "
+                                                 "handshake completed."),
+                                  DeviceLinkError::protocolError);
                 m_isFinished = true;
             },
             Qt::QueuedConnection);
@@ -190,15 +227,15 @@ void WebSocketChannel::handleDisconnected()
         if (code == QWebSocketProtocol::CloseCodeTooMuchData)
             description += QStringLiteral(" The limit is %1 bytes.").arg(maxIncomingMessageBytes);
         description += QStringLiteral(" Connection closed (code %1).").arg(int(code));
-        reportFailure(description);
+        reportFailure(description, kindOfCloseCode(code));
     } else {
         emit done();
     }
     m_isFinished = true;
 }
 
-void WebSocketChannel::reportFailure(const QString &description)
+void WebSocketChannel::reportFailure(const QString &description, DeviceLinkError kind)
 {
     m_failureReported = true;
-    emit failed(description);
+    emit failed(description, kind);
 }

@@ -34,7 +34,7 @@ private:
     void handleConnected();
     void handleError(QAbstractSocket::SocketError error);
     void handleDisconnected();
-    void reportFailure(const QString &description);
+    void reportFailure(const QString &description, DeviceLinkError kind);
 
     QWebSocket m_socket;
     bool m_opening = false;

@@ -1,9 +1,11 @@
 #include "views/dashboard_screen.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/utils/formatters.h"
 #include "views/widgets/clinical_layout.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
+#include "views/widgets/data_state_banner.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
@@ -32,6 +34,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_scrollArea(new PageScrollArea(theme))
     , m_contentColumn(new QWidget)
     , m_header(new DashboardHeader(theme))
+    , m_banner(new DataStateBanner(theme))
     , m_posturePanel(new PostureModePanel(theme))
     , m_readingArea(new LiveDashboardContent(theme))
 {
@@ -43,6 +46,10 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(panelGap);
     column->addWidget(m_header);
+    // Right under the header, so that it is seen without scrolling.
+    m_banner->setObjectName(QStringLiteral("dataStateBanner"));
+    m_banner->hide();
+    column->addWidget(m_banner);
     column->addWidget(m_posturePanel);
     column->addWidget(m_readingArea);
 
@@ -77,8 +84,17 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
             &DashboardScreen::localeChangeRequested);
     connect(m_header, &DashboardHeader::applyUrlRequested, this,
             [this] { handleApplySocketUrl(); });
-    connect(m_header, &DashboardHeader::reconnectRequested, controller,
-            &DashboardController::connect);
+    connect(m_header, &DashboardHeader::reconnectRequested, this, [this] {
+        m_controller->connect();
+        // The field shows the URL in use again.
+        m_header->urlEdit()->setText(m_controller->socketUrl());
+    });
+    connect(m_header->urlEdit(), &QLineEdit::textChanged, this, [this] {
+        if (m_invalidUrlText && *m_invalidUrlText != m_header->urlEdit()->text()) {
+            m_invalidUrlText.reset();
+            refreshControls();
+        }
+    });
     connect(m_header, &DashboardHeader::toggleSimulationRequested, controller,
             &DashboardController::toggleSimulation);
     connect(m_header, &DashboardHeader::snapshotRequested, controller,
@@ -120,8 +136,14 @@ const MatReading &DashboardScreen::shownReading() const
 ApplyUrlResult DashboardScreen::handleApplySocketUrl()
 {
     QLineEdit *field = m_header->urlEdit();
-    const ApplyUrlResult result = m_controller->applySocketUrl(field->text());
-    if (result == ApplyUrlResult::applied) {
+    const QString typed = field->text();
+    const ApplyUrlResult result = m_controller->applySocketUrl(typed);
+    if (result == ApplyUrlResult::invalid) {
+        // The controller's text goes with the next frame; the field keeps its own until edited.
+        m_invalidUrlText = typed;
+        refreshControls();
+    } else {
+        m_invalidUrlText.reset();
         field->setText(m_controller->socketUrl());
         field->deselect();
         field->setCursorPosition(int(field->text().size()));
@@ -141,20 +163,47 @@ void DashboardScreen::refreshControls()
     state.socketUrl = controller.socketUrl();
     state.remoteMode = controller.remoteMode();
     state.locale = m_locale;
+    state.errorDetail = controller.errorDetail();
+    state.isSnapshotPending = controller.isSnapshotPending();
+    if (m_invalidUrlText)
+        state.urlFieldMessage = invalidUrlMessage(*m_invalidUrlText, l10n);
     m_header->refresh(state, l10n);
+    refreshBanner();
     m_posturePanel->refresh(controller.postureMode(), l10n);
+}
+
+void DashboardScreen::refreshBanner()
+{
+    const AppLocalizations l10n(m_locale);
+    const DashboardController &controller = *m_controller;
+    if (controller.isSimulating()) {
+        m_banner->showState(DataStateBanner::Kind::simulation,
+                            l10n.text(QStringLiteral("simulation_banner")));
+    } else if (!controller.hasCurrentData()) {
+        const std::optional<Timestamp> last = controller.lastReadingTime();
+        m_banner->showState(DataStateBanner::Kind::stale,
+                            last ? l10n.text(QStringLiteral("no_data_since"),
+                                             {{QStringLiteral("time"), formatTime(*last)}})
+                                 : l10n.text(QStringLiteral("no_data_yet")));
+    } else {
+        m_banner->hide();
+        return;
+    }
+    m_banner->show();
 }
 
 void DashboardScreen::refreshReadingArea()
 {
     const DashboardController &controller = *m_controller;
     const int streak = controller.highPressureStreak();
-    const LiveDashboardInput input{shownReading(),
-                                   streak >= 3,
-                                   streak,
-                                   controller.postureMode(),
-                                   controller.historySummary(),
-                                   controller.historyWindow()};
+    const LiveDashboardInput input {shownReading(),
+                                    streak >= 3,
+                                    streak,
+                                    controller.postureMode(),
+                                    controller.historySummary(),
+                                    controller.historyWindow(),
+                                    m_latestReading.has_value(),
+                                    controller.hasCurrentData()};
     m_readingArea->refresh(input, AppLocalizations(m_locale));
 }
 

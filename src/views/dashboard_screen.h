@@ -12,6 +12,7 @@
 #include <optional>
 
 class DashboardHeader;
+class DataStateBanner;
 class LiveDashboardContent;
 class PostureModePanel;
 class QScrollArea;
@@ -50,6 +51,8 @@ public:
     const MatReading &shownReading() const;
 
     DashboardHeader *header() const { return m_header; }
+    // The page-wide notice under the header: stale data or the simulation; hidden otherwise.
+    DataStateBanner *dataStateBanner() const { return m_banner; }
     PostureModePanel *postureModePanel() const { return m_posturePanel; }
     LiveDashboardContent *readingArea() const { return m_readingArea; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
@@ -65,6 +68,7 @@ signals:
 
 private:
     void refreshControls();
+    void refreshBanner();
     void refreshReadingArea();
     void showReading(const MatReading &reading);
 
@@ -78,6 +82,9 @@ private:
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
     DashboardHeader *m_header;
+    DataStateBanner *m_banner;
+    // The typed text the URL field's invalid-URL message is about, until the text changes.
+    std::optional<QString> m_invalidUrlText;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
 };

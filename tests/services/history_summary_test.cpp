@@ -308,6 +308,39 @@ private slots:
         QVERIFY(!one.temperatureChange());
     }
 
+    // The same samples on a clinical sensor (0) and on the ambient reference (5): the room is not
+    // skin, so the ambient tile never reads "elevated" or "low"; its change is told as usual.
+    void ambientTellsOnlyItsChange_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<TemperatureTrendStatus>("clinical");
+        QTest::addColumn<TemperatureTrendStatus>("ambient");
+        using S = TemperatureTrendStatus;
+        QTest::newRow("cool, steady room") << QList<double>{20.0, 20.1} << S::low << S::stable;
+        QTest::newRow("cool room warming") << QList<double>{20.0, 20.5} << S::low << S::rising;
+        QTest::newRow("hot, steady") << QList<double>{38.0, 38.0} << S::elevated << S::stable;
+        QTest::newRow("hot, cooling") << QList<double>{38.5, 38.0} << S::elevated << S::dropping;
+        QTest::newRow("rapid drop") << QList<double>{24.0, 22.0} << S::rapidDrop << S::rapidDrop;
+        QTest::newRow("rapid rise") << QList<double>{36.0, 38.0} << S::rapidRise << S::rapidRise;
+        QTest::newRow("ordinary") << QList<double>{30.0, 30.2} << S::stable << S::stable;
+    }
+    void ambientTellsOnlyItsChange()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(TemperatureTrendStatus, clinical);
+        QFETCH(TemperatureTrendStatus, ambient);
+        SensorHistoryService service;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const double v = values.at(i);
+            service.record(readingAt(at(seconds(int(i))), QList<int>(64, 0),
+                                     {v, 36.0, 36.0, 36.0, 36.0, v}, QList<bool>(6, true)));
+        }
+        const QList<NtcTrend> trends = service.summarize(HistoryWindow::fiveMinutes).ntcTrends();
+        QCOMPARE(trends[0].status(), clinical);
+        QCOMPARE(trends[5].status(), ambient);
+        QCOMPARE(trends[5].temperatureChange(), trends[0].temperatureChange());
+    }
+
     void everySensorHasItsTrendTheAmbientIncluded()
     {
         SensorHistoryService service;

@@ -8,6 +8,7 @@
 #include "scenario.h"
 #include "telemetry_message.h"
 #include "tools/device_emulator_process.h"
+#include "viewmodels/manual_clock.h"
 #include "viewmodels/dashboard_controller.h"
 
 #include <QFileInfo>
@@ -153,6 +154,7 @@ private slots:
     void choosingAScenarioMovesRemoteModeWithTheNextFrame();
     void snapshotAnswersWithAFrame();
     void killedDeviceDisconnectsAndReconnectsAfterRestart();
+    void killedDeviceIsFoundAgainWithoutAClick();
     void faultModes_data();
     void faultModes();
 
@@ -163,7 +165,9 @@ private slots:
 
 private:
     void startEmulator(const QStringList &arguments);
-    void makeController();
+    // The link rules are tested without the automatic retries unless a test asks for them; a
+    // manual clock, when given, runs the controller's timers.
+    void makeController(bool autoReconnect = false, std::shared_ptr<ManualClock> clock = {});
     void connectController();
 
     std::unique_ptr<DeviceEmulatorProcess> m_emulator;
@@ -202,12 +206,14 @@ void DeviceEmulatorE2eTest::startEmulator(const QStringList &arguments)
              qPrintable(m_emulator->url()));
 }
 
-void DeviceEmulatorE2eTest::makeController()
+void DeviceEmulatorE2eTest::makeController(bool autoReconnect, std::shared_ptr<ManualClock> clock)
 {
     DashboardControllerSeams seams;
     seams.defaultSocketUrl = unusedLoopbackUrl;
+    seams.clock = std::move(clock);
     m_controller = std::make_unique<DashboardController>(
         QLocale(QLocale::English, QLocale::UnitedStates), std::move(seams));
+    m_controller->setAutoReconnect(autoReconnect);
     m_probe = std::make_unique<ControllerProbe>(*m_controller);
 }
 
@@ -474,6 +480,51 @@ void DeviceEmulatorE2eTest::killedDeviceDisconnectsAndReconnectsAfterRestart()
     QTRY_VERIFY_WITH_TIMEOUT(m_probe->readingCount() > before, eventTimeoutMs);
 }
 
+// The device is switched off and on again at the same address: the dashboard finds it by itself.
+// Socket traffic is real; the controller's waits run on a manual clock moved on by the test.
+void DeviceEmulatorE2eTest::killedDeviceIsFoundAgainWithoutAClick()
+{
+    startEmulator({});
+    const auto clock = std::make_shared<ManualClock>();
+    makeController(true, clock);
+    QCOMPARE(m_controller->applySocketUrl(m_emulator->url()), ApplyUrlResult::applied);
+    // Virtual time moves 100 ms at each poll, so that the publication throttle lets readings out.
+    const auto tick = [&clock] {
+        clock->advance(std::chrono::milliseconds(100));
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(tick() && m_probe->readingCount() >= 2, eventTimeoutMs);
+    QVERIFY(m_controller->hasCurrentData());
+    const quint16 port = m_emulator->port();
+
+    m_emulator->kill();
+    QTRY_COMPARE_WITH_TIMEOUT(statusName(m_controller->connectionStatus()),
+                              QStringLiteral("disconnected"), eventTimeoutMs);
+    QVERIFY(!m_controller->hasCurrentData());
+    QVERIFY(m_controller->isReconnectScheduled());
+
+    // While the device is away, the first try 2 s later is refused, and the next one waits 4 s.
+    clock->advance(std::chrono::seconds(2));
+    QCOMPARE(m_controller->automaticAttemptCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(statusName(m_controller->connectionStatus()),
+                              QStringLiteral("error"), eventTimeoutMs);
+    QVERIFY(m_controller->isReconnectScheduled());
+
+    // Back on the same port; nobody touches the dashboard.
+    startEmulator({QStringLiteral("--port"), QString::number(port)});
+    const int before = m_probe->readingCount();
+    clock->advance(std::chrono::milliseconds(3999));
+    QCOMPARE(m_controller->automaticAttemptCount(), 1);
+    clock->advance(std::chrono::milliseconds(1));
+    QCOMPARE(m_controller->automaticAttemptCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(statusName(m_controller->connectionStatus()),
+                              QStringLiteral("connected"), eventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tick() && m_probe->readingCount() > before, eventTimeoutMs);
+    QVERIFY(m_controller->hasCurrentData());
+    QCOMPARE(m_controller->automaticAttemptCount(), 0);
+    QVERIFY(!m_controller->errorMessage());
+}
+
 void DeviceEmulatorE2eTest::faultModes_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -488,7 +539,8 @@ void DeviceEmulatorE2eTest::faultModes_data()
     QTest::addColumn<int>("minReadings");
 
     const QString discarded = QStringLiteral("Discarded data: ");
-    const QString unavailable = QStringLiteral("ESP32 connection unavailable: ");
+    const QString tooBig = QStringLiteral(
+        "The device sent a message that is too large; the connection was closed.");
     const QString connected = QStringLiteral("connected");
 
     // A good frame after a bad one clears the notice, so these settle without text.
@@ -510,7 +562,7 @@ void DeviceEmulatorE2eTest::faultModes_data()
         << connected << "" << false << 4;
     // The client refuses a message above 1 MiB and ends the link as broken.
     QTest::newRow("oversized message") << QStringList {"--oversized-every", "3"} << "" << false
-                                       << "error" << unavailable << false << 1;
+                                       << "error" << tooBig << true << 1;
     // Three frames, then the end; the last two may arrive close enough together for the second to
     // replace the first before publication.
     QTest::newRow("closed by the device")

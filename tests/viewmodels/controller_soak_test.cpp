@@ -212,10 +212,11 @@ void ControllerSoakTest::dayOfTelemetryStaysBounded()
 
         // Every frame 125 ms after the previous one is published at once; nothing waits.
         QCOMPARE(delivered, goodFrames);
-        QCOMPARE(clock->activeTimerCount(), 0);
+        QCOMPARE(clock->activeTimerCount(), 1); // only the watch for stale data
         // Each malformed message shows one notice and the next frame clears it; nothing else
         // changes the visible state.
-        QCOMPARE(notifications, 2 * malformedSent);
+        // (and the first reading says once that the data is current).
+        QCOMPARE(notifications, 2 * malformedSent + 1);
         QCOMPARE(controller.connectionStatus(), Esp32ConnectionStatus::connected);
 
         residentPerHour.push_back(residentKiB());

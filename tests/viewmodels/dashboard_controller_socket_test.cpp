@@ -292,9 +292,12 @@ void DashboardControllerSocketTest::refusedPortIsAnError()
     rig.controller.connect(); // the default: a closed loopback port
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller.connectionStatus(), Esp32ConnectionStatus::error,
                               socketWaitMs);
+    // In the user's words; the client's own text stays available for a tooltip and the log.
     QCOMPARE(rig.controller.errorMessage(),
-             QStringLiteral("ESP32 connection unavailable: Connection refused"));
-    QCOMPARE(rig.clock->activeTimerCount(), 0);
+             QStringLiteral("The device refused the connection. Check that it is on and that the "
+                            "address and port are right."));
+    QCOMPARE(rig.controller.errorDetail(), QStringLiteral("Connection refused"));
+    QCOMPARE(rig.clock->activeTimerCount(), 1); // the automatic retry, on the manual clock
     // Nothing else follows (the disconnect that came first, the error that came second).
     QSignalSpy changed(&rig.controller, &DashboardController::changed);
     QTest::qWait(50);
@@ -308,12 +311,11 @@ void DashboardControllerSocketTest::httpErrorAnswerIsAFailedHandshake()
     rig.connectTo(server.url());
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller.connectionStatus(), Esp32ConnectionStatus::error,
                               socketWaitMs);
-    const QString text = rig.controller.errorMessage().value_or(QString());
-    QVERIFY2(text.startsWith(QStringLiteral("ESP32 connection unavailable: ")), qPrintable(text));
+    const QString text = rig.controller.errorDetail().value_or(QString());
     QVERIFY2(text.contains(QStringLiteral("404")), qPrintable(text));
     // The client would otherwise sit in its connecting state for good.
     QTRY_COMPARE_WITH_TIMEOUT(server.disconnections, 1, socketWaitMs);
-    QCOMPARE(rig.clock->activeTimerCount(), 0);
+    QCOMPARE(rig.clock->activeTimerCount(), 1); // the automatic retry
 }
 
 void DashboardControllerSocketTest::oversizedMessageEndsTheLinkVisibly()
@@ -328,8 +330,10 @@ void DashboardControllerSocketTest::oversizedMessageEndsTheLinkVisibly()
     server.client()->sendTextMessage(huge);
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller.connectionStatus(), Esp32ConnectionStatus::error,
                               socketWaitMs);
-    const QString text = rig.controller.errorMessage().value_or(QString());
-    QVERIFY2(text.startsWith(QStringLiteral("ESP32 connection unavailable: ")), qPrintable(text));
+    QCOMPARE(rig.controller.errorMessage(),
+             QStringLiteral("The device sent a message that is too large; the connection was "
+                            "closed."));
+    const QString text = rig.controller.errorDetail().value_or(QString());
     QVERIFY2(text.contains(QStringLiteral("1048576 bytes")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("code 1009")), qPrintable(text));
     QCOMPARE(rig.published.count(), 0);
@@ -342,7 +346,10 @@ void DashboardControllerSocketTest::invalidUtf8TextFrameEndsTheLinkVisibly()
     rig.connectTo(server.url());
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller.connectionStatus(), Esp32ConnectionStatus::error,
                               socketWaitMs);
-    const QString text = rig.controller.errorMessage().value_or(QString());
+    QCOMPARE(rig.controller.errorMessage(),
+             QStringLiteral("The device did not follow the WebSocket protocol; the connection was "
+                            "closed."));
+    const QString text = rig.controller.errorDetail().value_or(QString());
     QVERIFY2(text.contains(QStringLiteral("code 1007")), qPrintable(text));
     QCOMPARE(rig.controller.remoteMode(), std::nullopt);
 }

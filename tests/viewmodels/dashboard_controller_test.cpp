@@ -147,6 +147,8 @@ void DashboardControllerTest::readySignalConnectsOnce()
 void DashboardControllerTest::failureReportedTwiceCountsOnce()
 {
     Rig rig;
+    // The attempt rules themselves, without the automatic retries (tested on their own).
+    rig.controller.setAutoReconnect(false);
     rig.controller.connect();
     rig.changes();
     FakeChannel *channel = rig.channels.last();
@@ -268,6 +270,8 @@ void DashboardControllerTest::immediateFailure()
     QFETCH(QString, openFailure);
     QFETCH(QString, expected);
     Rig rig(url);
+    rig.controller.setAutoReconnect(false);
+    rig.changes();
     if (!openFailure.isEmpty())
         rig.channels.failNextOpen(openFailure);
     rig.controller.connect();
@@ -346,6 +350,7 @@ void DashboardControllerTest::malformedMessagesAreSpacedAndKeepStatus()
     QCOMPARE(rig.controller.connectionStatus(), Esp32ConnectionStatus::connected);
 
     // A notice never changes the status, whatever it was.
+    rig.controller.setAutoReconnect(false);
     emit channel->done();
     rig.clock->advance(3s);
     emit channel->textMessageReceived(QStringLiteral("\"text\""));
@@ -380,10 +385,14 @@ void DashboardControllerTest::metadataFollowsEveryFrame()
     QCOMPARE(rig.controller.remoteMode(), QStringLiteral("hotspot"));
     QCOMPARE(rig.changes(), 1);
 
-    // Same metadata, telemetry: no metadata notification, the reading is made.
+    // Same metadata, telemetry: no metadata notification, the reading is made (the one
+    // notification says that the data on show is now current).
     QJsonObject frame = telemetryFrame(100);
     frame.insert(QStringLiteral("status"),
                  QJsonObject{{QStringLiteral("mock"), true}, {QStringLiteral("mode"), "hotspot"}});
+    emit channel->textMessageReceived(frameText(frame));
+    QCOMPARE(rig.changes(), 1);
+    QVERIFY(rig.controller.hasCurrentData());
     emit channel->textMessageReceived(frameText(frame));
     QCOMPARE(rig.changes(), 0);
     rig.deliver();
@@ -521,6 +530,7 @@ void DashboardControllerTest::disposeSilencesEverything()
 
     emit channel->textMessageReceived(frameText(telemetryFrame(1))); // published
     emit channel->textMessageReceived(frameText(telemetryFrame(2))); // pending
+    rig.changes();
     rig.controller.dispose();
     QVERIFY(rig.controller.isDisposed());
     QVERIFY(rig.channels.record(0).closed);
@@ -602,6 +612,8 @@ void DashboardControllerTest::simulationTicksAndReleasesTheSocket()
 void DashboardControllerTest::stoppingSimulationDoesNotReconnect()
 {
     Rig rig;
+    // With automatic reconnection switched off, the user decides when to reconnect.
+    rig.controller.setAutoReconnect(false);
     rig.controller.toggleSimulation();
     QCOMPARE(rig.channels.count(), 0);
     rig.changes();
@@ -646,10 +658,13 @@ void DashboardControllerTest::commands()
     rig.controller.setMockScenario(QStringLiteral("hotspot"));
     QCOMPARE(rig.controller.errorMessage(), std::nullopt); // a success clears a text
     QCOMPARE(rig.changes(), 1);
-    rig.controller.requestSnapshot();
+    rig.controller.setMockScenario(QStringLiteral("left"));
     QCOMPARE(rig.changes(), 0); // and with no text it notifies nobody
+    rig.controller.requestSnapshot();
+    QCOMPARE(rig.changes(), 1); // a snapshot shows that it is awaited
     QCOMPARE(rig.channels.record(0).sent,
-             (QStringList{QStringLiteral("mode:hotspot"), QStringLiteral("snapshot")}));
+             (QStringList{QStringLiteral("mode:hotspot"), QStringLiteral("mode:left"),
+                          QStringLiteral("snapshot")}));
 }
 
 void DashboardControllerTest::commandRefusedByTheClient()

@@ -316,7 +316,7 @@ void DashboardScreenTest::applyUrl_data()
         << QStringLiteral("ws://") << true;
     QTest::newRow("current URL with blanks")
         << QStringLiteral("  ws://127.0.0.1:9 ") << false << int(ApplyUrlResult::reconnected)
-        << QStringLiteral("  ws://127.0.0.1:9 ") << false;
+        << QStringLiteral("ws://127.0.0.1:9") << false; // the URL in use is shown
 }
 
 void DashboardScreenTest::applyUrl()
@@ -413,9 +413,10 @@ void DashboardScreenTest::scenarioChipsAskTheDeviceAndFollowOnlyItsFrames()
     QVERIFY(header.isMockScenarioPanelShown());
     QCOMPARE(panel->selectedScenario(), std::nullopt);
 
-    // The local simulation keeps the panel, and a chip then reports that nothing was sent.
+    // The local simulation hides the panel: its chips cannot reach the device then. Should a
+    // chip still be pressed, it reports that nothing was sent.
     header.simulateButton()->click();
-    QVERIFY(header.isMockScenarioPanelShown());
+    QVERIFY(!header.isMockScenarioPanelShown());
     panel->chip(QStringLiteral("empty"))->click();
     QVERIFY(header.isErrorShown());
     QCOMPARE(header.errorLabel()->text(),

@@ -91,9 +91,11 @@ void OfflineClock::advance(std::chrono::milliseconds by)
     m_state->now = target;
 }
 
-OfflineDeviceChannel::OfflineDeviceChannel(QList<QJsonObject> frames, bool becomesReady)
+OfflineDeviceChannel::OfflineDeviceChannel(QList<QJsonObject> frames, bool becomesReady,
+                                           bool endsAfterFrames)
     : m_frames(std::move(frames))
     , m_becomesReady(becomesReady)
+    , m_endsAfterFrames(endsAfterFrames)
 { }
 
 std::optional<QString> OfflineDeviceChannel::open(const QUrl &)
@@ -106,6 +108,10 @@ std::optional<QString> OfflineDeviceChannel::open(const QUrl &)
         for (const QJsonObject &frame : std::as_const(m_frames))
             emit textMessageReceived(
                 QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        if (m_endsAfterFrames) {
+            m_open = false;
+            emit done();
+        }
     });
     return std::nullopt;
 }

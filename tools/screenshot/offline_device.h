@@ -57,7 +57,8 @@ class OfflineDeviceChannel final : public DeviceChannel
     Q_DISABLE_COPY_MOVE(OfflineDeviceChannel)
 
 public:
-    explicit OfflineDeviceChannel(QList<QJsonObject> frames, bool becomesReady);
+    // `endsAfterFrames`: the link ends (as a device switched off would) after the last frame.
+    OfflineDeviceChannel(QList<QJsonObject> frames, bool becomesReady, bool endsAfterFrames = false);
 
     std::optional<QString> open(const QUrl &url) override;
     std::optional<QString> sendText(const QString &text) override;
@@ -67,6 +68,7 @@ public:
 private:
     QList<QJsonObject> m_frames;
     bool m_becomesReady;
+    bool m_endsAfterFrames;
     bool m_open = false;
 };
 

@@ -3,7 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture] [--scale 1|1.5|2]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
-//                              [--apply-url TEXT]
+//                              [--apply-url TEXT] [--stale | --disconnected]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
 //                              [--timeout SECONDS]
 //
@@ -44,6 +44,10 @@ struct Options
     int ticks = 0;
     std::optional<QString> mockMode;
     std::optional<QString> applyUrl;
+    // The mat went silent for six seconds (with the sample), or the link was lost (the sample's
+    // device switched off, or the simulation stopped): the no-data banner and the dimmed panels.
+    bool stale = false;
+    bool disconnected = false;
     // With a device.
     std::optional<QString> deviceUrl;
     DeviceWaitGoal deviceGoal;
@@ -73,6 +77,12 @@ struct CommandLine
                                  QStringLiteral("Types TEXT in the URL field and applies it "
                                                 "(loopback or invalid texts only; offline only)."),
                                  QStringLiteral("text")};
+    QCommandLineOption stale {QStringLiteral("stale"),
+                              QStringLiteral("Offline, with --reading sample: no frame for six "
+                                             "seconds after the sample.")};
+    QCommandLineOption disconnected {QStringLiteral("disconnected"),
+                                     QStringLiteral("Offline: the link is lost after the sample "
+                                                    "(or the simulation is stopped).")};
     QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header or posture."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
@@ -100,8 +110,8 @@ struct CommandLine
     {
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
-        parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, panel, device,
-                           frames, scenario, timeout, scale});
+        parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
+                           disconnected, panel, device, frames, scenario, timeout, scale});
     }
 };
 
@@ -161,13 +171,22 @@ std::optional<QString> readOffline(const CommandLine &cl, Options &options)
         options.mockMode = p.value(cl.mock);
     if (p.isSet(cl.applyUrl))
         options.applyUrl = p.value(cl.applyUrl).trimmed();
+    options.stale = p.isSet(cl.stale);
+    options.disconnected = p.isSet(cl.disconnected);
+    if (options.stale && options.disconnected)
+        return QStringLiteral("--stale and --disconnected cannot go together");
+    if (options.stale && !options.sample)
+        return QStringLiteral("--stale needs --reading sample");
+    if (options.disconnected && !options.sample && options.ticks == 0)
+        return QStringLiteral("--disconnected needs --reading sample or sim:N");
     return std::nullopt;
 }
 
 std::optional<QString> readDevice(const CommandLine &cl, Options &options)
 {
     const QCommandLineParser &p = cl.parser;
-    for (const QCommandLineOption *option : {&cl.reading, &cl.mock, &cl.applyUrl}) {
+    for (const QCommandLineOption *option :
+         {&cl.reading, &cl.mock, &cl.applyUrl, &cl.stale, &cl.disconnected}) {
         if (p.isSet(*option))
             return QStringLiteral("--%1 is for offline pictures; it cannot go with --device")
                 .arg(option->names().constFirst());
@@ -232,7 +251,8 @@ DashboardControllerFactory offlineFactory(const Options &options,
             QList<QJsonObject> frames;
             if (options.sample)
                 frames.append(sampleTelemetryFrame(options.mockMode.has_value(), options.mockMode));
-            return std::make_unique<OfflineDeviceChannel>(frames, options.sample);
+            return std::make_unique<OfflineDeviceChannel>(frames, options.sample,
+                                                          options.disconnected);
         };
         return std::make_unique<DashboardController>(locale, seams);
     };
@@ -276,8 +296,14 @@ std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
 std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
                                       OfflineClock &clock)
 {
-    if (options.ticks > 0)
+    if (options.ticks > 0) {
         runSimulation(screen.controller(), clock, options.ticks);
+        if (options.disconnected)
+            screen.controller().toggleSimulation();
+    }
+    settle();
+    if (options.stale)
+        clock.advance(DashboardController::staleDataAfter + std::chrono::seconds(1));
     if (options.applyUrl)
         return applyUrl(screen, *options.applyUrl);
     return std::nullopt;

@@ -169,6 +169,20 @@ constexpr CatalogEntry entries[] = {
     // order in all three tables.
 
     // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
+    {u"no_data_since", u"No data from the mat since {time}"},
+    {u"no_data_yet", u"No data from the mat yet"},
+    {u"no_current_data", u"No current data"},
+    {u"no_current_data_message", u"The advice returns as soon as the mat sends a new reading."},
+    {u"simulation_banner", u"Simulated data: these figures are not the patient's."},
+    {u"link_error_refused", u"The device refused the connection. Check that it is on and that the address and port are right."},
+    {u"link_error_host_not_found", u"The device address was not found. Check the URL and the Wi-Fi network."},
+    {u"link_error_network_unreachable", u"The device network cannot be reached. Check the Wi-Fi connection."},
+    {u"link_error_remote_closed", u"The device closed the connection."},
+    {u"link_error_message_too_big", u"The device sent a message that is too large; the connection was closed."},
+    {u"link_error_protocol", u"The device did not follow the WebSocket protocol; the connection was closed."},
+    {u"link_error_tls", u"The secure connection (wss://) to the device failed."},
+    {u"url_scheme_hint", u"The device speaks WebSocket: its address starts with ws://, not {scheme}://."},
+    {u"snapshot_busy", u"Requesting…"},
     // [end bedside]
 
     // [readable] Readable at the bedside: labels, contrast, window and keyboard.

@@ -169,6 +169,20 @@ constexpr CatalogEntry entries[] = {
     // order in all three tables.
 
     // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
+    {u"no_data_since", u"Sin datos de la alfombra desde las {time}"},
+    {u"no_data_yet", u"Todavía no hay datos de la alfombra"},
+    {u"no_current_data", u"Sin datos actuales"},
+    {u"no_current_data_message", u"La recomendación vuelve en cuanto la alfombra envíe una lectura nueva."},
+    {u"simulation_banner", u"Datos simulados: estas cifras no son del paciente."},
+    {u"link_error_refused", u"El dispositivo rechazó la conexión. Comprueba que esté encendido y que la dirección y el puerto sean correctos."},
+    {u"link_error_host_not_found", u"No se encontró la dirección del dispositivo. Revisa la URL y la red Wi-Fi."},
+    {u"link_error_network_unreachable", u"No se puede llegar a la red del dispositivo. Revisa la conexión Wi-Fi."},
+    {u"link_error_remote_closed", u"El dispositivo cerró la conexión."},
+    {u"link_error_message_too_big", u"El dispositivo envió un mensaje demasiado grande; se cerró la conexión."},
+    {u"link_error_protocol", u"El dispositivo no respetó el protocolo WebSocket; se cerró la conexión."},
+    {u"link_error_tls", u"Falló la conexión segura (wss://) con el dispositivo."},
+    {u"url_scheme_hint", u"El dispositivo habla WebSocket: su dirección empieza por ws://, no por {scheme}://."},
+    {u"snapshot_busy", u"Solicitando…"},
     // [end bedside]
 
     // [readable] Readable at the bedside: labels, contrast, window and keyboard.

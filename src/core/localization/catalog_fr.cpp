@@ -170,6 +170,20 @@ constexpr CatalogEntry entries[] = {
     // order in all three tables.
 
     // [bedside] Bedside safety: stale data, simulation banner, link errors, text fitting.
+    {u"no_data_since", u"Aucune donnée du tapis depuis {time}"},
+    {u"no_data_yet", u"Aucune donnée du tapis pour l'instant"},
+    {u"no_current_data", u"Aucune donnée actuelle"},
+    {u"no_current_data_message", u"La recommandation reviendra dès que le tapis enverra une nouvelle lecture."},
+    {u"simulation_banner", u"Données simulées : ces valeurs ne sont pas celles du patient."},
+    {u"link_error_refused", u"L'appareil a refusé la connexion. Vérifiez qu'il est allumé et que l'adresse et le port sont corrects."},
+    {u"link_error_host_not_found", u"L'adresse de l'appareil est introuvable. Vérifiez l'URL et le réseau Wi-Fi."},
+    {u"link_error_network_unreachable", u"Le réseau de l'appareil est injoignable. Vérifiez la connexion Wi-Fi."},
+    {u"link_error_remote_closed", u"L'appareil a fermé la connexion."},
+    {u"link_error_message_too_big", u"L'appareil a envoyé un message trop volumineux ; la connexion a été fermée."},
+    {u"link_error_protocol", u"L'appareil n'a pas respecté le protocole WebSocket ; la connexion a été fermée."},
+    {u"link_error_tls", u"La connexion sécurisée (wss://) à l'appareil a échoué."},
+    {u"url_scheme_hint", u"L'appareil parle WebSocket : son adresse commence par ws://, pas par {scheme}://."},
+    {u"snapshot_busy", u"Demande en cours…"},
     // [end bedside]
 
     // [readable] Readable at the bedside: labels, contrast, window and keyboard.

@@ -356,6 +356,8 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     , m_mockPanel(new MockScenarioPanel(theme))
     , m_errorLabel(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
                                    theme.palette().redText, 2))
+    , m_urlMessage(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
+                                   theme.palette().redText, 3))
     , m_applyUrl(
           new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("link"), QString()))
     , m_reconnect(new ActionButton(theme, ActionButton::Kind::outlined,
@@ -367,8 +369,12 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     m_errorLabel->setLineHeight(Theme::bodySmall.lineHeight);
     m_mockSection = sectionWithGap(m_mockPanel, 12);
     m_errorSection = sectionWithGap(m_errorLabel, 10);
+    m_urlMessage->setLineHeight(Theme::bodySmall.lineHeight);
+    m_urlMessage->setObjectName(QStringLiteral("urlFieldMessage"));
+    m_urlMessageSection = sectionWithGap(m_urlMessage, 6);
     m_mockSection->hide();
     m_errorSection->hide();
+    m_urlMessageSection->hide();
 
     auto *statusRow = new QWidget;
     auto *statusLayout = new FlowLayout(10, 8, statusRow);
@@ -386,6 +392,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     first->addWidget(statusRow);
     first->addSpacing(12);
     first->addWidget(m_urlField);
+    first->addWidget(m_urlMessageSection);
     first->addWidget(m_mockSection);
     first->addWidget(m_errorSection);
 
@@ -431,12 +438,25 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
         m_simulate->setText(l10n.text(QStringLiteral("simulate_data")));
     }
 
-    m_mockPanel->refresh(state.remoteMode, l10n);
-    m_mockSection->setVisible(state.isRemoteMock);
+    m_mockPanel->refresh(state.remoteMode, l10n, state.isSnapshotPending);
+    // Its chips and Snapshot cannot reach the device while the simulation runs.
+    m_mockSection->setVisible(state.isRemoteMock && !state.isSimulating);
 
-    // An empty error text still counts as present: the line is there, just blank.
+    m_urlMessage->setText(state.urlFieldMessage.value_or(QString()));
+    m_urlMessageSection->setVisible(state.urlFieldMessage.has_value());
+
+    // An empty error text still counts as present: the line is there, just blank. While
+    // connected the line is kept (blank) and held to one line, so that a discarded-data notice
+    // coming and going never moves the page below it; the full text is in the tooltip.
+    const bool reserve = state.connectionStatus == Esp32ConnectionStatus::connected;
+    m_errorLabel->setMaxLines(reserve ? 1 : 2);
     m_errorLabel->setText(state.errorMessage.value_or(QString()));
-    m_errorSection->setVisible(state.errorMessage.has_value());
+    QString tooltip = state.errorMessage.value_or(QString());
+    if (state.errorDetail && !tooltip.isEmpty())
+        tooltip += QStringLiteral("\n") + *state.errorDetail;
+    if (m_errorLabel->toolTip() != tooltip)
+        m_errorLabel->setToolTip(tooltip);
+    m_errorSection->setVisible(reserve || state.errorMessage.has_value());
 }
 
 QLineEdit *DashboardHeader::urlEdit() const
@@ -452,6 +472,11 @@ QString DashboardHeader::title() const
 bool DashboardHeader::isErrorShown() const
 {
     return !m_errorSection->isHidden();
+}
+
+bool DashboardHeader::isUrlFieldMessageShown() const
+{
+    return !m_urlMessageSection->isHidden();
 }
 
 bool DashboardHeader::isMockScenarioPanelShown() const

@@ -30,6 +30,12 @@ struct DashboardHeaderState
     QString socketUrl;
     std::optional<QString> remoteMode;
     QLocale locale;
+    // Qt's own description behind errorMessage, shown as its tooltip.
+    std::optional<QString> errorDetail;
+    // The URL field's own message about the text typed in it (invalid URL); stays until the text
+    // changes, whatever the link does.
+    std::optional<QString> urlFieldMessage;
+    bool isSnapshotPending = false;
 };
 
 // The language selector: a white box with the language icon, "Language: <name>" and a drop-down
@@ -137,6 +143,8 @@ public:
     ActionButton *simulateButton() const { return m_simulate; }
     MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
     ElidedLabel *errorLabel() const { return m_errorLabel; }
+    ElidedLabel *urlFieldMessageLabel() const { return m_urlMessage; }
+    bool isUrlFieldMessageShown() const;
     QString title() const;
     // Whether the error line and the scenario panel are part of the header now.
     bool isErrorShown() const;
@@ -165,6 +173,8 @@ private:
     MockScenarioPanel *m_mockPanel;
     QWidget *m_errorSection;
     ElidedLabel *m_errorLabel;
+    QWidget *m_urlMessageSection;
+    ElidedLabel *m_urlMessage;
     ActionButton *m_applyUrl;
     ActionButton *m_reconnect;
     ActionButton *m_simulate;

@@ -4,7 +4,17 @@
 #include "views/widgets/history_trends_panel.h"
 #include "views/widgets/summary_grid.h"
 
+#include "views/widgets/smart_recommendations_panel.h"
+
+#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
+
+namespace {
+
+// Old figures stay legible but visibly step back.
+constexpr qreal dimmedOpacity = 0.45;
+
+} // namespace
 
 LiveDashboardContent::LiveDashboardContent(const Theme &theme, QWidget *parent)
     : QWidget(parent)
@@ -29,8 +39,24 @@ LiveDashboardContent::LiveDashboardContent(const Theme &theme, QWidget *parent)
 
 void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLocalizations &l10n)
 {
-    m_summary->refresh(input.reading, l10n);
+    m_summary->refresh(input.reading, l10n, input.isReading);
     m_history->refresh(input.historySummary, input.historyWindow, input.postureMode, l10n);
     m_clinical->refresh(input.reading, input.sustainedHighPressure, input.highPressureStreak,
                         input.postureMode, l10n);
+    if (!input.hasCurrentData)
+        m_clinical->recommendationsPanel()->showNoCurrentData(l10n);
+
+    // The effect exists only while dimmed: it renders the whole area off screen, which readings
+    // arriving five times a second need not pay for.
+    const bool dim = !input.hasCurrentData;
+    if (dim != m_isDimmed) {
+        m_isDimmed = dim;
+        if (dim) {
+            auto *effect = new QGraphicsOpacityEffect(this);
+            effect->setOpacity(dimmedOpacity);
+            setGraphicsEffect(effect);
+        } else {
+            setGraphicsEffect(nullptr);
+        }
+    }
 }

@@ -21,6 +21,11 @@ struct LiveDashboardInput
     PatientPostureMode postureMode;
     SensorHistorySummary historySummary;
     HistoryWindow historyWindow;
+    // False for the empty reading shown before the first one.
+    bool isReading = true;
+    // False when the reading on show is not the patient's now (stale, link lost): the panels are
+    // dimmed and the recommendation gives way to "No current data".
+    bool hasCurrentData = true;
 };
 
 // The reading area of the dashboard: the summary grid, the history and trends panel and the
@@ -41,6 +46,7 @@ public:
     SummaryGrid *summaryGrid() const { return m_summary; }
     HistoryTrendsPanel *historyPanel() const { return m_history; }
     ClinicalLayout *clinicalLayout() const { return m_clinical; }
+    bool isDimmed() const { return m_isDimmed; }
 
 signals:
     // The user picked a history window in the history panel.
@@ -50,4 +56,5 @@ private:
     SummaryGrid *m_summary;
     HistoryTrendsPanel *m_history;
     ClinicalLayout *m_clinical;
+    bool m_isDimmed = false;
 };

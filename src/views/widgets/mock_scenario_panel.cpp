@@ -79,10 +79,14 @@ bool MockScenarioPanel::isHeadingRow(int panelWidth)
 }
 
 void MockScenarioPanel::refresh(const std::optional<QString> &remoteMode,
-                                const AppLocalizations &l10n)
+                                const AppLocalizations &l10n, bool snapshotBusy)
 {
     m_title->setText(l10n.text(QStringLiteral("mock_scenarios")));
-    m_snapshot->setText(l10n.text(QStringLiteral("snapshot")));
+    m_snapshot->setText(l10n.text(snapshotBusy ? QStringLiteral("snapshot_busy")
+                                               : QStringLiteral("snapshot")));
+    m_snapshot->setIconName(snapshotBusy ? QStringLiteral("hourglass_top")
+                                         : QStringLiteral("camera"));
+    m_snapshot->setEnabled(!snapshotBusy);
     m_snapshot->updateGeometry();
     for (int i = 0; i < m_chips.size(); ++i) {
         const QString &name = scenarioNames().at(i);

@@ -34,7 +34,10 @@ public:
     // Whether a panel `panelWidth` wide shows its heading in one row.
     static bool isHeadingRow(int panelWidth);
 
-    void refresh(const std::optional<QString> &remoteMode, const AppLocalizations &l10n);
+    // `snapshotBusy`: a snapshot was asked for and its answer is awaited; the button says so and
+    // takes no second press meanwhile.
+    void refresh(const std::optional<QString> &remoteMode, const AppLocalizations &l10n,
+                 bool snapshotBusy = false);
 
     ChoiceChip *chip(const QString &name) const;
     ActionButton *snapshotButton() const { return m_snapshot; }

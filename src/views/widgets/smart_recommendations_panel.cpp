@@ -222,6 +222,11 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
         = IntelligentRecommendation::fromReading(reading, sustainedHighPressure, l10n, postureMode);
     const QColor accent = riskColor(recommendation.level());
     const bool seated = postureMode == PatientPostureMode::seated;
+    if (m_isNoCurrentData) {
+        m_isNoCurrentData = false;
+        m_badge->show();
+        m_picture->show();
+    }
 
     m_header->setTitle(l10n.text(QStringLiteral("smart_recommendations")));
     m_header->setSubtitle(l10n.text(seated ? QStringLiteral("recommendation_seated_subtitle")
@@ -256,4 +261,15 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
             tile.value->setColor(colors[i]);
         }
     }
+}
+
+void SmartRecommendationsPanel::showNoCurrentData(const AppLocalizations &l10n)
+{
+    m_isNoCurrentData = true;
+    // Advice for a reading that is no longer the patient's would be a failure shown as success.
+    m_badge->hide();
+    m_picture->hide();
+    m_title->setText(l10n.text(QStringLiteral("no_current_data")));
+    m_action->setText(QString());
+    m_message->setText(l10n.text(QStringLiteral("no_current_data_message")));
 }

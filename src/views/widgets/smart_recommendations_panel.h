@@ -37,6 +37,12 @@ public:
     void refresh(const MatReading &reading, bool sustainedHighPressure, int highPressureStreak,
                  PatientPostureMode postureMode, const AppLocalizations &l10n);
 
+    // Replaces the advice after refresh() when the reading on show is not current: no risk badge
+    // and no picture, "No current data" and what brings the advice back. The next refresh()
+    // restores the advice.
+    void showNoCurrentData(const AppLocalizations &l10n);
+    bool isShowingNoCurrentData() const { return m_isNoCurrentData; }
+
     // Shows the pictures of `pictures` (decoded once by the screen) from now on; the panel keeps
     // no copy of its own then. `pictures` must outlive the panel's use of it.
     void setPictures(const RecommendationPictures *pictures);
@@ -66,4 +72,5 @@ private:
     const RecommendationPictures *m_sharedPictures = nullptr;
     // Decoded on first use only when no shared set is given (a panel on its own).
     RecommendationPictures m_ownPictures;
+    bool m_isNoCurrentData = false;
 };

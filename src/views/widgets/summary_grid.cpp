@@ -126,7 +126,7 @@ void SummaryGrid::setCard(MetricCard &card, const QString &icon, const QString &
     card.label->setText(label);
 }
 
-void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10n)
+void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10n, bool isReading)
 {
     const Palette &palette = m_theme.palette();
 
@@ -146,5 +146,5 @@ void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10
                                                      : palette.secondaryText);
 
     setCard(m_cards[3], QStringLiteral("schedule"), l10n.text(QStringLiteral("last_reading")),
-            formatTime(reading.timestamp()), palette.orange);
+            isReading ? formatTime(reading.timestamp()) : QStringLiteral("--"), palette.orange);
 }

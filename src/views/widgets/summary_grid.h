@@ -31,7 +31,9 @@ public:
 
     explicit SummaryGrid(const Theme &theme, QWidget *parent = nullptr);
 
-    void refresh(const MatReading &reading, const AppLocalizations &l10n);
+    // `isReading` false: the reading is the empty one shown before the first, whose time is not a
+    // reading time ("Last reading" shows "--").
+    void refresh(const MatReading &reading, const AppLocalizations &l10n, bool isReading = true);
 
 private:
     struct MetricCard

@@ -82,7 +82,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     QSet<QString> known{"cell",   "value", "count",       "posture", "row",       "column",
                         "change", "level", "temperature", "zone",    "threshold", "error"};
     // Placeholders of the later groups, one group per line.
-    known.unite(QSet<QString>{"time"}); // bedside
+    known.unite(QSet<QString>{"time", "scheme"}); // bedside
 
     known.unite(QSet<QString>{}); // readable
 

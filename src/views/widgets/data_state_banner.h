@@ -1,0 +1,34 @@
+#pragma once
+
+#include "views/widgets/indicators.h"
+
+#include <QString>
+
+class ElidedLabel;
+class MaterialIcon;
+class Theme;
+
+// A page-wide notice under the header that the data on show is not the patient's now: the mat
+// sends nothing (stale), or the figures come from the built-in simulation. Tinted box, icon and
+// up to three lines of text; hidden while the data is the device's and current.
+class DataStateBanner final : public RoundedBox
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DataStateBanner)
+
+public:
+    enum class Kind { stale, simulation };
+
+    explicit DataStateBanner(const Theme &theme, QWidget *parent = nullptr);
+
+    // Shows the banner of `kind` with `text`; repaints only when something changed.
+    void showState(Kind kind, const QString &text);
+    Kind kind() const { return m_kind; }
+    QString text() const;
+
+private:
+    const Theme &m_theme;
+    Kind m_kind = Kind::stale;
+    MaterialIcon *m_icon;
+    ElidedLabel *m_label;
+};
