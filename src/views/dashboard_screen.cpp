@@ -11,6 +11,7 @@
 #include "viewmodels/care_controller.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/clinical_layout.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
 #include "views/widgets/dashboard_header.h"
@@ -18,6 +19,7 @@
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/recording_banner.h"
+#include "views/widgets/smart_recommendations_panel.h"
 
 #include <QLineEdit>
 #include <QScrollArea>
@@ -121,6 +123,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 {
     // The pictures are decoded before anything is shown, so the first recommendation has one.
     m_pictures.preload();
+    m_readingArea->clinicalLayout()->recommendationsPanel()->setPictures(&m_pictures);
 
     auto *column = new QVBoxLayout(m_contentColumn);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/mock_scenario_panel.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/smart_recommendations_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ struct Harness
 QJsonObject mockFrame(const std::optional<QString> &mode)
 {
     QJsonObject frame = telemetryFrame(100);
-    QJsonObject status {{QStringLiteral("mock"), true}};
+    QJsonObject status{{QStringLiteral("mock"), true}};
     if (mode)
         status.insert(QStringLiteral("mode"), *mode);
     frame.insert(QStringLiteral("status"), status);
@@ -111,6 +112,7 @@ class DashboardScreenTest final : public QObject
 private slots:
     void startsInSpanishConnectingWithTheEmptyReading();
     void languageMenuListsTheLanguagesAndSwitchesTheWholeHeader();
+    void languageMenuRowsShowTheCheckAtEighteenPixelsAndTheNameEightPixelsAfter();
     void choosingTheLanguageShownChangesNothing();
     void applyUrl_data();
     void applyUrl();
@@ -155,10 +157,23 @@ void DashboardScreenTest::startsInSpanishConnectingWithTheEmptyReading()
     QCOMPARE(reading.maxPressure(), 0);
     QCOMPARE(reading.validClinicalTemperatureSensorCount(), 0);
     QVERIFY(!reading.isSimulated());
-    QCOMPARE(harness.screen().pictures().picture(QStringLiteral("assets/estado_seguro.png")).size(),
-             QSize(480, 360));
-    for (const QString &path : RecommendationPictures::assetPaths())
-        QVERIFY2(!harness.screen().pictures().picture(path).isNull(), qPrintable(path));
+    // Every picture at 1x and 2x, decoded once by the screen and shown by the panel from that set.
+    const RecommendationPictures &pictures = harness.screen().pictures();
+    SmartRecommendationsPanel *panel = harness.screen().findChild<SmartRecommendationsPanel *>();
+    QVERIFY(panel);
+    for (const QString &path : RecommendationPictures::assetPaths()) {
+        const QPixmap single = pictures.picture(path);
+        QCOMPARE(single.size(), QSize(480, 360));
+        QCOMPARE(single.devicePixelRatio(), 1.0);
+        for (const qreal ratio : {1.5, 2.0}) {
+            const QPixmap doubled = pictures.picture(path, ratio);
+            QCOMPARE(doubled.size(), QSize(960, 720));
+            QCOMPARE(doubled.devicePixelRatio(), 2.0);
+            QCOMPARE(doubled.cacheKey(), pictures.picture(path, ratio).cacheKey());
+        }
+        QCOMPARE(panel->picture(path).cacheKey(),
+                 pictures.picture(path, panel->devicePixelRatioF()).cacheKey());
+    }
 }
 
 void DashboardScreenTest::languageMenuListsTheLanguagesAndSwitchesTheWholeHeader()
@@ -181,10 +196,9 @@ void DashboardScreenTest::languageMenuListsTheLanguagesAndSwitchesTheWholeHeader
         if (action->property("current").toBool())
             checked << action->text();
     }
-    QCOMPARE(names,
-             (QStringList {QStringLiteral("Español"), QStringLiteral("Inglés"),
-                           QStringLiteral("Francés")}));
-    QCOMPARE(checked, QStringList {QStringLiteral("Español")});
+    QCOMPARE(names, (QStringList{QStringLiteral("Español"), QStringLiteral("Inglés"),
+                                 QStringLiteral("Francés")}));
+    QCOMPARE(checked, QStringList{QStringLiteral("Español")});
     QCOMPARE(menu->activeAction(), menu->actions().first());
 
     QSignalSpy localeChanged(harness.app.get(), &App::localeChanged);
@@ -213,10 +227,58 @@ void DashboardScreenTest::languageMenuListsTheLanguagesAndSwitchesTheWholeHeader
         if (action->property("current").toBool())
             QCOMPARE(action->text(), QStringLiteral("Français"));
     }
-    QCOMPARE(frenchNames,
-             (QStringList {QStringLiteral("Espagnol"), QStringLiteral("Anglais"),
-                           QStringLiteral("Français")}));
+    QCOMPARE(frenchNames, (QStringList{QStringLiteral("Espagnol"), QStringLiteral("Anglais"),
+                                       QStringLiteral("Français")}));
     selector->menu()->close();
+}
+
+void DashboardScreenTest::languageMenuRowsShowTheCheckAtEighteenPixelsAndTheNameEightPixelsAfter()
+{
+    // Measured on the painted menu: ink in the icon box is the check glyph, ink after it the name.
+    Harness harness;
+    LanguageSelector *selector = harness.header().languageSelector();
+    selector->click();
+    QMenu *menu = selector->menu();
+    QVERIFY(menu && menu->isVisible());
+    const QImage image = menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    menu->close();
+
+    for (QAction *action : menu->actions()) {
+        const QRect row = menu->actionGeometry(action);
+        const QRect icon = LanguageSelector::menuIconRect(row);
+        QCOMPARE(icon.size(), QSize(18, 18));
+        QVERIFY(row.contains(icon));
+        const QColor background = image.pixelColor(row.right() - 2, row.top() + 2);
+        QRect glyph;
+        int textLeft = row.right();
+        bool blueOutsideIcon = false;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const int distance = std::abs(c.red() - background.red())
+                                     + std::abs(c.green() - background.green())
+                                     + std::abs(c.blue() - background.blue());
+                if (distance < 60)
+                    continue;
+                if (icon.contains(x, y)) {
+                    glyph |= QRect(x, y, 1, 1);
+                } else {
+                    textLeft = std::min(textLeft, x);
+                    blueOutsideIcon |= c.blue() - c.red() > 60;
+                }
+            }
+        }
+        QVERIFY(!blueOutsideIcon);
+        const bool current = action->property("current").toBool();
+        QCOMPARE(!glyph.isNull(), current);
+        // The glyph is drawn at 18 px, not at a 16-px platform default.
+        if (current)
+            QVERIFY2(glyph.width() >= 12, qPrintable(QString::number(glyph.width())));
+        const int nameStart = icon.right() + 1 + LanguageSelector::menuIconGap;
+        QVERIFY2(textLeft >= nameStart && textLeft <= nameStart + 2,
+                 qPrintable(action->text() + QStringLiteral(" at ")
+                            + QString::number(textLeft - icon.right() - 1)));
+    }
 }
 
 void DashboardScreenTest::choosingTheLanguageShownChangesNothing()
@@ -335,14 +397,14 @@ void DashboardScreenTest::scenarioChipsAskTheDeviceAndFollowOnlyItsFrames()
     QCOMPARE(panel->chip(QStringLiteral("left"))->text(), QStringLiteral("Left load"));
 
     panel->chip(QStringLiteral("hotspot"))->click();
-    QCOMPARE(harness.channels.record(0).sent, QStringList {QStringLiteral("mode:hotspot")});
+    QCOMPARE(harness.channels.record(0).sent, QStringList{QStringLiteral("mode:hotspot")});
     QCOMPARE(panel->selectedScenario(), std::optional<QString>(QStringLiteral("left")));
     // The selected chip sends its command again.
     panel->chip(QStringLiteral("left"))->click();
     panel->snapshotButton()->click();
     QCOMPARE(harness.channels.record(0).sent,
-             (QStringList {QStringLiteral("mode:hotspot"), QStringLiteral("mode:left"),
-                           QStringLiteral("snapshot")}));
+             (QStringList{QStringLiteral("mode:hotspot"), QStringLiteral("mode:left"),
+                          QStringLiteral("snapshot")}));
 
     emit harness.channels.last()->textMessageReceived(
         frameText(mockFrame(QStringLiteral("rolling"))));

@@ -14,7 +14,7 @@
 
 namespace {
 
-const AppLocalizations english {QLocale(QStringLiteral("en"))};
+const AppLocalizations english{QLocale(QStringLiteral("en"))};
 
 constexpr QRgb grey = 0xFF667085;
 constexpr QRgb green = 0xFF1EC997;
@@ -142,18 +142,17 @@ void TemperatureSectionTest::alertPill_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QRgb>("color");
     const QList<bool> onlyFirst = {true, false, false, false, false, false};
-    QTest::newRow("36.5, no alert")
-        << QList<double> {36.5, 0, 0, 0, 0, 0} << onlyFirst << "0 alerts"
-        << "warning_amber" << green;
+    QTest::newRow("36.5, no alert") << QList<double>{36.5, 0, 0, 0, 0, 0} << onlyFirst << "0 alerts"
+                                    << "warning_amber" << green;
     QTest::newRow("37.6 is an alert")
-        << QList<double> {37.6, 0, 0, 0, 0, 0} << onlyFirst << "1 alerts"
+        << QList<double>{37.6, 0, 0, 0, 0, 0} << onlyFirst << "1 alerts"
         << "warning_amber" << orange;
     QTest::newRow("37.3 is orange but no alert")
-        << QList<double> {37.3, 0, 0, 0, 0, 0} << onlyFirst << "0 alerts"
+        << QList<double>{37.3, 0, 0, 0, 0, 0} << onlyFirst << "0 alerts"
         << "warning_amber" << green;
     QTest::newRow("only the ambient sensor valid")
-        << QList<double> {0, 0, 0, 0, 0, 39.0}
-        << QList<bool> {false, false, false, false, false, true} << "0/5 clinical"
+        << QList<double>{0, 0, 0, 0, 0, 39.0}
+        << QList<bool>{false, false, false, false, false, true} << "0/5 clinical"
         << "sensors_off" << grey;
 }
 
@@ -255,8 +254,9 @@ void TemperatureSectionTest::labelsShortenBeforeEliding()
     QFETCH(QString, language);
     QFETCH(bool, seated);
     QFETCH(int, width);
-    const AppLocalizations l10n {QLocale(language)};
-    const PatientPostureMode mode = seated ? PatientPostureMode::seated : PatientPostureMode::supine;
+    const AppLocalizations l10n{QLocale(language)};
+    const PatientPostureMode mode
+        = seated ? PatientPostureMode::seated : PatientPostureMode::supine;
     TemperatureSection section(m_theme);
     section.refresh(MatReading::empty(), mode, l10n);
     section.resize(width, section.heightForWidth(width));
@@ -267,8 +267,8 @@ void TemperatureSectionTest::labelsShortenBeforeEliding()
         const PremiumCard *card = cardWidget(section, i);
         const auto *label = card->findChild<ElidedLabel *>(QStringLiteral("temperatureLabel"));
         const QString full = l10n.ntcFullLabel(seated, i);
-        const QString compact = QStringLiteral("NTC%1 \u00B7 ").arg(i + 1) +
-            l10n.ntcShortLabel(seated, i);
+        const QString compact
+            = QStringLiteral("NTC%1 \u00B7 ").arg(i + 1) + l10n.ntcShortLabel(seated, i);
         QCOMPARE(compactSensorLabel(full, l10n.ntcShortLabel(seated, i)), compact);
         // Whatever is shown, the whole label is one hover or one screen reader away.
         QCOMPARE(label->toolTip(), full);
@@ -284,9 +284,11 @@ void TemperatureSectionTest::labelsShortenBeforeEliding()
         probe.setText(compact);
         const bool compactFits = !probe.isElided(at);
         const QString shown = label->displayedLines(at).join(QLatin1Char(' '));
-        const auto words = [](const QString &text) {
-            return text.simplified().remove(QLatin1Char(' '));
-        };
+        const auto words
+            = [](const QString &text) { return text.simplified().remove(QLatin1Char(' ')); };
+        // In a 360-wide window the label takes the card's width, so the short label fits.
+        if (width == 328)
+            QVERIFY2(fullFits || compactFits, qPrintable(shown));
         if (fullFits)
             QCOMPARE(words(shown), words(full));
         else if (compactFits)

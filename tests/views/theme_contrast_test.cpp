@@ -1,6 +1,8 @@
 #include "core/localization/app_localizations.h"
+#include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/dashboard_header.h"
 
 #include <QTest>
 
@@ -19,6 +21,7 @@ private slots:
     void textTonesKeepTheirHue();
     void pillsWriteInTheTextTone_data();
     void pillsWriteInTheTextTone();
+    void headerErrorLineWritesInTheTextTone();
 
 private:
     Theme m_theme;
@@ -52,12 +55,9 @@ void ThemeContrastTest::textTonesAreReadable_data()
     const Palette palette;
     QTest::addColumn<QColor>("accent");
     QTest::addColumn<QColor>("background");
-    const QList<std::pair<const char *, QColor>> accents = {{"orange", palette.orange},
-                                                            {"green", palette.green},
-                                                            {"red", palette.red},
-                                                            {"cyan", palette.cyan},
-                                                            {"grey", palette.secondaryText},
-                                                            {"blue", palette.primary}};
+    const QList<std::pair<const char *, QColor>> accents
+        = {{"orange", palette.orange}, {"green", palette.green},        {"red", palette.red},
+           {"cyan", palette.cyan},     {"grey", palette.secondaryText}, {"blue", palette.primary}};
     for (const auto &[name, accent] : accents) {
         // Pills and cards are white; the page and the signal tiles are pale grey; a trend tile is
         // its status colour's own tint (alpha 14) over the white card.
@@ -130,6 +130,14 @@ void ThemeContrastTest::pillsWriteInTheTextTone()
         QCOMPARE(badge.textColor(), m_theme.palette().textTone(badge.color()));
         QVERIFY(contrastRatio(badge.textColor(), Qt::white) >= 4.5);
     }
+}
+
+void ThemeContrastTest::headerErrorLineWritesInTheTextTone()
+{
+    // 12-px text on the white header.
+    DashboardHeader header(m_theme);
+    QCOMPARE(header.errorLabel()->color(), m_theme.palette().redText);
+    QVERIFY(contrastRatio(header.errorLabel()->color(), Qt::white) >= 4.5);
 }
 
 QTEST_MAIN(ThemeContrastTest)

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
+
 #include <cmath>
 
 namespace {
@@ -34,8 +37,8 @@ QString languageCode(const QLocale &locale)
 
 QString selectorText(const QLocale &locale, const AppLocalizations &l10n)
 {
-    return l10n.text(QStringLiteral("language")) + QStringLiteral(": ") +
-        l10n.languageName(languageCode(locale));
+    return l10n.text(QStringLiteral("language")) + QStringLiteral(": ")
+           + l10n.languageName(languageCode(locale));
 }
 
 // A widget that adds a top gap to its single child, so hiding it hides the gap too.
@@ -48,6 +51,86 @@ QWidget *sectionWithGap(QWidget *child, int gap)
     layout->addWidget(child);
     return section;
 }
+
+// Lays out and paints the language menu's rows: an 18 px check icon (blank on the other rows, so
+// the names stay aligned), an 8 px gap, then the language name. A style rather than a style sheet,
+// because a style sheet leaves the icon size and the gap to the platform style.
+class LanguageMenuStyle final : public QProxyStyle
+{
+public:
+    static constexpr int verticalPadding = 14;
+    static constexpr int rightPadding = 28;
+    static constexpr int menuVerticalMargin = 6;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_MenuVMargin:
+            return menuVerticalMargin;
+        case PM_MenuHMargin:
+            return 0;
+        case PM_MenuPanelWidth:
+            return 1;
+        case PM_SmallIconSize:
+            return LanguageSelector::menuIconSize;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (type != CT_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Normal)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const QFontMetrics metrics(item->font);
+        const int text = metrics.horizontalAdvance(item->text);
+        const int width = LanguageSelector::menuIconRect(QRect(0, 0, 1, 1)).right() + 1
+                          + LanguageSelector::menuIconGap + text + rightPadding;
+        const int height
+            = std::max(LanguageSelector::menuIconSize, metrics.height()) + 2 * verticalPadding;
+        return {width, height};
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelMenu || element == PE_FrameMenu) {
+            painter->save();
+            painter->setPen(QPen(QColor::fromRgba(0xFFE9EEF5), 1));
+            painter->setBrush(element == PE_PanelMenu ? QBrush(Qt::white) : QBrush());
+            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Normal) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->fillRect(item->rect, Qt::white);
+        if ((item->state & State_Selected) && (item->state & State_Enabled))
+            painter->fillRect(item->rect, QColor(11, 78, 162, 20));
+        const QRect icon = LanguageSelector::menuIconRect(item->rect);
+        item->icon.paint(painter, icon);
+        const QRect text(icon.right() + 1 + LanguageSelector::menuIconGap, item->rect.top(),
+                         item->rect.right() - icon.right() - LanguageSelector::menuIconGap,
+                         item->rect.height());
+        painter->setFont(item->font);
+        painter->setPen(QColor::fromRgba(0xFF101828));
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -78,11 +161,9 @@ void LanguageSelector::refresh(const QLocale &locale, const AppLocalizations &l1
     if (!m_menu) {
         m_menu = new QMenu(this);
         m_menu->setFont(m_theme.font(Theme::bodyLarge));
-        m_menu->setStyleSheet(QStringLiteral(
-            "QMenu { background: #FFFFFF; border: 1px solid #E9EEF5; padding: 6px 0px; }"
-            "QMenu::item { color: #101828; padding: 14px 28px 14px 12px; }"
-            "QMenu::item:selected { background: rgba(11, 78, 162, 20); }"
-            "QMenu::icon { padding-left: 12px; }"));
+        auto *style = new LanguageMenuStyle;
+        style->setParent(m_menu);
+        m_menu->setStyle(style);
     }
     m_menu->clear();
     m_menu->setProperty("language", languageCode(locale));
@@ -117,12 +198,18 @@ void LanguageSelector::openMenu()
         m_menu->setActiveAction(current);
 }
 
+QRect LanguageSelector::menuIconRect(const QRect &itemRect)
+{
+    return {itemRect.left() + menuLeftPadding,
+            itemRect.top() + (itemRect.height() - menuIconSize) / 2, menuIconSize, menuIconSize};
+}
+
 QSize LanguageSelector::sizeHint() const
 {
-    const qreal label =
-        std::min<qreal>(maxLabelWidth, QFontMetricsF(font()).horizontalAdvance(text()));
-    const int width =
-        2 * selectorPadding + selectorIconSize + 8 + int(std::ceil(label)) + 4 + selectorArrowSize;
+    const qreal label
+        = std::min<qreal>(maxLabelWidth, QFontMetricsF(font()).horizontalAdvance(text()));
+    const int width = 2 * selectorPadding + selectorIconSize + 8 + int(std::ceil(label)) + 4
+                      + selectorArrowSize;
     return {width, boxHeight};
 }
 
@@ -185,8 +272,8 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
 
     m_edit->setFrame(false);
     m_edit->setFont(theme.font(Theme::bodyLarge));
-    m_edit->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase |
-                                Qt::ImhNoPredictiveText);
+    m_edit->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase
+                                | Qt::ImhNoPredictiveText);
     m_edit->setPlaceholderText(DashboardHeader::urlHint());
     m_edit->setAccessibleName(label());
     m_edit->setStyleSheet(QStringLiteral(
@@ -215,8 +302,8 @@ QSize UrlField::sizeHint() const
 
 bool UrlField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_edit
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
 }
@@ -236,8 +323,8 @@ void UrlField::paintEvent(QPaintEvent *)
     paintBox(painter, box, style);
 
     // The floating label interrupts the top outline.
-    const QFont labelFont =
-        m_theme.font(Theme::bodySmall, focused ? QFont::DemiBold : QFont::Medium);
+    const QFont labelFont
+        = m_theme.font(Theme::bodySmall, focused ? QFont::DemiBold : QFont::Medium);
     const QFontMetricsF metrics(labelFont);
     const qreal labelWidth = metrics.horizontalAdvance(label());
     const QRectF labelRect(14, box.top() - metrics.height() / 2.0, labelWidth + 8,
@@ -268,9 +355,9 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     , m_urlField(new UrlField(theme))
     , m_mockPanel(new MockScenarioPanel(theme))
     , m_errorLabel(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
-                                   theme.palette().red, 2))
+                                   theme.palette().redText, 2))
     , m_urlMessage(new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
-                                   theme.palette().red, 3))
+                                   theme.palette().redText, 3))
     , m_applyUrl(
           new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("link"), QString()))
     , m_reconnect(new ActionButton(theme, ActionButton::Kind::outlined,

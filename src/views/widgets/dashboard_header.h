@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 #include <QWidget>
+
 #include <optional>
 
 class ActionButton;
@@ -47,6 +48,13 @@ class LanguageSelector final : public QAbstractButton
 public:
     static constexpr int boxHeight = 48;
     static constexpr int maxLabelWidth = 210;
+    // Rows of the language menu: check icon, then the gap before the language name.
+    static constexpr int menuIconSize = 18;
+    static constexpr int menuIconGap = 8;
+    static constexpr int menuLeftPadding = 12;
+
+    // Where a menu row of `itemRect` draws its check icon.
+    static QRect menuIconRect(const QRect &itemRect);
 
     explicit LanguageSelector(const Theme &theme, QWidget *parent = nullptr);
 

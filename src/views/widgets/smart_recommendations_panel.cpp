@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QVBoxLayout>
+
 #include <array>
 
 namespace {
@@ -26,13 +27,6 @@ constexpr int streakForRed = 3;
 constexpr qreal messageLineHeightFactor = 1.45;
 constexpr int zoneTileIndex = 2;
 constexpr int minimumZonePixelSize = 11;
-
-// Every picture the engine can choose, loaded up front so that a change of advice never waits for
-// a file.
-const std::array<const char *, 5> pictureAssets = {
-    IntelligentRecommendation::safeStateAsset, IntelligentRecommendation::pressureAlertAsset,
-    IntelligentRecommendation::turnLeftAsset, IntelligentRecommendation::turnRightAsset,
-    IntelligentRecommendation::skinCheckAsset};
 
 } // namespace
 
@@ -85,9 +79,9 @@ protected:
         const QSize pixels = shown * ratio;
         QPixmap scaled = m_scaled.value(m_picture.cacheKey());
         if (scaled.isNull() || scaled.size() != pixels) {
-            scaled = pixels == m_picture.size()
-                ? m_picture
-                : m_picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled = pixels == m_picture.size() ? m_picture
+                                                : m_picture.scaled(pixels, Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation);
             scaled.setDevicePixelRatio(ratio);
             m_scaled.insert(m_picture.cacheKey(), scaled);
         }
@@ -112,9 +106,6 @@ SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget
     , m_badge(new RiskBadge(theme, RiskLevel::medium, AppLocalizations(QLocale(QLocale::Spanish))))
 {
     const Palette &palette = theme.palette();
-    for (const char *asset : pictureAssets)
-        picture(QString::fromLatin1(asset));
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new PremiumCard(theme, 20);
@@ -149,8 +140,8 @@ SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget
     column->addWidget(m_action);
     column->addSpacing(10);
 
-    m_message =
-        new ElidedLabel(QString(), theme.font(Theme::bodyMedium), palette.secondaryText, 20);
+    m_message
+        = new ElidedLabel(QString(), theme.font(Theme::bodyMedium), palette.secondaryText, 20);
     m_message->setLineHeight(qRound(Theme::bodyMedium.size * messageLineHeightFactor));
     m_message->setObjectName(QStringLiteral("recommendationMessage"));
     column->addWidget(m_message);
@@ -170,15 +161,17 @@ SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget
     column->addWidget(signalRow);
 }
 
+void SmartRecommendationsPanel::setPictures(const RecommendationPictures *pictures)
+{
+    m_sharedPictures = pictures;
+}
+
 QPixmap SmartRecommendationsPanel::picture(const QString &asset)
 {
-    const auto found = m_pictures.constFind(asset);
-    if (found != m_pictures.constEnd())
-        return *found;
-    // A missing resource is remembered as a null pixmap, so it is not looked for again.
-    const QPixmap loaded(QStringLiteral(":/") + asset);
-    m_pictures.insert(asset, loaded);
-    return loaded;
+    if (m_sharedPictures)
+        return m_sharedPictures->picture(asset, devicePixelRatioF());
+    m_ownPictures.preload();
+    return m_ownPictures.picture(asset, devicePixelRatioF());
 }
 
 SmartRecommendationsPanel::SignalTile SmartRecommendationsPanel::makeTile(int index)
@@ -225,8 +218,8 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
                                         const AppLocalizations &l10n)
 {
     const Palette &palette = m_theme.palette();
-    const IntelligentRecommendation recommendation =
-        IntelligentRecommendation::fromReading(reading, sustainedHighPressure, l10n, postureMode);
+    const IntelligentRecommendation recommendation
+        = IntelligentRecommendation::fromReading(reading, sustainedHighPressure, l10n, postureMode);
     const QColor accent = riskColor(recommendation.level());
     const bool seated = postureMode == PatientPostureMode::seated;
     if (m_isNoCurrentData) {
@@ -248,15 +241,15 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
     m_message->setText(recommendation.message());
 
     const int points = reading.highPressurePointCount();
-    const std::array<QString, 3> labels = {l10n.text(QStringLiteral("points_threshold")),
-                                           l10n.text(QStringLiteral("sequence")),
-                                           l10n.text(QStringLiteral("zone"))};
-    const std::array<QString, 3> values = {QString::number(points),
-                                           QString::number(highPressureStreak),
-                                           describeHotspotZone(reading, postureMode, l10n)};
-    const std::array<QColor, 3> colors = {
-        points > 0 ? palette.red : palette.green,
-        highPressureStreak >= streakForRed ? palette.red : palette.orange, palette.primary};
+    const std::array<QString, 3> labels
+        = {l10n.text(QStringLiteral("points_threshold")), l10n.text(QStringLiteral("sequence")),
+           l10n.text(QStringLiteral("zone"))};
+    const std::array<QString, 3> values
+        = {QString::number(points), QString::number(highPressureStreak),
+           describeHotspotZone(reading, postureMode, l10n)};
+    const std::array<QColor, 3> colors
+        = {points > 0 ? palette.red : palette.green,
+           highPressureStreak >= streakForRed ? palette.red : palette.orange, palette.primary};
     for (int i = 0; i < 3; ++i) {
         SignalTile &tile = m_tiles[i];
         tile.label->setText(labels[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enums.h"
+#include "views/widgets/common/recommendation_pictures.h"
 
 #include <QHash>
 #include <QList>
@@ -42,8 +43,12 @@ public:
     void showNoCurrentData(const AppLocalizations &l10n);
     bool isShowingNoCurrentData() const { return m_isNoCurrentData; }
 
-    // The picture of an asset path ("assets/estado_seguro.png"), loaded from the compiled-in
-    // resources once; a null pixmap when the resource is missing.
+    // Shows the pictures of `pictures` (decoded once by the screen) from now on; the panel keeps
+    // no copy of its own then. `pictures` must outlive the panel's use of it.
+    void setPictures(const RecommendationPictures *pictures);
+
+    // The picture of an asset path ("assets/estado_seguro.png") for this panel's device pixel
+    // ratio; a null pixmap when the resource is missing.
     QPixmap picture(const QString &asset);
 
 private:
@@ -51,7 +56,7 @@ private:
     {
         RoundedBox *box = nullptr;
         ElidedLabel *label = nullptr;
-        FitLabel *value = nullptr; // the counts: scaled down to fit, never cut
+        FitLabel *value = nullptr;   // the counts: scaled down to fit, never cut
         ElidedLabel *zone = nullptr; // the zone name: wrapped and elided, never below 11 px
     };
     SignalTile makeTile(int index);
@@ -64,6 +69,8 @@ private:
     ElidedLabel *m_action;
     ElidedLabel *m_message;
     QList<SignalTile> m_tiles;
-    QHash<QString, QPixmap> m_pictures;
+    const RecommendationPictures *m_sharedPictures = nullptr;
+    // Decoded on first use only when no shared set is given (a panel on its own).
+    RecommendationPictures m_ownPictures;
     bool m_isNoCurrentData = false;
 };

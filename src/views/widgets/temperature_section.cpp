@@ -29,6 +29,47 @@ constexpr int cardPadding = 16;
 constexpr int iconSize = 22;
 constexpr int headingInset = 4;
 constexpr int labelMaxLines = 2;
+// Below this card width the label takes the card's whole width above the value, dot and icon:
+// beside them it would keep about 60 px, too few for "NTCn · " and a body zone.
+constexpr int labelAboveBelowCardWidth = 200;
+
+// A card's content that moves the label above the dot, value and icon row when it is narrow, and
+// back into the column beside the dot when it is not.
+class CardContent final : public QWidget
+{
+public:
+    CardContent(QVBoxLayout *outer, QVBoxLayout *column, ElidedLabel *label)
+        : m_outer(outer)
+        , m_column(column)
+        , m_label(label)
+    {}
+
+    bool labelAbove() const { return m_labelAbove; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool above = width() < labelAboveBelowCardWidth - 2 * cardPadding;
+        if (above == m_labelAbove)
+            return;
+        m_labelAbove = above;
+        // Both layouts keep a stretch first, so the label goes in just after it.
+        if (above) {
+            m_column->removeWidget(m_label);
+            m_outer->insertWidget(1, m_label);
+        } else {
+            m_outer->removeWidget(m_label);
+            m_column->insertWidget(1, m_label);
+        }
+    }
+
+private:
+    QVBoxLayout *m_outer;
+    QVBoxLayout *m_column;
+    ElidedLabel *m_label;
+    bool m_labelAbove = false;
+};
 
 } // namespace
 
@@ -110,18 +151,6 @@ TemperatureSection::TemperatureCard TemperatureSection::makeCard(int index)
     parts.card = new PremiumCard(m_theme, cardPadding);
     parts.card->setObjectName(QStringLiteral("temperatureCard%1").arg(index));
 
-    auto *content = new QWidget;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    parts.dot = new TemperatureDot(palette.secondaryText, content);
-    row->addItem(parts.dot->layoutItem());
-    row->addSpacing(12);
-
-    auto *column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addStretch(1);
     // Up to two lines; when the full label does not fit, "NTCn · " and the short body zone, so
     // that left and right are never cut; an ellipsis only after that, with the full label on
     // hover and for screen readers.
@@ -132,14 +161,35 @@ TemperatureSection::TemperatureCard TemperatureSection::makeCard(int index)
     parts.value = new FitLabel(QString(), m_theme.font(Theme::titleLarge, QFont::ExtraBold),
                                palette.secondaryText);
     parts.value->setObjectName(QStringLiteral("temperatureValue"));
+
+    auto *outer = new QVBoxLayout;
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto *content = new CardContent(outer, column, parts.label);
+    content->setLayout(outer);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+
+    parts.dot = new TemperatureDot(palette.secondaryText, content);
+    row->addItem(parts.dot->layoutItem());
+    row->addSpacing(12);
+
+    column->addStretch(1);
     column->addWidget(parts.label);
     column->addWidget(parts.value);
     column->addStretch(1);
     row->addLayout(column, 1);
     row->addSpacing(10);
 
-    parts.icon =
-        new MaterialIcon(m_theme, QStringLiteral("sensors_off"), iconSize, palette.secondaryText);
+    parts.icon
+        = new MaterialIcon(m_theme, QStringLiteral("sensors_off"), iconSize, palette.secondaryText);
     row->addWidget(parts.icon, 0, Qt::AlignVCenter);
 
     parts.card->setContent(content);
