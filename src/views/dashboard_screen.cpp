@@ -345,7 +345,12 @@ void DashboardScreen::refreshReadingArea()
     m_readingArea->setTrendSeries(
         historyTrendSeries(controller.historyService(), controller.historyWindow()),
         controller.postureMode(), l10n);
-    // The essential advice echoed in the care strip, on the first screen.
+    // The essential advice echoed in the care strip, on the first screen; none without current
+    // data, as in the recommendations panel.
+    if (!controller.hasCurrentData()) {
+        m_careStrip->setNoCurrentAdvice(l10n);
+        return;
+    }
     const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
             shownReading(), streak >= 3, l10n, controller.postureMode());
     m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);

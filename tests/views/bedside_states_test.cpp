@@ -7,6 +7,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
@@ -164,10 +165,15 @@ void BedsideStatesTest::staleDataIsSaidPlainly()
     QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&](const ElidedLabel *label) {
         return label->text() == text(language, QStringLiteral("no_current_data"));
     }));
+    // The care strip's echo of the advice gives way too.
+    QCOMPARE(h.screen().careStrip()->adviceText(), text(language, QStringLiteral("no_current_data")));
+    QVERIFY(!h.screen().careStrip()->isRiskShown());
 
     // The next reading brings everything back.
     h.send(telemetryFrame(200));
     QVERIFY(!h.bannerShown());
+    QVERIFY(h.screen().careStrip()->isRiskShown());
+    QVERIFY(h.screen().careStrip()->adviceText() != text(language, QStringLiteral("no_current_data")));
     QVERIFY(!h.screen().readingArea()->isDimmed());
     QVERIFY(!h.advice().isShowingNoCurrentData());
 

@@ -317,9 +317,27 @@ void CareStrip::setRecommendation(RiskLevel level, const QString &actionTitle,
 {
     const QString before = m_risk->label();
     m_risk->setLevel(level, l10n);
+    m_risk->setVisible(true);
     if (m_risk->label() != before)
         m_risk->updateGeometry();
     setIfChanged(m_action->text(), actionTitle, [this](const QString &t) { m_action->setText(t); });
+}
+
+void CareStrip::setNoCurrentAdvice(const AppLocalizations &l10n)
+{
+    m_risk->setVisible(false);
+    setIfChanged(m_action->text(), l10n.text(QStringLiteral("no_current_data")),
+                 [this](const QString &t) { m_action->setText(t); });
+}
+
+QString CareStrip::adviceText() const
+{
+    return m_action->text();
+}
+
+bool CareStrip::isRiskShown() const
+{
+    return !m_risk->isHidden();
 }
 
 void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,

@@ -81,6 +81,11 @@ public:
     void refresh(const CareStatus &status, const AppLocalizations &l10n);
     void setRecommendation(RiskLevel level, const QString &actionTitle,
                            const AppLocalizations &l10n);
+    // No advice while the mat's data is not current: the last advice is not the patient's now.
+    void setNoCurrentAdvice(const AppLocalizations &l10n);
+    // The advice echoed: its action title (or the no-data text) and whether the risk badge shows.
+    QString adviceText() const;
+    bool isRiskShown() const;
     // The care log's lines, today's events newest first; only read while the log is open.
     void setEvents(const std::deque<CareEvent> &events, Timestamp now,
                    const AppLocalizations &l10n);

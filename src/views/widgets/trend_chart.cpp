@@ -102,6 +102,10 @@ TrendChart::TrendChart(const Theme &theme, QWidget *parent)
     m_plot->setObjectName(QStringLiteral("chartPlot"));
     m_plot->setFixedHeight(plotHeight);
     m_plot->setBackground(palette.surface);
+    // QCustomPlot claims to paint every pixel, but under the reading area's dimming effect its
+    // buffers are composed onto an uninitialised pixmap and the chart turns dark grey; letting Qt
+    // fill the background first keeps it light.
+    m_plot->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_plot->setMouseTracking(true);
     m_plot->installEventFilter(this);
     // A queued replot coalesces the refreshes of one event-loop turn into one drawing.
