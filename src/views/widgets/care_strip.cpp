@@ -24,11 +24,6 @@ using namespace std::chrono;
 
 namespace {
 
-QColor amber()
-{
-    return QColor::fromRgba(0xFFB54708);
-}
-
 template<typename Setter, typename Value>
 void setIfChanged(const Value &current, const Value &next, Setter set)
 {
@@ -235,7 +230,7 @@ QColor CareStrip::stateColor(CareState state, const Palette &palette)
     case CareState::onSchedule:
         return palette.green;
     case CareState::dueSoon:
-        return amber();
+        return palette.amber;
     case CareState::overdue:
         return palette.orange;
     case CareState::severelyOverdue:
@@ -387,11 +382,8 @@ void CareStrip::paintEvent(QPaintEvent *)
     BoxStyle style = outlinedSurfaceStyle(palette, 20, false);
     if (m_alertLook) {
         // The alert colour covers the strip, lightly enough to keep the text readable.
-        QColor tint = m_accent;
-        tint.setAlpha(m_state == CareState::severelyOverdue ? 40 : 28);
-        style.fill = QColor::fromRgbF(1 - (1 - tint.redF()) * tint.alphaF(),
-                                      1 - (1 - tint.greenF()) * tint.alphaF(),
-                                      1 - (1 - tint.blueF()) * tint.alphaF());
+        style.fill = blendOver(m_accent, m_state == CareState::severelyOverdue ? 40 : 28,
+                               palette.surface);
         style.border = m_accent;
         style.borderWidth = 2;
     }
