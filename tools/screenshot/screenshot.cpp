@@ -130,7 +130,8 @@ struct CommandLine
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
-                           disconnected, care, panel, device, frames, scenario, timeout, scale, theme});
+                           disconnected, care, panel, device, frames, scenario, timeout, scale,
+                           theme});
     }
 };
 

@@ -282,6 +282,18 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         m_interval->setCurrentIndex(index);
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
+    // Refreshed every second: the accessible texts are set only when the language changed them.
+    const auto describe = [&l10n](QWidget *control, const char *key) {
+        const QString description = l10n.text(QLatin1String(key));
+        if (control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    };
+    describe(m_repositioned, "a11y_care_repositioned");
+    describe(m_acknowledge, "a11y_care_acknowledge");
+    describe(m_interval, "a11y_care_interval");
+    describe(m_logButton, "a11y_care_log");
+    if (m_interval->accessibleName() != m_intervalLabel->text())
+        m_interval->setAccessibleName(m_intervalLabel->text());
     setIfChanged(m_zonesTitle->text(), l10n.text(QStringLiteral("care_zones_title")),
                  [this](const QString &t) { m_zonesTitle->setText(t); });
     setIfChanged(m_note->text(), l10n.text(QStringLiteral("care_decision_support")),

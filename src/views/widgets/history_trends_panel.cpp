@@ -525,6 +525,9 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
     m_header->setTitle(l10n.text(QStringLiteral("history_trends")));
     m_header->setSubtitle(l10n.text(QStringLiteral("history_subtitle")));
     m_selector->setSelected(window);
+    m_selector->setAccessibleName(l10n.text(QStringLiteral("a11y_history_window")));
+    m_selector->setAccessibleDescription(
+        l10n.text(QStringLiteral("a11y_history_window_description")));
 
     if (!summary.isWindowComplete()) {
         const bool anySample =
@@ -629,4 +632,6 @@ void HistoryTrendsPanel::setTrendSeries(const TrendSeriesSet &series, PatientPos
     }
     m_charts[2]->setTitle(l10n.text(QStringLiteral("chart_temperatures")));
     m_charts[2]->setLines(temperatureLines, series.range);
+    for (TrendChart *chart : m_charts)
+        chart->setDescription(l10n.text(QStringLiteral("a11y_trend_chart")));
 }

@@ -23,7 +23,8 @@
 class ShareBar final : public QWidget
 {
 public:
-    ShareBar(QColor fill, QColor rest, QColor track, QColor tick, bool evenTick, QWidget *parent = nullptr)
+    ShareBar(QColor fill, QColor rest, QColor track, QColor tick, bool evenTick,
+             QWidget *parent = nullptr)
         : QWidget(parent)
         , m_fill(fill)
         , m_rest(rest)
@@ -171,7 +172,8 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
     sides->addWidget(m_rightText, 0, Qt::AlignRight);
     column->addLayout(sides);
     column->addSpacing(4);
-    m_balanceBar = new ShareBar(palette.primary, palette.cyan, palette.outline, palette.surface, true);
+    m_balanceBar
+        = new ShareBar(palette.primary, palette.cyan, palette.outline, palette.surface, true);
     m_balanceBar->setObjectName(QStringLiteral("balanceBar"));
     column->addWidget(m_balanceBar);
     column->addSpacing(16);
@@ -196,7 +198,8 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
         row.name = new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
                                    palette.text, 1);
         row.name->setObjectName(QStringLiteral("zoneName%1").arg(i));
-        row.bar = new ShareBar(palette.primary, palette.outline, palette.outline, palette.surface, false);
+        row.bar = new ShareBar(palette.primary, palette.outline, palette.outline, palette.surface,
+                               false);
         row.bar->setObjectName(QStringLiteral("zoneBar%1").arg(i));
         row.percent = new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::Bold),
                                       palette.secondaryText, 1);

@@ -87,8 +87,8 @@ qreal contrastRatio(const QColor &a, const QColor &b);
 // `color` at `alpha` (0..255) painted over the opaque `background`.
 QColor blendOver(const QColor &color, int alpha, const QColor &background);
 
-// The theme of the dashboard (light or dark): palette, type scale and the fonts found at start. One value,
-// made once by the shell and handed down to every panel; nothing reads it from a global.
+// The theme of the dashboard (light or dark): palette, type scale and the fonts found at start.
+// One value, made once by the shell and handed down to every panel; nothing reads it from a global.
 class Theme final
 {
 public:
