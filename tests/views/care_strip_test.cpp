@@ -9,6 +9,8 @@
 #include "views/dashboard_screen.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/data_state_banner.h"
+#include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/font_loader.h"
 
@@ -123,8 +125,12 @@ void CareStripTest::tilesStackBelowTheBreakpoint()
 void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
 {
     Harness harness(1366, 768);
-    // Right under the header.
-    QCOMPARE(harness.screen().contentColumn()->layout()->indexOf(&harness.strip()), 1);
+    // Under the header and its banners (no data, simulation, recording), before the panels.
+    QLayout *column = harness.screen().contentColumn()->layout();
+    QCOMPARE(column->indexOf(&harness.strip()),
+             column->indexOf(harness.screen().dataStateBanner()) + 2);
+    QCOMPARE(column->indexOf(harness.screen().postureModePanel()),
+             column->indexOf(&harness.strip()) + 1);
     QScrollArea *scroll = harness.screen().scrollArea();
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
     const QRect inViewport(harness.strip().mapTo(scroll->viewport(), QPoint(0, 0)),
@@ -211,9 +217,12 @@ void CareStripTest::careLogNewestFirst()
     QStringList lines;
     for (int i = 0; i < harness.strip().logList()->count(); ++i)
         lines << harness.strip().logList()->item(i)->text().section(QStringLiteral("  "), 1);
-    QCOMPARE(lines, (QStringList{QStringLiteral("Turn logged at %1 not confirmed by the mat")
-                                     .arg(formatClockTime(harness.care().now() - minutes(3))),
-                                 QStringLiteral("Repositioning logged by hand")}));
+    // The device fell silent after its one frame, so the data loss is in the log between the two.
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("Turn logged at %1 not confirmed by the mat")
+                           .arg(formatClockTime(harness.care().now() - minutes(3))));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Data lost (last reading at ")), qPrintable(lines[1]));
+    QCOMPARE(lines[2], QStringLiteral("Repositioning logged by hand"));
 }
 
 QTEST_MAIN(CareStripTest)
