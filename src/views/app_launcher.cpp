@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTime>
 
 #include <cstdio>
 
@@ -144,7 +145,9 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
         return controller;
     };
 
-    const Theme theme(loadFonts());
+    // The palette is chosen once at start: widgets copy their colours when they are built, so a
+    // change of choice or, for the time-of-day choice, of period shows at the next start.
+    const Theme theme(loadFonts(), themeModeFor(stored.theme, QTime::currentTime()));
     // A missing typeface or icon font is not fatal; say once what is used instead.
     if (!theme.fonts().interAvailable)
         qWarning("Inter typeface not found; using %s", qPrintable(theme.fonts().textFamily));

@@ -1,20 +1,30 @@
 // What assistive technology sees, read through Qt's own accessibility API: the heat map as an 8 x 8
 // table whose cells say row, column, value and colour band in words, and a header whose every
-// control has a name and a description in the language on show.
+// control has a name and a description in the language on show; the whole screen's controls too.
 
 #include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
+#include "viewmodels/controller_test_support.h"
+#include "views/app.h"
+#include "views/dashboard_screen.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/care_strip.h"
+#include "views/widgets/common/choice_chip.h"
 #include "views/widgets/dashboard_header.h"
+#include "views/widgets/history_trends_panel.h"
+#include "views/widgets/mock_scenario_panel.h"
+#include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/heatmap_accessible.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -30,6 +40,19 @@ QString text(QAccessibleInterface *iface, QAccessible::Text which)
     return iface ? iface->text(which) : QStringLiteral("<no interface>");
 }
 
+// Every control that takes the keyboard focus, found by walking the accessibility tree as a screen
+// reader does (hidden ones are not reached). The page's scroll area takes the focus only to
+// scroll: it is the frame around the controls, not one of them.
+void collectFocusable(QAccessibleInterface *iface, QList<QAccessibleInterface *> &found)
+{
+    if (!iface || iface->state().invisible)
+        return;
+    if (iface->state().focusable && !qobject_cast<QAbstractScrollArea *>(iface->object()))
+        found << iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectFocusable(iface->child(i), found);
+}
+
 } // namespace
 
 class AccessibilityTest final : public QObject
@@ -42,6 +65,8 @@ private slots:
     void heatmapIsATableOfWordedCells();
     void headerControlsAreNamedAndDescribedInTheLanguageOnShow_data();
     void headerControlsAreNamedAndDescribedInTheLanguageOnShow();
+    void everyScreenControlIsNamedAndDescribed_data();
+    void everyScreenControlIsNamedAndDescribed();
 
 private:
     Theme m_theme;
@@ -179,6 +204,97 @@ void AccessibilityTest::headerControlsAreNamedAndDescribedInTheLanguageOnShow()
     QCOMPARE(text(QAccessible::queryAccessibleInterface(header.connectionChip()),
                   QAccessible::Description),
              l10n.text(QStringLiteral("a11y_connection_status")));
+}
+
+void AccessibilityTest::everyScreenControlIsNamedAndDescribed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("snapshotDescription");
+    QTest::newRow("es") << "es" << "Pide al dispositivo una lectura ahora.";
+    QTest::newRow("en") << "en" << "Asks the device for a reading now.";
+}
+
+void AccessibilityTest::everyScreenControlIsNamedAndDescribed()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, snapshotDescription);
+
+    FakeChannels channels;
+    auto clock = std::make_shared<ManualClock>();
+    const DashboardControllerFactory factory = [&](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+        seams.clock = clock;
+        seams.channelFactory = channels.factory();
+        seams.random = std::make_shared<SystemRandomSource>(42);
+        return std::make_unique<DashboardController>(locale, seams);
+    };
+    // Built in the other language first, so that texts left from it would be caught.
+    AppStart start;
+    start.locale = QLocale(language == QLatin1String("es") ? QStringLiteral("en")
+                                                           : QStringLiteral("es"));
+    App app(m_theme, start, factory);
+    app.resize(1400, 900);
+    app.show();
+    // A device in test mode, so that the scenario chips and the snapshot button are on show.
+    FakeChannel *channel = channels.last();
+    QVERIFY(channel);
+    emit channel->ready();
+    QJsonObject frame = telemetryFrame(100);
+    frame.insert(QStringLiteral("status"),
+                 QJsonObject{{QStringLiteral("mock"), true},
+                             {QStringLiteral("mode"), QStringLiteral("left")}});
+    emit channel->textMessageReceived(frameText(frame));
+    app.setLocale(QLocale(language));
+    QCoreApplication::processEvents();
+
+    QList<QAccessibleInterface *> controls;
+    collectFocusable(QAccessible::queryAccessibleInterface(&app), controls);
+    QSet<QObject *> reached;
+    for (QAccessibleInterface *iface : std::as_const(controls)) {
+        QObject *object = iface->object();
+        reached.insert(object);
+        const QString where = QStringLiteral("%1 \"%2\"").arg(
+            QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+            object ? object->objectName() : QString());
+        QVERIFY2(!iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(where));
+        QVERIFY2(!iface->text(QAccessible::Description).trimmed().isEmpty(), qPrintable(where));
+    }
+
+    // The walk did reach the chips, the selector and the care buttons, in the language on show.
+    DashboardScreen &screen = *app.screen();
+    auto *posture = screen.findChild<PostureModePanel *>();
+    auto *scenarios = screen.findChild<MockScenarioPanel *>();
+    auto *care = screen.findChild<CareStrip *>();
+    auto *selector = screen.findChild<QWidget *>(QStringLiteral("windowSelector"));
+    QVERIFY(posture && scenarios && care && selector);
+    const AppLocalizations l10n{QLocale(language)};
+    const QList<std::pair<QWidget *, QString>> expected{
+        {posture->option(PatientPostureMode::seated),
+         l10n.text(QStringLiteral("a11y_posture_seated"))},
+        {posture->option(PatientPostureMode::supine),
+         l10n.text(QStringLiteral("a11y_posture_supine"))},
+        {selector, l10n.text(QStringLiteral("a11y_history_window_description"))},
+        {scenarios->chip(QStringLiteral("hotspot")),
+         l10n.text(QStringLiteral("a11y_mock_scenario"))},
+        {care->repositionedButton(), l10n.text(QStringLiteral("a11y_care_repositioned"))},
+        {care->logButton(), l10n.text(QStringLiteral("a11y_care_log"))},
+    };
+    for (const auto &[widget, description] : expected) {
+        QVERIFY2(reached.contains(widget), qPrintable(widget->objectName()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description),
+                 description);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(scenarios->chip(QStringLiteral("hotspot")))
+                 ->text(QAccessible::Name),
+             l10n.text(QStringLiteral("mock_hotspot")));
+    QCOMPARE(QAccessible::queryAccessibleInterface(selector)->text(QAccessible::Name),
+             l10n.text(QStringLiteral("a11y_history_window")));
+    // The snapshot button is found through the panel: it has no accessor of its own.
+    bool snapshotDescribed = false;
+    for (QAccessibleInterface *iface : std::as_const(controls))
+        snapshotDescribed |= iface->text(QAccessible::Description) == snapshotDescription;
+    QVERIFY(snapshotDescribed);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -2,7 +2,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
-//       [--scale 1|1.5|2]
+//       [--scale 1|1.5|2] [--theme light|dark]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -46,6 +46,7 @@ struct Options
     QString out;
     int width = 1400;
     QString lang;
+    ThemeMode theme = ThemeMode::light;
     PatientPostureMode posture = PatientPostureMode::supine;
     QString panel;
     quint64 seed = 7;
@@ -118,6 +119,8 @@ struct CommandLine
                               QStringLiteral("Device pixel ratio (1 to 4), as on a HiDPI screen; "
                                              "the picture has that many pixels per logical one."),
                               QStringLiteral("factor"), QStringLiteral("1")};
+    QCommandLineOption theme {QStringLiteral("theme"), QStringLiteral("light or dark."),
+                              QStringLiteral("theme"), QStringLiteral("light")};
     QCommandLineOption timeout {QStringLiteral("timeout"),
                                 QStringLiteral("With --device: seconds to wait at most."),
                                 QStringLiteral("seconds"), QStringLiteral("20")};
@@ -127,7 +130,8 @@ struct CommandLine
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
-                           disconnected, care, panel, device, frames, scenario, timeout, scale});
+                           disconnected, care, panel, device, frames, scenario, timeout, scale,
+                           theme});
     }
 };
 
@@ -159,6 +163,10 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!QStringList {QStringLiteral("es"), QStringLiteral("en"), QStringLiteral("fr")}.contains(
             options.lang))
         return QStringLiteral("--lang must be es, en or fr");
+    const QString theme = p.value(cl.theme);
+    if (theme != QLatin1String("light") && theme != QLatin1String("dark"))
+        return QStringLiteral("--theme must be light or dark");
+    options.theme = theme == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light;
     const QString posture = p.value(cl.posture);
     if (posture != QLatin1String("seated") && posture != QLatin1String("supine"))
         return QStringLiteral("--posture must be seated or supine");
@@ -472,7 +480,7 @@ int main(int argc, char *argv[])
 
     const bool online = options.deviceUrl.has_value();
     const auto clock = std::make_shared<OfflineClock>();
-    const Theme theme(loadFonts());
+    const Theme theme(loadFonts(), options.theme);
     applyApplicationTheme(application, theme);
     App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
     window.resize(options.width, 900);

@@ -312,6 +312,17 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_band_2", u"green, medium pressure"},
     {u"a11y_band_3", u"yellow, high pressure"},
     {u"a11y_band_4", u"red, very high pressure"},
+    {u"a11y_posture_seated", u"Interprets the map and the sensors for a seated person."},
+    {u"a11y_posture_supine", u"Interprets the map and the sensors for a person lying down."},
+    {u"a11y_history_window", u"History window"},
+    {u"a11y_history_window_description", u"Length of the history shown in the charts and figures; the arrow keys change it."},
+    {u"a11y_mock_scenario", u"Asks the device to play this test scenario."},
+    {u"a11y_snapshot", u"Asks the device for a reading now."},
+    {u"a11y_care_repositioned", u"Records that the person has just been repositioned and restarts the countdown."},
+    {u"a11y_care_acknowledge", u"Confirms that the current alert has been seen."},
+    {u"a11y_care_interval", u"Time between repositionings for the current posture."},
+    {u"a11y_care_log", u"Shows the record of repositionings and alerts."},
+    {u"a11y_trend_chart", u"Line chart of the history window; pointing at a moment shows its values."},
     // [end desktop]
 
     // [recording] Recording, replay, export and shift report.

@@ -312,6 +312,17 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_band_2", u"verde, presión media"},
     {u"a11y_band_3", u"amarillo, presión alta"},
     {u"a11y_band_4", u"rojo, presión muy alta"},
+    {u"a11y_posture_seated", u"Interpreta el mapa y los sensores para una persona sentada."},
+    {u"a11y_posture_supine", u"Interpreta el mapa y los sensores para una persona acostada."},
+    {u"a11y_history_window", u"Ventana del historial"},
+    {u"a11y_history_window_description", u"Duración del historial que muestran las gráficas y las cifras; las flechas la cambian."},
+    {u"a11y_mock_scenario", u"Pide al dispositivo que reproduzca este escenario de prueba."},
+    {u"a11y_snapshot", u"Pide al dispositivo una lectura ahora."},
+    {u"a11y_care_repositioned", u"Registra que la persona acaba de cambiar de posición y reinicia la cuenta atrás."},
+    {u"a11y_care_acknowledge", u"Confirma que se ha visto el aviso actual."},
+    {u"a11y_care_interval", u"Tiempo entre cambios de posición para la postura actual."},
+    {u"a11y_care_log", u"Muestra el registro de cambios de posición y avisos."},
+    {u"a11y_trend_chart", u"Gráfica de líneas de la ventana del historial; al señalar un momento se muestran sus valores."},
     // [end desktop]
 
     // [recording] Recording, replay, export and shift report.

@@ -313,6 +313,17 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_band_2", u"vert, pression moyenne"},
     {u"a11y_band_3", u"jaune, pression élevée"},
     {u"a11y_band_4", u"rouge, pression très élevée"},
+    {u"a11y_posture_seated", u"Interprète la carte et les capteurs pour une personne assise."},
+    {u"a11y_posture_supine", u"Interprète la carte et les capteurs pour une personne allongée."},
+    {u"a11y_history_window", u"Fenêtre de l'historique"},
+    {u"a11y_history_window_description", u"Durée de l'historique affiché dans les graphiques et les chiffres ; les flèches la modifient."},
+    {u"a11y_mock_scenario", u"Demande à l'appareil de jouer ce scénario de test."},
+    {u"a11y_snapshot", u"Demande une mesure à l'appareil maintenant."},
+    {u"a11y_care_repositioned", u"Enregistre que la personne vient d'être changée de position et relance le compte à rebours."},
+    {u"a11y_care_acknowledge", u"Confirme que l'alerte en cours a été vue."},
+    {u"a11y_care_interval", u"Temps entre deux changements de position pour la posture actuelle."},
+    {u"a11y_care_log", u"Affiche le registre des changements de position et des alertes."},
+    {u"a11y_trend_chart", u"Graphique en courbes de la fenêtre de l'historique ; pointer un moment affiche ses valeurs."},
     // [end desktop]
 
     // [recording] Recording, replay, export and shift report.

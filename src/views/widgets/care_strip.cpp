@@ -24,11 +24,6 @@ using namespace std::chrono;
 
 namespace {
 
-QColor amber()
-{
-    return QColor::fromRgba(0xFFB54708);
-}
-
 template<typename Setter, typename Value>
 void setIfChanged(const Value &current, const Value &next, Setter set)
 {
@@ -235,7 +230,7 @@ QColor CareStrip::stateColor(CareState state, const Palette &palette)
     case CareState::onSchedule:
         return palette.green;
     case CareState::dueSoon:
-        return amber();
+        return palette.amber;
     case CareState::overdue:
         return palette.orange;
     case CareState::severelyOverdue:
@@ -287,6 +282,18 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         m_interval->setCurrentIndex(index);
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
+    // Refreshed every second: the accessible texts are set only when the language changed them.
+    const auto describe = [&l10n](QWidget *control, const char *key) {
+        const QString description = l10n.text(QLatin1String(key));
+        if (control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    };
+    describe(m_repositioned, "a11y_care_repositioned");
+    describe(m_acknowledge, "a11y_care_acknowledge");
+    describe(m_interval, "a11y_care_interval");
+    describe(m_logButton, "a11y_care_log");
+    if (m_interval->accessibleName() != m_intervalLabel->text())
+        m_interval->setAccessibleName(m_intervalLabel->text());
     setIfChanged(m_zonesTitle->text(), l10n.text(QStringLiteral("care_zones_title")),
                  [this](const QString &t) { m_zonesTitle->setText(t); });
     setIfChanged(m_note->text(), l10n.text(QStringLiteral("care_decision_support")),
@@ -405,11 +412,8 @@ void CareStrip::paintEvent(QPaintEvent *)
     BoxStyle style = outlinedSurfaceStyle(palette, 20, false);
     if (m_alertLook) {
         // The alert colour covers the strip, lightly enough to keep the text readable.
-        QColor tint = m_accent;
-        tint.setAlpha(m_state == CareState::severelyOverdue ? 40 : 28);
-        style.fill = QColor::fromRgbF(1 - (1 - tint.redF()) * tint.alphaF(),
-                                      1 - (1 - tint.greenF()) * tint.alphaF(),
-                                      1 - (1 - tint.blueF()) * tint.alphaF());
+        style.fill = blendOver(m_accent, m_state == CareState::severelyOverdue ? 40 : 28,
+                               palette.surface);
         style.border = m_accent;
         style.borderWidth = 2;
     }

@@ -58,6 +58,10 @@ QWidget *sectionWithGap(QWidget *child, int gap)
 class LanguageMenuStyle final : public QProxyStyle
 {
 public:
+    explicit LanguageMenuStyle(const Palette &palette)
+        : m_palette(palette)
+    { }
+
     static constexpr int verticalPadding = 14;
     static constexpr int rightPadding = 28;
     static constexpr int menuVerticalMargin = 6;
@@ -99,8 +103,8 @@ public:
     {
         if (element == PE_PanelMenu || element == PE_FrameMenu) {
             painter->save();
-            painter->setPen(QPen(QColor::fromRgba(0xFFE9EEF5), 1));
-            painter->setBrush(element == PE_PanelMenu ? QBrush(Qt::white) : QBrush());
+            painter->setPen(QPen(m_palette.outline, 1));
+            painter->setBrush(element == PE_PanelMenu ? QBrush(m_palette.surface) : QBrush());
             painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();
             return;
@@ -117,19 +121,25 @@ public:
             return;
         }
         painter->save();
-        painter->fillRect(item->rect, Qt::white);
-        if ((item->state & State_Selected) && (item->state & State_Enabled))
-            painter->fillRect(item->rect, QColor(11, 78, 162, 20));
+        painter->fillRect(item->rect, m_palette.surface);
+        if ((item->state & State_Selected) && (item->state & State_Enabled)) {
+            QColor hover = m_palette.primary;
+            hover.setAlpha(m_palette.surface.lightness() < 128 ? 48 : 20);
+            painter->fillRect(item->rect, hover);
+        }
         const QRect icon = LanguageSelector::menuIconRect(item->rect);
         item->icon.paint(painter, icon);
         const QRect text(icon.right() + 1 + LanguageSelector::menuIconGap, item->rect.top(),
                          item->rect.right() - icon.right() - LanguageSelector::menuIconGap,
                          item->rect.height());
         painter->setFont(item->font);
-        painter->setPen(QColor::fromRgba(0xFF101828));
+        painter->setPen(m_palette.text);
         painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
         painter->restore();
     }
+
+private:
+    Palette m_palette;
 };
 
 } // namespace
@@ -161,7 +171,7 @@ void LanguageSelector::refresh(const QLocale &locale, const AppLocalizations &l1
     if (!m_menu) {
         m_menu = new QMenu(this);
         m_menu->setFont(m_theme.font(Theme::bodyLarge));
-        auto *style = new LanguageMenuStyle;
+        auto *style = new LanguageMenuStyle(m_theme.palette());
         style->setParent(m_menu);
         m_menu->setStyle(style);
     }
@@ -276,9 +286,14 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
                                 | Qt::ImhNoPredictiveText);
     m_edit->setPlaceholderText(DashboardHeader::urlHint());
     m_edit->setAccessibleName(label());
-    m_edit->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; color: #101828;"
-        " selection-background-color: rgba(11, 78, 162, 60); selection-color: #101828; }"));
+    const Palette &palette = theme.palette();
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
+                       " selection-background-color: rgba(%2, %3, %4, 60); selection-color: %1; }")
+            .arg(palette.text.name())
+            .arg(palette.primary.red())
+            .arg(palette.primary.green())
+            .arg(palette.primary.blue()));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &UrlField::submitted);
 

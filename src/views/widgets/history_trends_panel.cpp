@@ -140,24 +140,24 @@ QString formatWholeNumber(double value)
     return QString::number(static_cast<qint64>(std::llround(value)));
 }
 
-QColor trendStatusColor(TemperatureTrendStatus status)
+QColor trendStatusColor(TemperatureTrendStatus status, const Palette &palette)
 {
     switch (status) {
     case TemperatureTrendStatus::insufficientData:
-        return QColor::fromRgba(0xFF667085);
+        return palette.secondaryText;
     case TemperatureTrendStatus::stable:
-        return QColor::fromRgba(0xFF1EC997);
+        return palette.green;
     case TemperatureTrendStatus::elevated:
     case TemperatureTrendStatus::rapidRise:
-        return QColor::fromRgba(0xFFFF9500);
+        return palette.orange;
     case TemperatureTrendStatus::low:
     case TemperatureTrendStatus::rapidDrop:
-        return QColor::fromRgba(0xFF0B4EA2);
+        return palette.primary;
     case TemperatureTrendStatus::rising:
     case TemperatureTrendStatus::dropping:
-        return QColor::fromRgba(0xFF00A6D6);
+        return palette.cyan;
     }
-    return QColor::fromRgba(0xFF667085);
+    return palette.secondaryText;
 }
 
 QString trendStatusIcon(TemperatureTrendStatus status)
@@ -489,7 +489,7 @@ void HistoryTrendsPanel::setTrendTile(TrendTile &tile, const NtcTrend &trend,
                                       const QString &sensorLabel, const AppLocalizations &l10n)
 {
     const TemperatureTrendStatus status = trend.status();
-    const QColor color = trendStatusColor(status);
+    const QColor color = trendStatusColor(status, m_theme.palette());
     BoxStyle style = tile.box->boxStyle();
     style.fill = withAlpha(color, trendTintAlpha);
     style.border = withAlpha(color, trendBorderAlpha);
@@ -525,6 +525,9 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
     m_header->setTitle(l10n.text(QStringLiteral("history_trends")));
     m_header->setSubtitle(l10n.text(QStringLiteral("history_subtitle")));
     m_selector->setSelected(window);
+    m_selector->setAccessibleName(l10n.text(QStringLiteral("a11y_history_window")));
+    m_selector->setAccessibleDescription(
+        l10n.text(QStringLiteral("a11y_history_window_description")));
 
     if (!summary.isWindowComplete()) {
         const bool anySample =
@@ -629,4 +632,6 @@ void HistoryTrendsPanel::setTrendSeries(const TrendSeriesSet &series, PatientPos
     }
     m_charts[2]->setTitle(l10n.text(QStringLiteral("chart_temperatures")));
     m_charts[2]->setLines(temperatureLines, series.range);
+    for (TrendChart *chart : m_charts)
+        chart->setDescription(l10n.text(QStringLiteral("a11y_trend_chart")));
 }

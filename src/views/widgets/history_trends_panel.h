@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enums.h"
+#include "views/widgets/common/theme.h"
 
 #include <QColor>
 #include <QList>
@@ -36,7 +37,7 @@ QString formatTemperatureChange(double change);
 QString formatWholeNumber(double value);
 
 // Colour and rounded material icon of a trend status.
-QColor trendStatusColor(TemperatureTrendStatus status);
+QColor trendStatusColor(TemperatureTrendStatus status, const Palette &palette = Palette{});
 QString trendStatusIcon(TemperatureTrendStatus status);
 
 // The history summary for the selected window: a window selector, a notice while the window is

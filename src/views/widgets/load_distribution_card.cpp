@@ -23,10 +23,13 @@
 class ShareBar final : public QWidget
 {
 public:
-    ShareBar(QColor fill, QColor rest, bool evenTick, QWidget *parent = nullptr)
+    ShareBar(QColor fill, QColor rest, QColor track, QColor tick, bool evenTick,
+             QWidget *parent = nullptr)
         : QWidget(parent)
         , m_fill(fill)
         , m_rest(rest)
+        , m_track(track)
+        , m_tick(tick)
         , m_evenTick(evenTick)
     {
         setFixedHeight(10);
@@ -54,20 +57,22 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(track, radius, radius);
         painter.setClipPath(shape);
-        painter.fillRect(track, m_percent ? m_rest : QColor::fromRgba(0xFFE9EEF5));
+        painter.fillRect(track, m_percent ? m_rest : m_track);
         if (m_percent) {
             const qreal split = track.width() * std::clamp(*m_percent, 0.0, 100.0) / 100.0;
             painter.fillRect(QRectF(track.left(), track.top(), split, track.height()), m_fill);
         }
         if (m_evenTick) {
             painter.fillRect(QRectF(track.center().x() - 1, track.top(), 2, track.height()),
-                             Qt::white);
+                             m_tick);
         }
     }
 
 private:
     QColor m_fill;
     QColor m_rest;
+    QColor m_track;
+    QColor m_tick;
     bool m_evenTick;
     std::optional<double> m_percent;
 };
@@ -167,7 +172,8 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
     sides->addWidget(m_rightText, 0, Qt::AlignRight);
     column->addLayout(sides);
     column->addSpacing(4);
-    m_balanceBar = new ShareBar(palette.primary, palette.cyan, true);
+    m_balanceBar
+        = new ShareBar(palette.primary, palette.cyan, palette.outline, palette.surface, true);
     m_balanceBar->setObjectName(QStringLiteral("balanceBar"));
     column->addWidget(m_balanceBar);
     column->addSpacing(16);
@@ -192,7 +198,8 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
         row.name = new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
                                    palette.text, 1);
         row.name->setObjectName(QStringLiteral("zoneName%1").arg(i));
-        row.bar = new ShareBar(palette.primary, palette.outline, false);
+        row.bar = new ShareBar(palette.primary, palette.outline, palette.outline, palette.surface,
+                               false);
         row.bar->setObjectName(QStringLiteral("zoneBar%1").arg(i));
         row.percent = new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::Bold),
                                       palette.secondaryText, 1);

@@ -87,11 +87,13 @@ void MockScenarioPanel::refresh(const std::optional<QString> &remoteMode,
     m_snapshot->setIconName(snapshotBusy ? QStringLiteral("hourglass_top")
                                          : QStringLiteral("camera"));
     m_snapshot->setEnabled(!snapshotBusy);
+    m_snapshot->setAccessibleDescription(l10n.text(QStringLiteral("a11y_snapshot")));
     m_snapshot->updateGeometry();
     for (int i = 0; i < m_chips.size(); ++i) {
         const QString &name = scenarioNames().at(i);
         ChoiceChip *chip = m_chips.at(i);
         chip->setText(l10n.text(mockModeKey(name)));
+        chip->setAccessibleDescription(l10n.text(QStringLiteral("a11y_mock_scenario")));
         chip->setSelected(remoteMode.has_value() && *remoteMode == name);
         chip->updateGeometry();
     }

@@ -247,6 +247,8 @@ void PostureModePanel::refresh(PatientPostureMode mode, const AppLocalizations &
     m_description->setText(l10n.text(QStringLiteral("interpretation_description")));
     m_seated->setLabel(l10n.text(QStringLiteral("seated")));
     m_supine->setLabel(l10n.text(QStringLiteral("supine")));
+    m_seated->setAccessibleDescription(l10n.text(QStringLiteral("a11y_posture_seated")));
+    m_supine->setAccessibleDescription(l10n.text(QStringLiteral("a11y_posture_supine")));
     m_seated->setSelected(mode == PatientPostureMode::seated);
     m_supine->setSelected(mode == PatientPostureMode::supine);
 }

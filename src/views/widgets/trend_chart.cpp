@@ -147,6 +147,12 @@ TrendChart::TrendChart(const Theme &theme, QWidget *parent)
 void TrendChart::setTitle(const QString &title)
 {
     m_title->setText(title);
+    m_plot->setAccessibleName(title);
+}
+
+void TrendChart::setDescription(const QString &description)
+{
+    m_plot->setAccessibleDescription(description);
 }
 
 void TrendChart::setValueAxis(const ChartValueAxis &axis)

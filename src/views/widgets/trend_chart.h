@@ -51,6 +51,8 @@ public:
     explicit TrendChart(const Theme &theme, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
+    // What a screen reader says about the plot, besides its title.
+    void setDescription(const QString &description);
     void setValueAxis(const ChartValueAxis &axis);
     // Replaces the lines and the time span shown; draws again at once when `replotNow`.
     void setLines(const QList<ChartLine> &lines, std::optional<std::pair<double, double>> range,

@@ -48,7 +48,9 @@ void ChoiceChip::paintEvent(QPaintEvent *)
     const Palette &palette = m_theme.palette();
     BoxStyle style;
     style.radius = cornerRadius;
-    style.fill = m_selected ? QColor::fromRgba(0x2600A6D6) : QColor(Qt::transparent);
+    QColor selectedFill = palette.cyan;
+    selectedFill.setAlpha(0x26);
+    style.fill = m_selected ? selectedFill : QColor(Qt::transparent);
     style.border = palette.outline;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintBox(painter, box, style);

@@ -69,29 +69,29 @@ void InfoPill::paintEvent(QPaintEvent *)
                      metrics.elidedText(m_label, Qt::ElideRight, textWidth + 0.5));
 }
 
-PillLook connectionChipLook(Esp32ConnectionStatus status)
+PillLook connectionChipLook(Esp32ConnectionStatus status, const Palette &palette)
 {
     switch (status) {
     case Esp32ConnectionStatus::connecting:
-        return {QStringLiteral("sync"), QStringLiteral("connecting"), QColor::fromRgba(0xFFFF9500)};
+        return {QStringLiteral("sync"), QStringLiteral("connecting"), palette.orange};
     case Esp32ConnectionStatus::connected:
         return {QStringLiteral("sensors"), QStringLiteral("connected"),
-                QColor::fromRgba(0xFF1EC997)};
+                palette.green};
     case Esp32ConnectionStatus::disconnected:
         return {QStringLiteral("wifi_off"), QStringLiteral("disconnected"),
-                QColor::fromRgba(0xFF667085)};
+                palette.secondaryText};
     case Esp32ConnectionStatus::error:
         break;
     }
-    return {QStringLiteral("error_outline"), QStringLiteral("error"), QColor::fromRgba(0xFFFF3B30)};
+    return {QStringLiteral("error_outline"), QStringLiteral("error"), palette.red};
 }
 
-PillLook sourceBadgeLook(bool isSimulated)
+PillLook sourceBadgeLook(bool isSimulated, const Palette &palette)
 {
     if (isSimulated)
         return {QStringLiteral("auto_awesome"), QStringLiteral("SIM"),
-                QColor::fromRgba(0xFFFF9500)};
-    return {QStringLiteral("memory"), QStringLiteral("ESP32"), QColor::fromRgba(0xFF1EC997)};
+                palette.orange};
+    return {QStringLiteral("memory"), QStringLiteral("ESP32"), palette.green};
 }
 
 ConnectionChip::ConnectionChip(const Theme &theme, Esp32ConnectionStatus status,
@@ -105,7 +105,7 @@ ConnectionChip::ConnectionChip(const Theme &theme, Esp32ConnectionStatus status,
 void ConnectionChip::setStatus(Esp32ConnectionStatus status, const AppLocalizations &l10n)
 {
     m_status = status;
-    const PillLook look = connectionChipLook(status);
+    const PillLook look = connectionChipLook(status, this->theme().palette());
     set(look.icon, l10n.text(look.text), look.color);
 }
 
@@ -113,13 +113,13 @@ SourceBadge::SourceBadge(const Theme &theme, bool isSimulated, QWidget *parent)
     : InfoPill(theme, QString(), QString(), QColor(), parent)
     , m_isSimulated(isSimulated)
 {
-    const PillLook look = sourceBadgeLook(isSimulated);
+    const PillLook look = sourceBadgeLook(isSimulated, this->theme().palette());
     set(look.icon, look.text, look.color);
 }
 
 void SourceBadge::setSimulated(bool isSimulated)
 {
     m_isSimulated = isSimulated;
-    const PillLook look = sourceBadgeLook(isSimulated);
+    const PillLook look = sourceBadgeLook(isSimulated, this->theme().palette());
     set(look.icon, look.text, look.color);
 }

@@ -59,9 +59,9 @@ struct PillLook
 };
 
 // The connection chip's look for a link status; `text` is the catalog key.
-PillLook connectionChipLook(Esp32ConnectionStatus status);
+PillLook connectionChipLook(Esp32ConnectionStatus status, const Palette &palette = Palette{});
 // The source badge's look: "SIM" for simulated readings, "ESP32" otherwise.
-PillLook sourceBadgeLook(bool isSimulated);
+PillLook sourceBadgeLook(bool isSimulated, const Palette &palette = Palette{});
 
 // The link status as a pill.
 class ConnectionChip final : public InfoPill

@@ -1,5 +1,7 @@
 #include "views/widgets/common/theme.h"
 
+#include "core/settings/app_settings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -16,6 +18,50 @@ QColor Palette::textTone(const QColor &accent) const
     if (rgb == cyan.rgb())
         return cyanText;
     return accent;
+}
+
+Palette Palette::light()
+{
+    return Palette{};
+}
+
+Palette Palette::dark()
+{
+    Palette p;
+    p.primary = QColor::fromRgba(0xFF8AB4F8);
+    p.text = QColor::fromRgba(0xFFE6EAF0);
+    p.secondaryText = QColor::fromRgba(0xFFA3ADBB);
+    p.outline = QColor::fromRgba(0xFF2E3846);
+    p.pageBackground = QColor::fromRgba(0xFF0E131A);
+    p.surface = QColor::fromRgba(0xFF1A212B);
+    p.shadow = QColor::fromRgba(0x40000000);
+    p.onPrimary = QColor::fromRgba(0xFF0A1A33);
+    p.sensorSeries = {QColor::fromRgba(0xFF8AB4F8), QColor::fromRgba(0xFF4FD0F5),
+                      QColor::fromRgba(0xFFA996FB), QColor::fromRgba(0xFFF07DC4),
+                      QColor::fromRgba(0xFFD9B441)};
+    p.orangeText = QColor::fromRgba(0xFFFFAE42);
+    p.greenText = QColor::fromRgba(0xFF3DDBAA);
+    p.redText = QColor::fromRgba(0xFFFF7D75);
+    p.cyanText = QColor::fromRgba(0xFF4FD0F5);
+    p.amber = QColor::fromRgba(0xFFF5A524);
+    return p;
+}
+
+ThemeMode themeModeFor(ThemeChoice choice, QTime localTime)
+{
+    switch (choice) {
+    case ThemeChoice::light:
+        return ThemeMode::light;
+    case ThemeChoice::dark:
+        return ThemeMode::dark;
+    case ThemeChoice::followTimeOfDay:
+        break;
+    }
+    // An unknown time (never expected from the clock) keeps the day palette.
+    if (!localTime.isValid())
+        return ThemeMode::light;
+    const int hour = localTime.hour();
+    return hour >= nightStartHour || hour < dayStartHour ? ThemeMode::dark : ThemeMode::light;
 }
 
 qreal relativeLuminance(const QColor &color)
@@ -42,8 +88,10 @@ QColor blendOver(const QColor &color, int alpha, const QColor &background)
                   mix(color.blue(), background.blue()));
 }
 
-Theme::Theme(LoadedFonts fonts)
-    : m_fonts(std::move(fonts))
+Theme::Theme(LoadedFonts fonts, ThemeMode mode)
+    : m_palette(mode == ThemeMode::dark ? Palette::dark() : Palette::light())
+    , m_fonts(std::move(fonts))
+    , m_mode(mode)
 { }
 
 QFont Theme::font(const TextStyle &style) const

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QTime>
 #include <array>
+
+enum class ThemeChoice;
 
 // One entry of the type scale: size and line height in logical pixels, and the default weight.
 struct TextStyle
@@ -52,11 +55,30 @@ struct Palette
     QColor greenText = QColor::fromRgba(0xFF137E5F);
     QColor redText = QColor::fromRgba(0xFFD90C00);
     QColor cyanText = QColor::fromRgba(0xFF007799);
+    // The care strip's "due soon" colour, between the on-schedule green and the overdue orange.
+    QColor amber = QColor::fromRgba(0xFFB54708);
 
     // The colour to write small text in for an accent: its text tone for the four light
     // accents, the colour itself for any other (already dark enough).
     QColor textTone(const QColor &accent) const;
+
+    // The day palette (the values above) and its night counterpart: every colour keeps its
+    // meaning, the surfaces are dark and the text light. The four accent fills are the same in
+    // both, so a status colour means the same at any hour; their text tones are lighter at night
+    // so that small text keeps 4.5 : 1 on the dark surfaces.
+    static Palette light();
+    static Palette dark();
 };
+
+// Which palette the dashboard shows.
+enum class ThemeMode { light, dark };
+
+// The palette for the stored choice at a local time of day. `followTimeOfDay` is dark from
+// nightStart (20:00) up to dayStart (07:00) and light otherwise: a default for a ward whose
+// lights are dimmed at night, not a clinical figure.
+ThemeMode themeModeFor(ThemeChoice choice, QTime localTime);
+inline constexpr int nightStartHour = 20;
+inline constexpr int dayStartHour = 7;
 
 // WCAG 2 relative luminance of an opaque colour (0 for black, 1 for white).
 qreal relativeLuminance(const QColor &color);
@@ -65,8 +87,8 @@ qreal contrastRatio(const QColor &a, const QColor &b);
 // `color` at `alpha` (0..255) painted over the opaque `background`.
 QColor blendOver(const QColor &color, int alpha, const QColor &background);
 
-// The light theme of the dashboard: palette, type scale and the fonts found at start. One value,
-// made once by the shell and handed down to every panel; nothing reads it from a global.
+// The theme of the dashboard (light or dark): palette, type scale and the fonts found at start.
+// One value, made once by the shell and handed down to every panel; nothing reads it from a global.
 class Theme final
 {
 public:
@@ -93,7 +115,9 @@ public:
     static constexpr int outlinedButtonMinHeight = 48;
 
     Theme() = default;
-    explicit Theme(LoadedFonts fonts);
+    explicit Theme(LoadedFonts fonts, ThemeMode mode = ThemeMode::light);
+
+    ThemeMode mode() const { return m_mode; }
 
     const Palette &palette() const { return m_palette; }
     const LoadedFonts &fonts() const { return m_fonts; }
@@ -109,4 +133,5 @@ public:
 private:
     Palette m_palette;
     LoadedFonts m_fonts;
+    ThemeMode m_mode = ThemeMode::light;
 };
