@@ -33,21 +33,10 @@ struct RecordedCareEvent
     QString details;
 };
 
+// A state's stable name in the record: its catalog key without the "care_state_" prefix.
 QString careStateName(CareState state)
 {
-    switch (state) {
-    case CareState::onSchedule:
-        return QStringLiteral("on_schedule");
-    case CareState::dueSoon:
-        return QStringLiteral("due_soon");
-    case CareState::overdue:
-        return QStringLiteral("overdue");
-    case CareState::severelyOverdue:
-        return QStringLiteral("severely_overdue");
-    case CareState::paused:
-        return QStringLiteral("paused");
-    }
-    return {};
+    return careStateKey(state).mid(qsizetype(std::size("care_state_") - 1));
 }
 
 // A care event as the recording stores it: a stable kind and machine-readable details. Only turns
