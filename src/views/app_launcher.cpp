@@ -12,6 +12,10 @@
 #include "viewmodels/socket_url.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/settings_link.h"
+#include "views/widgets/clinical_layout.h"
+#include "views/widgets/live_dashboard_content.h"
+#include "views/widgets/temperature_section.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 
@@ -164,6 +168,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     SystemClockAndTimers recordingClock;
     RecordingSettings recordingSettings;
     recordingSettings.dataDir = folder.path();
+    recordingSettings.retention = std::chrono::days(stored.recordingRetentionDays);
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);
@@ -187,6 +192,10 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                              int(settings.interval(PatientPostureMode::seated).count()),
                              settings.alertSound());
                      });
+    screen.readingArea()->clinicalLayout()->temperatureSection()->setAsymmetryThreshold(
+        stored.asymmetryThresholdC);
+    // The Settings button: every choice applies at once and is stored as it is made.
+    SettingsLink settingsLink(screen, keeper);
     if (!stored.windowGeometry.isEmpty() && !window.restoreGeometry(stored.windowGeometry))
         qCWarning(lcSettings, "the stored window geometry is unusable; using the default size");
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &App::raiseToFront);

@@ -374,6 +374,39 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_note", u"Note"},
     {u"report_event_discarded_data", u"Data discarded"},
     // [end recording]
+
+    // [prefs] The settings window, the live theme and the names read out by assistive technology.
+    {u"settings", u"Settings"},
+    {u"a11y_settings", u"Opens the settings: theme, reconnection, repositioning, temperature asymmetry and recordings."},
+    {u"settings_section_display", u"Display"},
+    {u"settings_theme", u"Theme"},
+    {u"settings_theme_light", u"Light"},
+    {u"settings_theme_dark", u"Dark"},
+    {u"settings_theme_follow", u"Follow the time of day"},
+    {u"settings_theme_hours", u"Following the time of day, the dark theme is used from {start} to {end} and the light one the rest of the day."},
+    {u"a11y_settings_theme", u"Colours of the window; the change shows at once."},
+    {u"settings_section_connection", u"Connection"},
+    {u"settings_auto_reconnect", u"Reconnect automatically when the connection is lost"},
+    {u"a11y_settings_auto_reconnect", u"When on, the dashboard tries the device again by itself after losing the connection."},
+    {u"settings_section_repositioning", u"Repositioning"},
+    {u"settings_alert_sound", u"Sound when a repositioning is due"},
+    {u"a11y_settings_alert_sound", u"When on, an overdue repositioning is also announced with a sound."},
+    {u"settings_interval_supine", u"Interval lying down"},
+    {u"settings_interval_seated", u"Interval seated"},
+    {u"a11y_settings_interval", u"Time between repositionings for this posture, from 15 minutes to 4 hours."},
+    {u"settings_section_temperature", u"Temperatures"},
+    {u"settings_asymmetry_threshold", u"Asymmetry threshold (°C)"},
+    {u"a11y_settings_asymmetry_threshold", u"Smallest difference between paired sensors that is flagged, from 0.5 to 3.0 °C."},
+    {u"settings_section_recording", u"Recording"},
+    {u"settings_retention_days", u"Keep recordings for (days)"},
+    {u"a11y_settings_retention_days", u"Number of days finished recordings are kept, from 1 to 365."},
+    {u"settings_retention_next_start", u"Older sessions are deleted when recording starts; a change takes effect at the next start of the program."},
+    {u"settings_decision_support", u"Decision support: the intervals and the threshold are starting values to adapt to each person's care plan. They never replace clinical judgement."},
+    {u"settings_ok", u"OK"},
+    {u"a11y_settings_ok", u"Keeps the changes and closes the settings."},
+    {u"settings_cancel", u"Cancel"},
+    {u"a11y_settings_cancel", u"Undoes every change made in this window and closes it."},
+    // [end prefs]
 };
 // clang-format on
 

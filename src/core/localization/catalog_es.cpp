@@ -374,6 +374,39 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_note", u"Nota"},
     {u"report_event_discarded_data", u"Datos descartados"},
     // [end recording]
+
+    // [prefs] The settings window, the live theme and the names read out by assistive technology.
+    {u"settings", u"Ajustes"},
+    {u"a11y_settings", u"Abre los ajustes: tema, reconexión, cambios de posición, asimetría de temperatura y grabaciones."},
+    {u"settings_section_display", u"Pantalla"},
+    {u"settings_theme", u"Tema"},
+    {u"settings_theme_light", u"Claro"},
+    {u"settings_theme_dark", u"Oscuro"},
+    {u"settings_theme_follow", u"Según la hora del día"},
+    {u"settings_theme_hours", u"Según la hora del día, se usa el tema oscuro de {start} a {end} y el claro el resto del día."},
+    {u"a11y_settings_theme", u"Colores de la ventana; el cambio se ve al instante."},
+    {u"settings_section_connection", u"Conexión"},
+    {u"settings_auto_reconnect", u"Reconectar automáticamente si se pierde la conexión"},
+    {u"a11y_settings_auto_reconnect", u"Si está activado, el panel vuelve a intentar la conexión con el dispositivo por sí solo tras perderla."},
+    {u"settings_section_repositioning", u"Cambios de posición"},
+    {u"settings_alert_sound", u"Sonido cuando toca un cambio de posición"},
+    {u"a11y_settings_alert_sound", u"Si está activado, un cambio de posición atrasado se avisa también con un sonido."},
+    {u"settings_interval_supine", u"Intervalo acostado"},
+    {u"settings_interval_seated", u"Intervalo sentado"},
+    {u"a11y_settings_interval", u"Tiempo entre cambios de posición para esta postura, de 15 minutos a 4 horas."},
+    {u"settings_section_temperature", u"Temperaturas"},
+    {u"settings_asymmetry_threshold", u"Umbral de asimetría (°C)"},
+    {u"a11y_settings_asymmetry_threshold", u"Diferencia mínima entre sensores pares que se señala, de 0,5 a 3,0 °C."},
+    {u"settings_section_recording", u"Grabación"},
+    {u"settings_retention_days", u"Conservar las grabaciones (días)"},
+    {u"a11y_settings_retention_days", u"Número de días que se conservan las grabaciones terminadas, de 1 a 365."},
+    {u"settings_retention_next_start", u"Las sesiones más antiguas se borran al empezar a grabar; el cambio se aplica la próxima vez que se abra el programa."},
+    {u"settings_decision_support", u"Ayuda a la decisión: los intervalos y el umbral son valores de partida que se adaptan al plan de cuidados de cada persona. Nunca sustituyen el juicio clínico."},
+    {u"settings_ok", u"Aceptar"},
+    {u"a11y_settings_ok", u"Conserva los cambios y cierra los ajustes."},
+    {u"settings_cancel", u"Cancelar"},
+    {u"a11y_settings_cancel", u"Deshace todos los cambios hechos en esta ventana y la cierra."},
+    // [end prefs]
 };
 // clang-format on
 

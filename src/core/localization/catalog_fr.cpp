@@ -375,6 +375,39 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_note", u"Note"},
     {u"report_event_discarded_data", u"Données rejetées"},
     // [end recording]
+
+    // [prefs] The settings window, the live theme and the names read out by assistive technology.
+    {u"settings", u"Paramètres"},
+    {u"a11y_settings", u"Ouvre les paramètres : thème, reconnexion, repositionnements, asymétrie de température et enregistrements."},
+    {u"settings_section_display", u"Affichage"},
+    {u"settings_theme", u"Thème"},
+    {u"settings_theme_light", u"Clair"},
+    {u"settings_theme_dark", u"Sombre"},
+    {u"settings_theme_follow", u"Selon l'heure de la journée"},
+    {u"settings_theme_hours", u"Selon l'heure de la journée, le thème sombre est utilisé de {start} à {end} et le thème clair le reste du temps."},
+    {u"a11y_settings_theme", u"Couleurs de la fenêtre ; le changement s'affiche aussitôt."},
+    {u"settings_section_connection", u"Connexion"},
+    {u"settings_auto_reconnect", u"Se reconnecter automatiquement en cas de perte de connexion"},
+    {u"a11y_settings_auto_reconnect", u"Activé, le tableau de bord réessaie de lui-même de joindre l'appareil après une perte de connexion."},
+    {u"settings_section_repositioning", u"Repositionnements"},
+    {u"settings_alert_sound", u"Signal sonore quand un repositionnement est dû"},
+    {u"a11y_settings_alert_sound", u"Activé, un repositionnement en retard est aussi signalé par un son."},
+    {u"settings_interval_supine", u"Intervalle allongé"},
+    {u"settings_interval_seated", u"Intervalle assis"},
+    {u"a11y_settings_interval", u"Temps entre deux repositionnements pour cette posture, de 15 minutes à 4 heures."},
+    {u"settings_section_temperature", u"Températures"},
+    {u"settings_asymmetry_threshold", u"Seuil d'asymétrie (°C)"},
+    {u"a11y_settings_asymmetry_threshold", u"Plus petit écart signalé entre deux capteurs appariés, de 0,5 à 3,0 °C."},
+    {u"settings_section_recording", u"Enregistrement"},
+    {u"settings_retention_days", u"Conserver les enregistrements (jours)"},
+    {u"a11y_settings_retention_days", u"Nombre de jours pendant lesquels les enregistrements terminés sont conservés, de 1 à 365."},
+    {u"settings_retention_next_start", u"Les séances plus anciennes sont supprimées au début de l'enregistrement ; le changement prend effet au prochain démarrage du programme."},
+    {u"settings_decision_support", u"Aide à la décision : les intervalles et le seuil sont des valeurs de départ à adapter au plan de soins de chaque personne. Ils ne remplacent jamais le jugement clinique."},
+    {u"settings_ok", u"OK"},
+    {u"a11y_settings_ok", u"Conserve les modifications et ferme les paramètres."},
+    {u"settings_cancel", u"Annuler"},
+    {u"a11y_settings_cancel", u"Annule toutes les modifications faites dans cette fenêtre et la ferme."},
+    // [end prefs]
 };
 // clang-format on
 

@@ -2,6 +2,10 @@
 
 #include "core/settings/app_settings.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -93,6 +97,36 @@ Theme::Theme(LoadedFonts fonts, ThemeMode mode)
     , m_fonts(std::move(fonts))
     , m_mode(mode)
 { }
+
+void Theme::setMode(ThemeMode mode)
+{
+    m_mode = mode;
+    m_palette = mode == ThemeMode::dark ? Palette::dark() : Palette::light();
+}
+
+QEvent::Type themeChangeEventType()
+{
+    // Registered once per process; a constant, not state.
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+void announceThemeChange(QWidget *root)
+{
+    if (!root)
+        return;
+    // Children first, taken before any of them runs: a handler may add or remove widgets.
+    QList<QPointer<QWidget>> children;
+    for (QObject *child : root->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            children << widget;
+    }
+    for (const QPointer<QWidget> &child : std::as_const(children))
+        announceThemeChange(child);
+    QEvent event(themeChangeEventType());
+    QCoreApplication::sendEvent(root, &event);
+    root->update();
+}
 
 QFont Theme::font(const TextStyle &style) const
 {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QString>
 #include <QTime>
 #include <array>
 
 enum class ThemeChoice;
+class QWidget;
 
 // One entry of the type scale: size and line height in logical pixels, and the default weight.
 struct TextStyle
@@ -118,6 +120,10 @@ public:
     explicit Theme(LoadedFonts fonts, ThemeMode mode = ThemeMode::light);
 
     ThemeMode mode() const { return m_mode; }
+    // Changes the palette in place (the type scale and fonts stay). Widgets paint from the palette
+    // they hold a reference to; those that keep colours of their own take them again when told
+    // with announceThemeChange().
+    void setMode(ThemeMode mode);
 
     const Palette &palette() const { return m_palette; }
     const LoadedFonts &fonts() const { return m_fonts; }
@@ -135,3 +141,14 @@ private:
     LoadedFonts m_fonts;
     ThemeMode m_mode = ThemeMode::light;
 };
+
+// The event a widget receives after its theme's palette changed in place: a widget that copied
+// colours (into labels, icons, palettes or caches) takes them again from the theme.
+QEvent::Type themeChangeEventType();
+inline bool isThemeChange(const QEvent *event)
+{
+    return event->type() == themeChangeEventType();
+}
+// Sends the theme-change event to `root` and every widget inside it, children before their
+// parents: a panel that refreshes its children from its own state then has the last word.
+void announceThemeChange(QWidget *root);
