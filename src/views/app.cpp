@@ -100,5 +100,5 @@ void applyThemeChange(QApplication &application, const Theme &theme)
 {
     applyApplicationTheme(application, theme);
     for (QWidget *window : QApplication::topLevelWidgets())
-        announceThemeChange(window);
+        announceThemeChange(window, theme.previousPalette(), theme.palette());
 }

@@ -87,7 +87,11 @@ signals:
     // The user chose a language; the shell decides whether it changes anything.
     void localeChangeRequested(const QLocale &locale);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void applyTheme();
     void refreshControls();
     void refreshBanner();
     void refreshReadingArea();

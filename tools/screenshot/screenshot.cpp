@@ -2,7 +2,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
-//       [--scale 1|1.5|2] [--theme light|dark]
+//       [--scale 1|1.5|2] [--theme light|dark] [--live-switch]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -20,6 +20,8 @@
 #include "offline_device.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/settings_dialog.h"
+#include "core/localization/app_localizations.h"
 #include "viewmodels/care_controller.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
@@ -47,6 +49,8 @@ struct Options
     int width = 1400;
     QString lang;
     ThemeMode theme = ThemeMode::light;
+    // Built in the other theme and switched to --theme while open, as from the settings.
+    bool liveSwitch = false;
     PatientPostureMode posture = PatientPostureMode::supine;
     QString panel;
     quint64 seed = 7;
@@ -100,7 +104,7 @@ struct CommandLine
                                             "overdue, severely-overdue, paused, unverified, "
                                             "logged, not-confirmed or simulated."),
                              QStringLiteral("state")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load or temperatures."),
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures or settings (the settings window)."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -121,6 +125,9 @@ struct CommandLine
                               QStringLiteral("factor"), QStringLiteral("1")};
     QCommandLineOption theme {QStringLiteral("theme"), QStringLiteral("light or dark."),
                               QStringLiteral("theme"), QStringLiteral("light")};
+    QCommandLineOption liveSwitch {QStringLiteral("live-switch"),
+                                   QStringLiteral("Builds the window in the other theme and switches "
+                                                  "to --theme while it is open.")};
     QCommandLineOption timeout {QStringLiteral("timeout"),
                                 QStringLiteral("With --device: seconds to wait at most."),
                                 QStringLiteral("seconds"), QStringLiteral("20")};
@@ -131,7 +138,7 @@ struct CommandLine
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
-                           theme});
+                           theme, liveSwitch});
     }
 };
 
@@ -167,6 +174,7 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (theme != QLatin1String("light") && theme != QLatin1String("dark"))
         return QStringLiteral("--theme must be light or dark");
     options.theme = theme == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light;
+    options.liveSwitch = p.isSet(cl.liveSwitch);
     const QString posture = p.value(cl.posture);
     if (posture != QLatin1String("seated") && posture != QLatin1String("supine"))
         return QStringLiteral("--posture must be seated or supine");
@@ -178,10 +186,12 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     options.panel = p.value(cl.panel);
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
                       QStringLiteral("care"), QStringLiteral("history"),
-                      QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures")}
+                      QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures"),
+                      QStringLiteral("settings")}
              .contains(options.panel))
         return QStringLiteral(
-            "--panel must be page, header, posture, care, history, heatmap, load or temperatures");
+            "--panel must be page, header, posture, care, history, heatmap, load, temperatures or "
+            "settings");
     return std::nullopt;
 }
 
@@ -437,6 +447,21 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.readingArea()->clinicalLayout()->temperatureSection();
     else if (options.panel == QLatin1String("care"))
         target = screen.careStrip();
+    std::unique_ptr<SettingsDialog> settings;
+    if (options.panel == QLatin1String("settings")) {
+        // The settings window as it opens over the dashboard, at the chosen width.
+        settings = std::make_unique<SettingsDialog>(SettingsChoices{},
+                                                    AppLocalizations(QLocale(options.lang)),
+                                                    screen.window());
+        settings->show();
+        settle();
+        // Tall enough that nothing scrolls: the groups' own height plus the buttons.
+        const int content = settings->findChild<QScrollArea *>()->widget()->heightForWidth(
+            std::min(options.width, 700) - 24);
+        settings->resize(std::min(options.width, 700), std::max(content, 300) + 70);
+        settle();
+        target = settings.get();
+    }
     const QPixmap picture = target->grab();
     if (!picture.save(options.out, "PNG"))
         return fail(QStringLiteral("could not write %1").arg(options.out));
@@ -480,7 +505,8 @@ int main(int argc, char *argv[])
 
     const bool online = options.deviceUrl.has_value();
     const auto clock = std::make_shared<OfflineClock>();
-    const Theme theme(loadFonts(), options.theme);
+    const ThemeMode other = options.theme == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+    Theme theme(loadFonts(), options.liveSwitch ? other : options.theme);
     applyApplicationTheme(application, theme);
     App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
     window.resize(options.width, 900);
@@ -496,6 +522,11 @@ int main(int argc, char *argv[])
     if (error)
         return fail(*error);
     settle();
+    if (options.liveSwitch) {
+        theme.setMode(options.theme);
+        applyThemeChange(application, theme);
+        settle();
+    }
     fitWindowToPage(window, screen, options.width);
     return savePicture(options, screen);
 }

@@ -58,6 +58,7 @@ QWidget *sectionWithGap(QWidget *child, int gap)
 class LanguageMenuStyle final : public QProxyStyle
 {
 public:
+    // `palette` is the theme's own, which changes in place with the theme; it outlives the menu.
     explicit LanguageMenuStyle(const Palette &palette)
         : m_palette(palette)
     { }
@@ -139,7 +140,7 @@ public:
     }
 
 private:
-    Palette m_palette;
+    const Palette &m_palette;
 };
 
 } // namespace
@@ -286,14 +287,7 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
                                 | Qt::ImhNoPredictiveText);
     m_edit->setPlaceholderText(DashboardHeader::urlHint());
     m_edit->setAccessibleName(label());
-    const Palette &palette = theme.palette();
-    m_edit->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
-                       " selection-background-color: rgba(%2, %3, %4, 60); selection-color: %1; }")
-            .arg(palette.text.name())
-            .arg(palette.primary.red())
-            .arg(palette.primary.green())
-            .arg(palette.primary.blue()));
+    applyTextColors();
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &UrlField::submitted);
 
@@ -303,6 +297,28 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
     row->addWidget(new MaterialIcon(theme, QStringLiteral("settings_ethernet"), 24,
                                     theme.palette().secondaryText));
     row->addWidget(m_edit, 1);
+}
+
+void UrlField::applyTextColors()
+{
+    const Palette &palette = m_theme.palette();
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
+                       " selection-background-color: rgba(%2, %3, %4, 60); selection-color: %1; }")
+            .arg(palette.text.name())
+            .arg(palette.primary.red())
+            .arg(palette.primary.green())
+            .arg(palette.primary.blue()));
+}
+
+bool UrlField::event(QEvent *event)
+{
+    if (asThemeChange(event)) {
+        applyTextColors();
+        update();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QString UrlField::label() const

@@ -104,10 +104,13 @@ signals:
     void submitted();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyTextColors();
+
     const Theme &m_theme;
     QLineEdit *m_edit;
 };
