@@ -2,6 +2,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
+//       [--panel sessions --data-dir DIR]   (the sessions window over the recordings of DIR)
 //       [--scale 1|1.5|2] [--theme light|dark]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
@@ -29,6 +30,7 @@
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/load_distribution_card.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/sessions_dialog.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/temperature_section.h"
 
@@ -49,6 +51,7 @@ struct Options
     ThemeMode theme = ThemeMode::light;
     PatientPostureMode posture = PatientPostureMode::supine;
     QString panel;
+    QString dataDir;
     quint64 seed = 7;
     // Offline.
     bool sample = false;
@@ -100,7 +103,11 @@ struct CommandLine
                                             "overdue, severely-overdue, paused, unverified, "
                                             "logged, not-confirmed or simulated."),
                              QStringLiteral("state")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load or temperatures."),
+    QCommandLineOption dataDir {QStringLiteral("data-dir"),
+                                QStringLiteral("With --panel sessions: the data folder whose "
+                                               "recordings the sessions window lists."),
+                                QStringLiteral("dir")};
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures or sessions."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -131,7 +138,7 @@ struct CommandLine
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
-                           theme});
+                           theme, dataDir});
     }
 };
 
@@ -178,10 +185,14 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     options.panel = p.value(cl.panel);
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
                       QStringLiteral("care"), QStringLiteral("history"),
-                      QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures")}
+                      QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures"),
+                      QStringLiteral("sessions")}
              .contains(options.panel))
-        return QStringLiteral(
-            "--panel must be page, header, posture, care, history, heatmap, load or temperatures");
+        return QStringLiteral("--panel must be page, header, posture, care, history, heatmap, "
+                              "load, temperatures or sessions");
+    options.dataDir = p.value(cl.dataDir);
+    if ((options.panel == QLatin1String("sessions")) != p.isSet(cl.dataDir))
+        return QStringLiteral("--panel sessions and --data-dir go together");
     return std::nullopt;
 }
 
@@ -444,6 +455,20 @@ int savePicture(const Options &options, DashboardScreen &screen)
     return 0;
 }
 
+// The sessions window over a data folder, at the asked width; it only reads the recordings.
+int saveSessionsPicture(const Options &options)
+{
+    SessionsDialog dialog(options.dataDir, QLocale(options.lang));
+    dialog.resize(options.width, 560);
+    dialog.show();
+    settle();
+    const QPixmap picture = dialog.grab();
+    if (!picture.save(options.out, "PNG"))
+        return fail(QStringLiteral("could not write %1").arg(options.out));
+    std::printf("%s: %dx%d\n", qPrintable(options.out), picture.width(), picture.height());
+    return 0;
+}
+
 } // namespace
 
 // The scale factor must be set before the application object exists, so it is read from the
@@ -482,6 +507,8 @@ int main(int argc, char *argv[])
     const auto clock = std::make_shared<OfflineClock>();
     const Theme theme(loadFonts(), options.theme);
     applyApplicationTheme(application, theme);
+    if (options.panel == QLatin1String("sessions"))
+        return saveSessionsPicture(options);
     App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
     window.resize(options.width, 900);
     window.show();

@@ -409,6 +409,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_export_choose_folder", u"Choose the folder for readings.csv and events.csv"},
     {u"sessions_export_done", u"Exported {readings} readings and {events} events:\n{paths}"},
     {u"sessions_export_failed", u"The export failed: {error}"},
+    {u"sessions_export_overwrite", u"These files exist already and will be replaced:\n{paths}"},
     {u"sessions_report_choose_file", u"Save the shift report as"},
     {u"sessions_report_filter", u"PDF documents (*.pdf)"},
     {u"sessions_report_done", u"The shift report was written to {path}."},

@@ -409,6 +409,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_export_choose_folder", u"Elija la carpeta para readings.csv y events.csv"},
     {u"sessions_export_done", u"Se exportaron {readings} lecturas y {events} eventos:\n{paths}"},
     {u"sessions_export_failed", u"La exportación ha fallado: {error}"},
+    {u"sessions_export_overwrite", u"Estos archivos ya existen y se reemplazarán:\n{paths}"},
     {u"sessions_report_choose_file", u"Guardar el informe de turno como"},
     {u"sessions_report_filter", u"Documentos PDF (*.pdf)"},
     {u"sessions_report_done", u"El informe de turno se guardó en {path}."},

@@ -410,6 +410,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_export_choose_folder", u"Choisissez le dossier pour readings.csv et events.csv"},
     {u"sessions_export_done", u"{readings} mesures et {events} événements exportés :\n{paths}"},
     {u"sessions_export_failed", u"L’export a échoué : {error}"},
+    {u"sessions_export_overwrite", u"Ces fichiers existent déjà et seront remplacés :\n{paths}"},
     {u"sessions_report_choose_file", u"Enregistrer le rapport de poste sous"},
     {u"sessions_report_filter", u"Documents PDF (*.pdf)"},
     {u"sessions_report_done", u"Le rapport de poste a été enregistré dans {path}."},

@@ -73,6 +73,18 @@ void Recorder::recordEvent(const QString &kind, const QString &details)
     m_writer->pushEvent(RecordedEvent {m_clock.wallNow(), kind, details});
 }
 
+bool Recorder::recordNote(const QString &text)
+{
+    if (m_closed || !m_status.active || text.trimmed().isEmpty())
+        return false;
+    qsizetype length = std::min<qsizetype>(text.size(), maxNoteLength);
+    // Never half a character: a cut between a surrogate pair would store invalid text.
+    if (length < text.size() && length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    recordEvent(QStringLiteral("note"), text.left(length));
+    return true;
+}
+
 void Recorder::close()
 {
     if (m_closed)

@@ -32,11 +32,17 @@ public:
     void record(const MatReading &reading, const QString &source);
     // Records an event stamped with the clock's wall time.
     void recordEvent(const QString &kind, const QString &details = {});
+    // Longest note kept; a longer one is cut here.
+    static constexpr int maxNoteLength = 500;
+    // Records the carer's note, as typed (cut at maxNoteLength), as a `note` event. False, and
+    // nothing recorded, for a blank note or when recording has stopped.
+    bool recordNote(const QString &text);
     // Ends the session and writes everything queued; later calls are ignored.
     void close();
 
     RecordingStatus status() const { return m_status; }
     QString databasePath() const;
+    QString dataDir() const { return m_settings.dataDir; }
 
 signals:
     void statusChanged();

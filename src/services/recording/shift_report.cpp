@@ -291,8 +291,9 @@ QPageSize::PageSizeId reportPageSize(const QLocale &locale)
 
 QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
                          const AppLocalizations &l10n, std::optional<Timestamp> from,
-                         std::optional<Timestamp> to)
+                         std::optional<Timestamp> to, const ShiftReportCare &care)
 {
+    (void)care;
     ShiftSummary summary;
     if (!reader.forEachReading(session.id, from, to, [&summary](const MatReading &reading) {
             summary.add(reading);
