@@ -439,10 +439,12 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_care_state", u"Turn countdown state"},
     {u"report_event_care_alert_acknowledged", u"Alert acknowledged"},
     {u"sessions_cli_list", u"List the recorded sessions."},
-    {u"sessions_cli_export", u"Export session <id> as readings.csv and events.csv into the folder given as the argument."},
-    {u"sessions_cli_report", u"Write the shift report of session <id> to the PDF file given as the argument."},
+    {u"sessions_cli_export", u"Export the session with this number as readings.csv and events.csv into the folder given as the argument."},
+    {u"sessions_cli_report", u"Write the shift report of the session with this number to the PDF file given as the argument."},
     {u"sessions_cli_from", u"Export or report from this ISO 8601 time on."},
     {u"sessions_cli_to", u"Export or report up to this ISO 8601 time."},
+    {u"sessions_cli_value_number", u"number"},
+    {u"sessions_cli_value_time", u"time"},
     // [end sessions]
 };
 // clang-format on

@@ -439,10 +439,12 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_care_state", u"Estado de la cuenta atrás de cambios"},
     {u"report_event_care_alert_acknowledged", u"Alerta reconocida"},
     {u"sessions_cli_list", u"Muestra las sesiones grabadas."},
-    {u"sessions_cli_export", u"Exporta la sesión <id> como readings.csv y events.csv a la carpeta indicada como argumento."},
-    {u"sessions_cli_report", u"Escribe el informe de turno de la sesión <id> en el archivo PDF indicado como argumento."},
-    {u"sessions_cli_from", u"Exporta o informa a partir de esta hora ISO 8601."},
-    {u"sessions_cli_to", u"Exporta o informa hasta esta hora ISO 8601."},
+    {u"sessions_cli_export", u"Exporta la sesión con este número como readings.csv y events.csv a la carpeta indicada como argumento."},
+    {u"sessions_cli_report", u"Escribe el informe de turno de la sesión con este número en el archivo PDF indicado como argumento."},
+    {u"sessions_cli_from", u"Limita la exportación o el informe a partir de esta hora ISO 8601."},
+    {u"sessions_cli_to", u"Limita la exportación o el informe hasta esta hora ISO 8601."},
+    {u"sessions_cli_value_number", u"número"},
+    {u"sessions_cli_value_time", u"hora"},
     // [end sessions]
 };
 // clang-format on

@@ -440,10 +440,12 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_care_state", u"État du compte à rebours des retournements"},
     {u"report_event_care_alert_acknowledged", u"Alerte acquittée"},
     {u"sessions_cli_list", u"Affiche les sessions enregistrées."},
-    {u"sessions_cli_export", u"Exporte la session <id> en readings.csv et events.csv dans le dossier donné en argument."},
-    {u"sessions_cli_report", u"Écrit le rapport de poste de la session <id> dans le fichier PDF donné en argument."},
-    {u"sessions_cli_from", u"Exporte ou rapporte à partir de cette heure ISO 8601."},
-    {u"sessions_cli_to", u"Exporte ou rapporte jusqu’à cette heure ISO 8601."},
+    {u"sessions_cli_export", u"Exporte la session portant ce numéro en readings.csv et events.csv dans le dossier donné en argument."},
+    {u"sessions_cli_report", u"Écrit le rapport de poste de la session portant ce numéro dans le fichier PDF donné en argument."},
+    {u"sessions_cli_from", u"Limite l’export ou le rapport à partir de cette heure ISO 8601."},
+    {u"sessions_cli_to", u"Limite l’export ou le rapport jusqu’à cette heure ISO 8601."},
+    {u"sessions_cli_value_number", u"numéro"},
+    {u"sessions_cli_value_time", u"heure"},
     // [end sessions]
 };
 // clang-format on
