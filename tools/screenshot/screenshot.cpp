@@ -31,6 +31,7 @@
 #include "views/widgets/load_distribution_card.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/sessions_dialog.h"
+#include "services/recording/recorder.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/temperature_section.h"
 
@@ -105,7 +106,9 @@ struct CommandLine
                              QStringLiteral("state")};
     QCommandLineOption dataDir {QStringLiteral("data-dir"),
                                 QStringLiteral("With --panel sessions: the data folder whose "
-                                               "recordings the sessions window lists."),
+                                               "recordings the sessions window lists; otherwise "
+                                               "the dashboard records into it (which shows the "
+                                               "Sessions and Add note buttons)."),
                                 QStringLiteral("dir")};
     QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures or sessions."),
                               QStringLiteral("name"), QStringLiteral("page")};
@@ -191,8 +194,8 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
         return QStringLiteral("--panel must be page, header, posture, care, history, heatmap, "
                               "load, temperatures or sessions");
     options.dataDir = p.value(cl.dataDir);
-    if ((options.panel == QLatin1String("sessions")) != p.isSet(cl.dataDir))
-        return QStringLiteral("--panel sessions and --data-dir go together");
+    if (options.panel == QLatin1String("sessions") && !p.isSet(cl.dataDir))
+        return QStringLiteral("--panel sessions needs --data-dir");
     return std::nullopt;
 }
 
@@ -509,11 +512,21 @@ int main(int argc, char *argv[])
     applyApplicationTheme(application, theme);
     if (options.panel == QLatin1String("sessions"))
         return saveSessionsPicture(options);
+    // Declared before the window, so that the window (and its link to the recorder) goes first.
+    std::shared_ptr<ClockAndTimers> recordingClock;
+    std::unique_ptr<Recorder> recorder;
     App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
     window.resize(options.width, 900);
     window.show();
     window.setLocale(QLocale(options.lang));
     DashboardScreen &screen = *window.screen();
+    if (!options.dataDir.isEmpty()) {
+        RecordingSettings recording;
+        recording.dataDir = options.dataDir;
+        recordingClock = screen.controller().clock();
+        recorder = std::make_unique<Recorder>(recording, *recordingClock);
+        screen.setRecorder(recorder.get());
+    }
     screen.controller().setPostureMode(options.posture);
     settle();
 
