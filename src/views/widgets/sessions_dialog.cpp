@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -157,7 +158,11 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
         updateActions();
         updateRange();
     });
+    // Keyboard: arrows choose, Enter replays, Delete asks to delete.
     connect(m_table, &QTableWidget::cellActivated, this, [this] { replaySelected(); });
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &SessionsDialog::deleteSelected);
     connect(m_rangeCheck, &QCheckBox::toggled, this, [this](bool on) {
         m_from->setEnabled(on && selectedSession().has_value());
         m_to->setEnabled(on && selectedSession().has_value());
@@ -202,6 +207,7 @@ void SessionsDialog::showEvent(QShowEvent *event)
 {
     refresh();
     QDialog::showEvent(event);
+    m_table->setFocus();
 }
 
 bool SessionsDialog::recorderActive() const
