@@ -225,6 +225,8 @@ void SessionsWindowTest::exportReportAndDelete()
     QFile events(out.filePath(QStringLiteral("events.csv")));
     QVERIFY(events.open(QIODevice::ReadOnly));
     QVERIFY(events.readAll().contains("note,checked heels"));
+    // The list was read again after the export; the range chosen for the session stays.
+    QCOMPARE(dialog.rangeTo()->dateTime(), dialog.rangeFrom()->dateTime().addSecs(4));
 
     // Existing files are replaced only when the user agrees.
     answers.confirm = false;
@@ -260,7 +262,12 @@ void SessionsWindowTest::exportReportAndDelete()
     QVERIFY(answers.asked.last().contains(QStringLiteral("20 readings")));
     QCOMPARE(dialog.table()->rowCount(), 2);
     answers.confirm = true;
-    dialog.deleteSelected();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.selectedSessionId(), deviceSession);
+    dialog.activateWindow();
+    dialog.table()->setFocus();
+    QTest::keyClick(dialog.table(), Qt::Key_Delete); // the keyboard way
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
     QCOMPARE(dialog.table()->rowCount(), 1);
     QVERIFY(RecordingReader(dir.path()).session(deviceSession) == std::nullopt);

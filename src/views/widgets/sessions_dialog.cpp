@@ -348,9 +348,19 @@ void SessionsDialog::updateRange()
     QDateTime end = toDateTime(session->end);
     if (end.time().msec() != 0)
         end = end.addMSecs(1000 - end.time().msec());
+    const bool sameSession = m_rangeSession == session->id;
+    const bool toWasAtEnd = m_to->dateTime() == m_to->maximumDateTime();
     for (QDateTimeEdit *edit : {m_from, m_to}) {
         const QSignalBlocker blocker(edit);
         edit->setDateTimeRange(start, std::max(start, end));
+    }
+    m_rangeSession = session->id;
+    // The same session again (a refresh): the chosen range stays, and an end at the last reading
+    // follows a session that is still growing.
+    if (sameSession) {
+        if (toWasAtEnd)
+            m_to->setDateTime(m_to->maximumDateTime());
+        return;
     }
     m_from->setDateTime(start);
     m_to->setDateTime(std::max(start, end));
@@ -436,6 +446,7 @@ void SessionsDialog::exportSelected()
     QStringList shown;
     for (const QString &path : paths)
         shown << QDir::toNativeSeparators(path);
+    refresh();
     showMessage(l10n.text(QStringLiteral("sessions_export_done"),
                           {{QStringLiteral("readings"), result.readingRows},
                            {QStringLiteral("events"), result.eventRows},
@@ -481,6 +492,7 @@ void SessionsDialog::reportSelected()
                     true);
         return;
     }
+    refresh();
     showMessage(l10n.text(QStringLiteral("sessions_report_done"),
                           {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
                 false);

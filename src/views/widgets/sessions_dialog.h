@@ -104,6 +104,8 @@ private:
     Prompts m_prompts;
     RepositionSettings m_careSettings;
     PatientPostureMode m_posture = PatientPostureMode::supine;
+    // The session the range fields were set for: a refresh keeps the user's range for it.
+    std::optional<qint64> m_rangeSession;
     QList<SessionInfo> m_sessions; // newest first, the table's rows
     QString m_readError;
     bool m_messageIsError = false;
