@@ -268,7 +268,12 @@ void SessionsWindowTest::exportReportAndDelete()
     dialog.activateWindow();
     dialog.table()->setFocus();
     QTest::keyClick(dialog.table(), Qt::Key_Delete); // the keyboard way
+    // The recorder's writer deletes it; the window waits without blocking.
+    QVERIFY(dialog.isDeleting());
+    QVERIFY(!dialog.deleteButton()->isEnabled());
+    QTRY_VERIFY(!dialog.isDeleting());
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
+    QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(deviceSession));
     QCOMPARE(dialog.table()->rowCount(), 1);
     QVERIFY(RecordingReader(dir.path()).session(deviceSession) == std::nullopt);
     recorder.close();

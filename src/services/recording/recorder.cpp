@@ -85,6 +85,13 @@ bool Recorder::recordNote(const QString &text)
     return true;
 }
 
+bool Recorder::deleteSession(qint64 sessionId, SessionDeletionDone done)
+{
+    if (m_closed || m_status.fault != RecordingFault::none)
+        return false;
+    return m_writer->deleteSession(sessionId, std::move(done));
+}
+
 void Recorder::close()
 {
     if (m_closed)

@@ -59,7 +59,10 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStri
     return true;
 }
 
-SessionDeletion deleteOn(QSqlDatabase &db, qint64 sessionId, std::chrono::milliseconds busyTimeout)
+} // namespace
+
+SessionDeletion deleteRecordedSession(QSqlDatabase &db, qint64 sessionId,
+                                      std::chrono::milliseconds busyTimeout)
 {
     using Outcome = SessionDeletion::Outcome;
     QString error;
@@ -102,8 +105,6 @@ SessionDeletion deleteOn(QSqlDatabase &db, qint64 sessionId, std::chrono::millis
         return rollback({Outcome::failed, error});
     return {Outcome::deleted, {}};
 }
-
-} // namespace
 
 QString sessionDuration(std::chrono::microseconds span)
 {
@@ -160,7 +161,7 @@ SessionDeletion deleteRecordedSession(const QString &dataDir, qint64 sessionId,
         if (!db.open())
             result = {SessionDeletion::Outcome::failed, db.lastError().text()};
         else
-            result = deleteOn(db, sessionId, busyTimeout);
+            result = deleteRecordedSession(db, sessionId, busyTimeout);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

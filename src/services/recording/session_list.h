@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+
+class QSqlDatabase;
 
 class AppLocalizations;
 
@@ -50,3 +53,10 @@ struct SessionDeletion
 SessionDeletion deleteRecordedSession(const QString &dataDir, qint64 sessionId,
                                       std::chrono::milliseconds busyTimeout
                                       = std::chrono::milliseconds(2000));
+// The same on an open connection with no transaction in progress (the recorder's writer uses it
+// on its own thread, between its batches).
+SessionDeletion deleteRecordedSession(QSqlDatabase &db, qint64 sessionId,
+                                      std::chrono::milliseconds busyTimeout);
+
+// Called with the outcome of a deletion handed to the recorder, on the recorder's thread.
+using SessionDeletionDone = std::function<void(const SessionDeletion &)>;

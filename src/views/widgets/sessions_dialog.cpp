@@ -331,7 +331,7 @@ void SessionsDialog::updateActions()
     m_export->setEnabled(any);
     m_report->setEnabled(any);
     // An open session may still grow: the writer owns it until it ends.
-    m_delete->setEnabled(any && !session->endReason.isEmpty());
+    m_delete->setEnabled(any && !session->endReason.isEmpty() && !m_deleting);
     m_rangeCheck->setEnabled(any);
     m_from->setEnabled(any && m_rangeCheck->isChecked());
     m_to->setEnabled(any && m_rangeCheck->isChecked());
@@ -502,7 +502,7 @@ void SessionsDialog::deleteSelected()
 {
     const AppLocalizations l10n(m_locale);
     const std::optional<SessionInfo> session = selectedSession();
-    if (!session)
+    if (!session || m_deleting)
         return;
     const TextParams idParam = {{QStringLiteral("id"), session->id}};
     if (session->endReason.isEmpty()) {
@@ -518,7 +518,31 @@ void SessionsDialog::deleteSelected()
     if (!m_prompts.confirm(this, l10n.text(QStringLiteral("sessions_delete_confirm_title")),
                            question))
         return;
-    const SessionDeletion result = deleteRecordedSession(m_dataDir, session->id);
+    const qint64 id = session->id;
+    // With a live recorder, its writer deletes between two of its batches: the writer never
+    // waits for this deletion (a long one could otherwise make it give up and stop recording),
+    // and this window never waits for the disk.
+    if (recorderActive()) {
+        QPointer<SessionsDialog> self(this);
+        const bool queued = m_recorder->deleteSession(id, [self, id](const SessionDeletion &result) {
+            if (self)
+                self->deletionDone(id, result);
+        });
+        if (queued) {
+            m_deleting = true;
+            updateActions();
+            showMessage(l10n.text(QStringLiteral("sessions_delete_running"), idParam), false);
+            return;
+        }
+    }
+    deletionDone(id, deleteRecordedSession(m_dataDir, id));
+}
+
+void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &result)
+{
+    const AppLocalizations l10n(m_locale);
+    const TextParams idParam = {{QStringLiteral("id"), sessionId}};
+    m_deleting = false;
     refresh();
     switch (result.outcome) {
     case SessionDeletion::Outcome::deleted:
@@ -532,7 +556,7 @@ void SessionsDialog::deleteSelected()
         break;
     case SessionDeletion::Outcome::failed:
         showMessage(l10n.text(QStringLiteral("sessions_delete_failed"),
-                              {{QStringLiteral("id"), session->id},
+                              {{QStringLiteral("id"), sessionId},
                                {QStringLiteral("error"), result.error}}),
                     true);
         break;

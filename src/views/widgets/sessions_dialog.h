@@ -3,6 +3,7 @@
 #include "models/enums.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recording_types.h"
+#include "services/recording/session_list.h"
 
 #include <QDialog>
 #include <QLocale>
@@ -64,6 +65,8 @@ public:
     // The outcome of the last action, in words (success or error), and whether it was an error.
     QString messageText() const;
     bool isMessageError() const { return m_messageIsError; }
+    // A deletion is under way on the recorder's thread; the list is read again when it is done.
+    bool isDeleting() const { return m_deleting; }
 
     QTableWidget *table() const { return m_table; }
     QPushButton *refreshButton() const { return m_refresh; }
@@ -93,6 +96,7 @@ private:
     void updateActions();
     void updateRange();
     void showMessage(const QString &text, bool error);
+    void deletionDone(qint64 sessionId, const SessionDeletion &result);
     std::optional<SessionInfo> selectedSession() const;
     // The range chosen, or none for the whole session; false when the range is backwards.
     bool chosenRange(std::optional<Timestamp> &from, std::optional<Timestamp> &to);
@@ -109,6 +113,8 @@ private:
     QList<SessionInfo> m_sessions; // newest first, the table's rows
     QString m_readError;
     bool m_messageIsError = false;
+    // A deletion handed to the recorder's writer is under way.
+    bool m_deleting = false;
 
     QLabel *m_folder;
     QLabel *m_space;

@@ -45,6 +45,7 @@ private slots:
     void rowText_data();
     void rowText();
     void newestFirstAndSpace();
+    void deleteFinishedRefuseOpen_data();
     void deleteFinishedRefuseOpen();
     void deleteWithoutRecordings();
 };
@@ -145,10 +146,18 @@ void SessionListTest::newestFirstAndSpace()
              QStringLiteral("Recordings use 0 bytes on disk."));
 }
 
+void SessionListTest::deleteFinishedRefuseOpen_data()
+{
+    QTest::addColumn<bool>("throughWriter");
+    QTest::newRow("own connection beside the writer") << false;
+    QTest::newRow("on the writer's thread") << true;
+}
+
 // A finished session goes with its readings and events; the session being recorded is refused and
 // the writer, which shares the file, goes on recording into it.
 void SessionListTest::deleteFinishedRefuseOpen()
 {
+    QFETCH(bool, throughWriter);
     QTemporaryDir dir;
     const QString device = QStringLiteral("ws://127.0.0.1:8181");
     ManualClock clock;
@@ -174,12 +183,22 @@ void SessionListTest::deleteFinishedRefuseOpen()
     const qint64 open = sessions[1].id;
     QVERIFY(sessions[1].endReason.isEmpty());
 
-    QCOMPARE(deleteRecordedSession(dir.path(), open).outcome,
-             SessionDeletion::Outcome::refusedOpen);
-    QCOMPARE(deleteRecordedSession(dir.path(), finished).outcome,
-             SessionDeletion::Outcome::deleted);
-    QCOMPARE(deleteRecordedSession(dir.path(), finished).outcome,
-             SessionDeletion::Outcome::notFound);
+    auto remove = [&](qint64 id) {
+        if (!throughWriter)
+            return deleteRecordedSession(dir.path(), id).outcome;
+        std::optional<SessionDeletion> result;
+        if (!recorder.deleteSession(id, [&result](const SessionDeletion &done) { result = done; }))
+            return SessionDeletion::Outcome::failed;
+        // Readings keep coming while the writer deletes.
+        clock.advance(200ms);
+        recorder.record(sampleReading(99, clock.wallNow(), true), simulationSource());
+        if (!QTest::qWaitFor([&result] { return result.has_value(); }, 5000))
+            return SessionDeletion::Outcome::failed;
+        return result->outcome;
+    };
+    QCOMPARE(remove(open), SessionDeletion::Outcome::refusedOpen);
+    QCOMPARE(remove(finished), SessionDeletion::Outcome::deleted);
+    QCOMPARE(remove(finished), SessionDeletion::Outcome::notFound);
 
     QCOMPARE(count(dir.path(), QStringLiteral("SELECT count(*) FROM readings WHERE session_id = %1")
                                    .arg(finished)),
@@ -200,7 +219,7 @@ void SessionListTest::deleteFinishedRefuseOpen()
     sessions = RecordingReader(dir.path()).sessions();
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions[0].id, open);
-    QCOMPARE(sessions[0].readingCount, 15);
+    QCOMPARE(sessions[0].readingCount, throughWriter ? 18 : 15);
     QCOMPARE(sessions[0].endReason, QStringLiteral("closed"));
     QCOMPARE(queryScalar(QDir(dir.path()).filePath(recordingFileName()),
                          QStringLiteral("PRAGMA integrity_check"))
