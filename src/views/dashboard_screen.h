@@ -23,6 +23,7 @@ class QScrollArea;
 class Recorder;
 class RecordingBanner;
 class RecordingLink;
+class SessionsDialog;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -80,12 +81,24 @@ public:
     void setRecorder(Recorder *recorder);
     RecordingBanner *recordingBanner() const { return m_recordingBanner; }
 
+    // The sessions window of the recorder's data folder: opened (and raised) by the header's
+    // Sessions button; none before it was first opened, or without a recorder.
+    void openSessions();
+    SessionsDialog *sessionsDialog() const { return m_sessionsDialog; }
+    // Asks the carer for a note (the care strip's Add note); returns it, or none when cancelled.
+    // Tests answer instead of the platform's input dialog.
+    using NotePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &title,
+                                                           const QString &label, int maxLength)>;
+    void setNotePrompt(NotePrompt prompt);
+
     // Applies the text of the URL field (Apply URL, Enter in the field).
     ApplyUrlResult handleApplySocketUrl();
 
 signals:
     // The user chose a language; the shell decides whether it changes anything.
     void localeChangeRequested(const QLocale &locale);
+    // The user picked Replay for a recorded session in the sessions window.
+    void sessionReplayRequested(qint64 sessionId);
 
 protected:
     bool event(QEvent *event) override;
@@ -100,6 +113,7 @@ private:
     void refreshCareInputs();
     void refreshCareStrip();
     void announceCareAlert(CareState level);
+    void addNote();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -119,6 +133,8 @@ private:
     RecordingBanner *m_recordingBanner;
     Recorder *m_recorder = nullptr;
     RecordingLink *m_recordingLink = nullptr;
+    SessionsDialog *m_sessionsDialog = nullptr;
+    NotePrompt m_notePrompt;
     CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;

@@ -395,6 +395,8 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
                                    QStringLiteral("wifi_tethering"), QString()))
     , m_simulate(new ActionButton(theme, ActionButton::Kind::filled, QStringLiteral("auto_awesome"),
                                   QString()))
+    , m_sessions(new ActionButton(theme, ActionButton::Kind::outlined,
+                                  QStringLiteral("folder_open"), QString()))
     , m_settings(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("settings"),
                                   QString()))
 {
@@ -435,6 +437,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     buttons->addWidget(m_applyUrl);
     buttons->addWidget(m_reconnect);
     buttons->addWidget(m_simulate);
+    buttons->addWidget(m_sessions);
     buttons->addWidget(m_settings);
 
     auto *row = new FlowLayout(blockSpacing, blockSpacing, this);
@@ -450,6 +453,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     connect(m_reconnect, &QAbstractButton::clicked, this, &DashboardHeader::reconnectRequested);
     connect(m_simulate, &QAbstractButton::clicked, this,
             &DashboardHeader::toggleSimulationRequested);
+    connect(m_sessions, &QAbstractButton::clicked, this, &DashboardHeader::sessionsRequested);
     connect(m_settings, &QAbstractButton::clicked, this, &DashboardHeader::settingsRequested);
     connect(m_mockPanel, &MockScenarioPanel::snapshotRequested, this,
             &DashboardHeader::snapshotRequested);
@@ -489,6 +493,8 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
     describe(m_applyUrl, "a11y_apply_url");
     describe(m_reconnect, "a11y_reconnect");
     describe(m_simulate, "a11y_simulate");
+    m_sessions->setText(l10n.text(QStringLiteral("sessions_button")));
+    describe(m_sessions, "sessions_a11y_button");
     describe(m_settings, "a11y_settings");
     describe(m_errorLabel, "a11y_error_message");
 

@@ -144,6 +144,7 @@ public:
     ActionButton *applyUrlButton() const { return m_applyUrl; }
     ActionButton *reconnectButton() const { return m_reconnect; }
     ActionButton *simulateButton() const { return m_simulate; }
+    ActionButton *sessionsButton() const { return m_sessions; }
     ActionButton *settingsButton() const { return m_settings; }
     MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
     ElidedLabel *errorLabel() const { return m_errorLabel; }
@@ -164,6 +165,7 @@ signals:
     void toggleSimulationRequested();
     void snapshotRequested();
     void mockScenarioSelected(const QString &name);
+    void sessionsRequested();
     void settingsRequested();
 
 private:
@@ -183,5 +185,6 @@ private:
     ActionButton *m_applyUrl;
     ActionButton *m_reconnect;
     ActionButton *m_simulate;
+    ActionButton *m_sessions;
     ActionButton *m_settings;
 };
