@@ -277,7 +277,7 @@ void DashboardScreen::refreshRecordingBanner()
     m_header->sessionsButton()->setVisible(m_recorder != nullptr);
     m_careStrip->noteButton()->setVisible(m_recorder != nullptr);
     if (!m_recorder) {
-        m_recordingBanner->setMessage({}, false);
+        m_recordingBanner->setMessage({}, false, {});
         return;
     }
     const RecordingStatus status = m_recorder->status();
@@ -287,8 +287,10 @@ void DashboardScreen::refreshRecordingBanner()
         = notes ? QString() : AppLocalizations(m_locale).text(QStringLiteral("sessions_note_unavailable"));
     if (m_careStrip->noteButton()->toolTip() != noteTip)
         m_careStrip->noteButton()->setToolTip(noteTip);
-    m_recordingBanner->setMessage(recordingStatusMessage(status, AppLocalizations(m_locale)),
-                                  status.fault != RecordingFault::none);
+    const AppLocalizations l10n(m_locale);
+    m_recordingBanner->setMessage(recordingStatusMessage(status, l10n),
+                                  status.fault != RecordingFault::none,
+                                  l10n.text(QStringLiteral("a11y_recording_state")));
 }
 
 const MatReading &DashboardScreen::shownReading() const
@@ -342,13 +344,15 @@ void DashboardScreen::refreshBanner()
     const DashboardController &controller = *m_controller;
     if (controller.isSimulating()) {
         m_banner->showState(DataStateBanner::Kind::simulation,
-                            l10n.text(QStringLiteral("simulation_banner")));
+                            l10n.text(QStringLiteral("simulation_banner")),
+                            l10n.text(QStringLiteral("a11y_data_state")));
     } else if (!controller.hasCurrentData()) {
         const std::optional<Timestamp> last = controller.lastReadingTime();
         m_banner->showState(DataStateBanner::Kind::stale,
                             last ? l10n.text(QStringLiteral("no_data_since"),
                                              {{QStringLiteral("time"), formatTime(*last)}})
-                                 : l10n.text(QStringLiteral("no_data_yet")));
+                                 : l10n.text(QStringLiteral("no_data_yet")),
+                            l10n.text(QStringLiteral("a11y_data_state")));
     } else {
         m_banner->hide();
         return;

@@ -9,6 +9,7 @@
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/care_strip.h"
@@ -24,6 +25,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -53,6 +55,37 @@ void collectFocusable(QAccessibleInterface *iface, QList<QAccessibleInterface *>
         collectFocusable(iface->child(i), found);
 }
 
+// What a screen reader would read without saying what it is: every control on show (buttons,
+// selectors, fields, chips, tab and list items) and every value on show lacking a name or a
+// description. A value is a widget marked with `varnelo.value` true, or one not marked at all
+// whose text, with no children under it, holds a digit; headings and legends with digits in them
+// are marked false. Each is listed by class, object name and what it says.
+QStringList unnamedOrUndescribed(QAccessibleInterface *iface)
+{
+    QStringList found;
+    if (!iface || iface->state().invisible)
+        return found;
+    QObject *object = iface->object();
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    const QString description = iface->text(QAccessible::Description).trimmed();
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    const bool control
+        = iface->state().focusable && !qobject_cast<QAbstractScrollArea *>(object);
+    // Marked true: a figure; marked false: a heading or legend read as written.
+    const QVariant mark = object ? object->property("varnelo.value") : QVariant();
+    const bool value = mark.isValid()
+        ? mark.toBool()
+        : iface->childCount() == 0
+            && (name.contains(digit) || iface->text(QAccessible::Value).contains(digit));
+    if ((control || value) && (name.isEmpty() || description.isEmpty()))
+        found << QStringLiteral("%1 \"%2\" [%3 | %4]")
+                     .arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
+                          object ? object->objectName() : QString(), name, description);
+    for (int i = 0; i < iface->childCount(); ++i)
+        found << unnamedOrUndescribed(iface->child(i));
+    return found;
+}
+
 } // namespace
 
 class AccessibilityTest final : public QObject
@@ -67,6 +100,10 @@ private slots:
     void headerControlsAreNamedAndDescribedInTheLanguageOnShow();
     void everyScreenControlIsNamedAndDescribed_data();
     void everyScreenControlIsNamedAndDescribed();
+    void everyControlAndValueIsNamedAndDescribed_data();
+    void everyControlAndValueIsNamedAndDescribed();
+    void valuesFollowTheReadingAndTheLanguage_data();
+    void valuesFollowTheReadingAndTheLanguage();
 
 private:
     Theme m_theme;
@@ -295,6 +332,117 @@ void AccessibilityTest::everyScreenControlIsNamedAndDescribed()
     for (QAccessibleInterface *iface : std::as_const(controls))
         snapshotDescribed |= iface->text(QAccessible::Description) == snapshotDescription;
     QVERIFY(snapshotDescribed);
+}
+
+void AccessibilityTest::everyControlAndValueIsNamedAndDescribed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("es live") << "es" << false;
+    QTest::newRow("en live") << "en" << false;
+    QTest::newRow("es stale") << "es" << true;
+    QTest::newRow("en stale") << "en" << true;
+}
+
+void AccessibilityTest::everyControlAndValueIsNamedAndDescribed()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, stale);
+
+    FakeChannels channels;
+    auto clock = std::make_shared<ManualClock>();
+    const DashboardControllerFactory factory = [&](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+        seams.clock = clock;
+        seams.channelFactory = channels.factory();
+        seams.random = std::make_shared<SystemRandomSource>(7);
+        return std::make_unique<DashboardController>(locale, seams);
+    };
+    AppStart start;
+    start.locale = QLocale(language);
+    App app(m_theme, start, factory);
+    app.resize(1400, 2600); // tall enough that every panel is laid out and on show
+    app.show();
+    FakeChannel *channel = channels.last();
+    QVERIFY(channel);
+    emit channel->ready();
+    emit channel->textMessageReceived(frameText(telemetryFrame(2310, 37.2)));
+    QCoreApplication::processEvents();
+    if (stale) {
+        clock->advance(std::chrono::seconds(6));
+        QCoreApplication::processEvents();
+    }
+
+    const QStringList silent = unnamedOrUndescribed(QAccessible::queryAccessibleInterface(&app));
+    for (const QString &line : silent)
+        qWarning().noquote() << line; // the test's own message is cut short
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+}
+
+void AccessibilityTest::valuesFollowTheReadingAndTheLanguage_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("nameKey");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    // Shown first in Spanish for 2310 and 37.2 °C, then in English for 3600 and 38.1 °C.
+    QTest::newRow("average pressure")
+        << "metricValue" << 1 << "average" << "2310 de 4095, verde, presión media"
+        << "3600 of 4095, red, very high pressure";
+    QTest::newRow("clinical temperature")
+        << "metricValue" << 2 << "clinical_temp_max" << "37.2 °C, elevada"
+        << "38.1 °C, high";
+    QTest::newRow("first sensor")
+        << "temperatureValue" << 0 << "" << "37.2 °C, elevada" << "38.1 °C, high";
+}
+
+void AccessibilityTest::valuesFollowTheReadingAndTheLanguage()
+{
+    QFETCH(QString, objectName);
+    QFETCH(int, index);
+    QFETCH(QString, nameKey);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+
+    FakeChannels channels;
+    auto clock = std::make_shared<ManualClock>();
+    const DashboardControllerFactory factory = [&](const QLocale &locale) {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+        seams.clock = clock;
+        seams.channelFactory = channels.factory();
+        seams.random = std::make_shared<SystemRandomSource>(7);
+        return std::make_unique<DashboardController>(locale, seams);
+    };
+    AppStart start;
+    start.locale = QLocale(QStringLiteral("es"));
+    App app(m_theme, start, factory);
+    app.resize(1400, 900);
+    app.show();
+    emit channels.last()->ready();
+    emit channels.last()->textMessageReceived(frameText(telemetryFrame(2310, 37.2)));
+    QCoreApplication::processEvents();
+
+    const QList<FitLabel *> values = app.screen()->findChildren<FitLabel *>(objectName);
+    QVERIFY(index < values.size());
+    QAccessibleInterface *value = QAccessible::queryAccessibleInterface(values.at(index));
+    // The name says what the figure is (the sensor's own name for a sensor), never the figure.
+    const auto name = [&](const AppLocalizations &l10n) {
+        return nameKey.isEmpty() ? l10n.ntcFullLabel(false, index) : l10n.text(nameKey);
+    };
+    QCOMPARE(text(value, QAccessible::Name), name(AppLocalizations(QLocale(QStringLiteral("es")))));
+    QCOMPARE(text(value, QAccessible::Description), before);
+
+    clock->advance(std::chrono::seconds(1));
+    emit channels.last()->textMessageReceived(frameText(telemetryFrame(3600, 38.1)));
+    app.setLocale(QLocale(QStringLiteral("en")));
+    QCoreApplication::processEvents();
+    value = QAccessible::queryAccessibleInterface(
+        app.screen()->findChildren<FitLabel *>(objectName).at(index));
+    QCOMPARE(text(value, QAccessible::Name), name(AppLocalizations(QLocale(QStringLiteral("en")))));
+    QCOMPARE(text(value, QAccessible::Description), after);
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -480,6 +480,24 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Cancel"},
     {u"a11y_settings_cancel", u"Undoes every change made in this window and closes it."},
     // [end prefs]
+
+    // [a11y] Names and descriptions of figures, read out by assistive technology.
+    {u"a11y_pressure_value", u"{value} of 4095, {band}"},
+    {u"a11y_temperature_value", u"{value}, {grade}"},
+    {u"a11y_temperature_normal", u"normal"},
+    {u"a11y_temperature_elevated", u"elevated"},
+    {u"a11y_temperature_high", u"high"},
+    {u"a11y_temperature_alerts", u"Clinical temperature alerts"},
+    {u"a11y_contact_area", u"Contact area"},
+    {u"a11y_bony_share", u"Load over bony prominences"},
+    {u"a11y_turn_countdown", u"Time to the next turn"},
+    {u"a11y_care_state", u"State of the turning schedule"},
+    {u"a11y_care_notice", u"Turning schedule notice"},
+    {u"a11y_last_turn", u"Last turn"},
+    {u"a11y_data_state", u"State of the data"},
+    {u"a11y_recording_state", u"Recording state"},
+    {u"a11y_data_source", u"Source of the data on show"},
+    // [end a11y]
 };
 // clang-format on
 

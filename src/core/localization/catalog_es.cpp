@@ -480,6 +480,24 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Cancelar"},
     {u"a11y_settings_cancel", u"Deshace todos los cambios hechos en esta ventana y la cierra."},
     // [end prefs]
+
+    // [a11y] Names and descriptions of figures, read out by assistive technology.
+    {u"a11y_pressure_value", u"{value} de 4095, {band}"},
+    {u"a11y_temperature_value", u"{value}, {grade}"},
+    {u"a11y_temperature_normal", u"normal"},
+    {u"a11y_temperature_elevated", u"elevada"},
+    {u"a11y_temperature_high", u"alta"},
+    {u"a11y_temperature_alerts", u"Alertas de temperatura clínica"},
+    {u"a11y_contact_area", u"Área de contacto"},
+    {u"a11y_bony_share", u"Carga sobre prominencias óseas"},
+    {u"a11y_turn_countdown", u"Tiempo hasta el próximo cambio de posición"},
+    {u"a11y_care_state", u"Estado del plan de cambios de posición"},
+    {u"a11y_care_notice", u"Aviso del plan de cambios de posición"},
+    {u"a11y_last_turn", u"Último cambio de posición"},
+    {u"a11y_data_state", u"Estado de los datos"},
+    {u"a11y_recording_state", u"Estado de la grabación"},
+    {u"a11y_data_source", u"Origen de los datos mostrados"},
+    // [end a11y]
 };
 // clang-format on
 

@@ -481,6 +481,24 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Annuler"},
     {u"a11y_settings_cancel", u"Annule toutes les modifications faites dans cette fenêtre et la ferme."},
     // [end prefs]
+
+    // [a11y] Names and descriptions of figures, read out by assistive technology.
+    {u"a11y_pressure_value", u"{value} sur 4095, {band}"},
+    {u"a11y_temperature_value", u"{value}, {grade}"},
+    {u"a11y_temperature_normal", u"normale"},
+    {u"a11y_temperature_elevated", u"élevée"},
+    {u"a11y_temperature_high", u"haute"},
+    {u"a11y_temperature_alerts", u"Alertes de température clinique"},
+    {u"a11y_contact_area", u"Surface de contact"},
+    {u"a11y_bony_share", u"Charge sur les saillies osseuses"},
+    {u"a11y_turn_countdown", u"Temps avant le prochain changement de position"},
+    {u"a11y_care_state", u"État du programme de changements de position"},
+    {u"a11y_care_notice", u"Avis du programme de changements de position"},
+    {u"a11y_last_turn", u"Dernier changement de position"},
+    {u"a11y_data_state", u"État des données"},
+    {u"a11y_recording_state", u"État de l'enregistrement"},
+    {u"a11y_data_source", u"Origine des données affichées"},
+    // [end a11y]
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/box_painter.h"
 #include "views/widgets/common/elided_label.h"
@@ -51,6 +52,8 @@ void CareZoneTile::set(const QString &name, const QString &value, double fractio
     m_fraction = std::clamp(fraction, 0.0, 1.0);
     m_underPressure = underPressure;
     m_longest = longest;
+    // Painted, not made of labels: the zone and its time are given to assistive technology here.
+    setAccessibleValue(this, name, value);
     update();
 }
 
@@ -261,6 +264,10 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     const bool alert = isAlertState(status.state);
     setIfChanged(m_countdown->color(), alert ? accent : palette.text,
                  [this](const QColor &c) { m_countdown->setColor(c); });
+    // The chip's colour is the state: its words are its name, and the countdown is said too.
+    setAccessibleValue(m_stateChip, stateText, l10n.text(QStringLiteral("a11y_care_state")));
+    setAccessibleValue(m_countdown, l10n.text(QStringLiteral("a11y_turn_countdown")),
+                       m_countdown->text());
 
     QStringList notices;
     if (status.unverified && status.noDataSince)
@@ -270,10 +277,13 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         notices << l10n.text(QStringLiteral("care_simulated"));
     const QString notice = notices.join(QStringLiteral(" · "));
     setIfChanged(m_notice->text(), notice, [this](const QString &t) { m_notice->setText(t); });
+    setAccessibleValue(m_notice, l10n.text(QStringLiteral("a11y_care_notice")), notice);
     m_notice->setVisible(!notice.isEmpty());
 
     setIfChanged(m_lastTurn->text(), lastTurnText(status.lastTurn, status.mode, l10n),
                  [this](const QString &t) { m_lastTurn->setText(t); });
+    setAccessibleValue(m_lastTurn, l10n.text(QStringLiteral("a11y_last_turn")),
+                       m_lastTurn->text());
 
     setIfChanged(m_repositioned->text(), l10n.text(QStringLiteral("care_repositioned")),
                  [this](const QString &t) { m_repositioned->setText(t); });

@@ -1,5 +1,6 @@
 #include "views/widgets/data_state_banner.h"
 
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
 #include "views/widgets/common/theme.h"
@@ -42,7 +43,7 @@ DataStateBanner::DataStateBanner(const Theme &theme, QWidget *parent)
     setAccessibleName(QString());
 }
 
-void DataStateBanner::showState(Kind kind, const QString &text)
+void DataStateBanner::showState(Kind kind, const QString &text, const QString &accessibleName)
 {
     if (kind != m_kind) {
         m_kind = kind;
@@ -57,6 +58,7 @@ void DataStateBanner::showState(Kind kind, const QString &text)
         m_label->setText(text);
         setAccessibleName(text);
     }
+    setAccessibleValue(m_label, accessibleName, text);
 }
 
 QString DataStateBanner::text() const

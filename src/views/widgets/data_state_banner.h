@@ -22,7 +22,8 @@ public:
     explicit DataStateBanner(const Theme &theme, QWidget *parent = nullptr);
 
     // Shows the banner of `kind` with `text`; repaints only when something changed.
-    void showState(Kind kind, const QString &text);
+    // `accessibleName` says what the message is, in the language on show ("State of the data").
+    void showState(Kind kind, const QString &text, const QString &accessibleName);
     Kind kind() const { return m_kind; }
     QString text() const;
 

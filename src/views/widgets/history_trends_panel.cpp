@@ -6,6 +6,7 @@
 #include "models/mat_reading.h"
 #include "models/sensor_history.h"
 #include "services/history_trend_series.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
@@ -506,14 +507,29 @@ void HistoryTrendsPanel::setTrendTile(TrendTile &tile, const NtcTrend &trend,
     tile.temperature->setColor(textColor);
     tile.status->setText(trendLabel(l10n, status));
     tile.status->setColor(textColor);
+    // The tile's colour says the trend: the temperature is read with its grade and the trend.
+    const QString latest = trend.latestTemperature()
+        ? temperatureInWords(*trend.latestTemperature(), true, l10n)
+        : l10n.text(QStringLiteral("no_reading"));
+    setAccessibleValue(tile.temperature, sensorLabel,
+                       latest + QStringLiteral(", ") + tile.status->text());
 
     // The optional lines stay in place and are emptied rather than hidden: showing or hiding a
     // widget lays the whole page out again at once, which a refresh for every reading avoids.
     const std::optional<double> change = trend.temperatureChange();
-    tile.change->setText(
-        change ? l10n.text(QStringLiteral("temperature_change"),
-                           {{QStringLiteral("change"), formatTemperatureChange(*change)}})
-               : QString());
+    const QString changeText = change
+        ? l10n.text(QStringLiteral("temperature_change"),
+                    {{QStringLiteral("change"), formatTemperatureChange(*change)}})
+        : QString();
+    tile.change->setText(changeText);
+    if (!changeText.isEmpty()) {
+        setAccessibleValue(tile.change, sensorLabel, changeText);
+    } else if (isAccessibleValue(tile.change)) {
+        // An empty line is not read out: it loses the name it had while it showed a change.
+        markFixedText(tile.change);
+        tile.change->setAccessibleName(QString());
+        tile.change->setAccessibleDescription(QString());
+    }
     tile.preventive->setText(showsPreventiveMessage(status) ? preventiveMessage(l10n, status)
                                                             : QString());
 }
@@ -547,15 +563,21 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
         const char *icon;
         const char *labelKey;
         QString value;
+        QString spoken; // the figure in words, for assistive technology
         QColor accent;
     };
     const std::array<Metric, 4> metrics = {{
-        {"speed", "pressure_max", QString::number(summary.maxPressure()), palette.orange},
+        {"speed", "pressure_max", QString::number(summary.maxPressure()),
+         pressureInWords(summary.maxPressure(), l10n), palette.orange},
         {"functions", "average_pressure", formatWholeNumber(summary.averagePressure()),
+         std::isfinite(summary.averagePressure())
+             ? pressureInWords(int(std::llround(summary.averagePressure())), l10n)
+             : QStringLiteral("--"),
          palette.cyan},
         {"timelapse", "sustained_load",
+         formatWholeNumber(summary.sustainedLoadPercent()) + QStringLiteral(" %"),
          formatWholeNumber(summary.sustainedLoadPercent()) + QStringLiteral(" %"), palette.primary},
-        {"grid_on", "persistent_zone", zoneText, palette.green},
+        {"grid_on", "persistent_zone", zoneText, zoneText, palette.green},
     }};
     for (int i = 0; i < int(metrics.size()); ++i) {
         MetricTile &tile = m_metrics[i];
@@ -563,6 +585,7 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
         tile.icon->setColor(metrics[i].accent);
         tile.value->setText(metrics[i].value);
         tile.label->setText(l10n.text(QString::fromLatin1(metrics[i].labelKey)));
+        setAccessibleValue(tile.value, tile.label->text(), metrics[i].spoken);
     }
 
     m_trendHeading->setText(l10n.text(QStringLiteral("trend_by_sensor")));

@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/premium_card.h"
@@ -246,6 +247,8 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
         m_contactPill->set(QStringLiteral("touch_app"), l10n.text(QStringLiteral("no_contact")),
                            palette.secondaryText);
     }
+    setAccessibleValue(m_contactPill, l10n.text(QStringLiteral("a11y_contact_area")),
+                       m_contactPill->label());
 
     m_balanceHeading->setText(l10n.text(QStringLiteral("load_balance")));
     const std::optional<LoadBalance> &balance = figures.balance;
@@ -258,9 +261,12 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
         {{QStringLiteral("percent"),
           balance ? formatWholeNumber(balance->rightPercent) : QStringLiteral("--")}}));
     m_balanceBar->setShare(balance ? std::optional<double>(balance->leftPercent) : std::nullopt);
+    setAccessibleValue(m_leftText, m_balanceHeading->text(), m_leftText->text());
+    setAccessibleValue(m_rightText, m_balanceHeading->text(), m_rightText->text());
 
     m_centreHeading->setText(l10n.text(QStringLiteral("centre_of_pressure")));
     m_centreText->setText(describeCentreOfPressure(figures.centre, l10n));
+    setAccessibleValue(m_centreText, m_centreHeading->text(), m_centreText->text());
 
     m_zonesHeading->setText(l10n.text(QStringLiteral("zone_shares")));
     for (int i = 0; i < loadZoneCount; ++i) {
@@ -270,6 +276,8 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
         m_zones[i].name->setText(capitalized(l10n.text(loadZoneKey(zone, postureMode))));
         m_zones[i].bar->setShare(share);
         m_zones[i].percent->setText(percentText(share));
+        setAccessibleValue(m_zones[i].percent, m_zones[i].name->text(),
+                           m_zones[i].percent->text());
     }
     const std::optional<double> bony = figures.zones
         ? std::optional<double>(figures.zones->bonyProminencePercent)
@@ -277,4 +285,6 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
     m_bonyText->setText(l10n.text(
         QStringLiteral("bony_share"),
         {{QStringLiteral("percent"), bony ? formatWholeNumber(*bony) : QStringLiteral("--")}}));
+    setAccessibleValue(m_bonyText, l10n.text(QStringLiteral("a11y_bony_share")),
+                       m_bonyText->text());
 }

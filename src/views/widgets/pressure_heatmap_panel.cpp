@@ -6,6 +6,7 @@
 #include "core/utils/visual_mappers.h"
 #include "models/load_metrics.h"
 #include "models/mat_reading.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
@@ -388,6 +389,8 @@ public:
         m_value->setText(valid ? formatTemperature(temperature)
                                : l10n.text(QStringLiteral("no_reading")));
         m_value->setColor(valid ? m_theme.palette().text : m_theme.palette().secondaryText);
+        // The dot's colour is the grade: it is said in words too.
+        setAccessibleValue(m_value, label, temperatureInWords(temperature, valid, l10n));
     }
 
 private:
@@ -514,6 +517,9 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
     m_header->setSubtitle(l10n.text(seated ? QStringLiteral("pressure_seated_subtitle")
                                            : QStringLiteral("pressure_supine_subtitle")));
     m_sourceBadge->setSimulated(reading.isSimulated());
+    setAccessibleValue(m_sourceBadge, l10n.text(QStringLiteral("a11y_data_source")),
+                       reading.isSimulated() ? l10n.text(QStringLiteral("simulation_banner"))
+                                             : m_sourceBadge->label());
 
     m_heatmap->setLocalizations(l10n);
     m_heatmap->setAccessibleName(l10n.text(QStringLiteral("pressure_map")));
@@ -530,10 +536,13 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
                                              : QStringLiteral("orient_feet")),
                             QString());
     m_centreLegend->setText(l10n.text(QStringLiteral("cop_legend")));
+    markFixedText(m_centreLegend);
 
     m_legendLabels[0]->setText(l10n.text(QStringLiteral("low_scale")));
     m_legendLabels[1]->setText(l10n.text(QStringLiteral("mid_scale")));
     m_legendLabels[2]->setText(l10n.text(QStringLiteral("high_scale")));
+    for (QWidget *label : std::as_const(m_legendLabels))
+        markFixedText(label);
 
     m_thermalTitle->setText(l10n.text(QStringLiteral("thermal_summary")));
     const int validClinical = reading.validClinicalTemperatureSensorCount();
@@ -553,6 +562,11 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
                          l10n.text(QStringLiteral("alerts"), {{QStringLiteral("count"), alerts}}),
                          alerts > 0 ? palette.orange : palette.green);
     }
+    setAccessibleValue(m_peakPill, l10n.text(QStringLiteral("clinical_temp_max")),
+                       temperatureInWords(reading.peakClinicalTemperature(), validClinical > 0,
+                                          l10n));
+    setAccessibleValue(m_countPill, l10n.text(QStringLiteral("a11y_temperature_alerts")),
+                       m_countPill->label());
 
     const QStringList labels = ntcDisplayLabelsForMode(l10n, postureMode);
     const QList<double> &temperatures = reading.temperatures();

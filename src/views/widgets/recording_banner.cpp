@@ -1,5 +1,7 @@
 #include "views/widgets/recording_banner.h"
 
+#include "views/widgets/common/accessible_value.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +39,12 @@ bool RecordingBanner::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void RecordingBanner::setMessage(const QString &message, bool stopped)
+void RecordingBanner::setMessage(const QString &message, bool stopped,
+                                 const QString &accessibleName)
 {
     m_stopped = stopped;
     m_label->setText(message);
+    setAccessibleValue(m_label, accessibleName, message);
     setVisible(!message.isEmpty());
     update();
 }

@@ -18,7 +18,8 @@ public:
 
     // The localized message; an empty one hides the banner. `stopped` says whether recording
     // stopped (red) or only lost or moved something (orange).
-    void setMessage(const QString &message, bool stopped);
+    // `accessibleName` says what the message is, in the language on show ("Recording state").
+    void setMessage(const QString &message, bool stopped, const QString &accessibleName);
     QString message() const;
 
 protected:

@@ -5,6 +5,7 @@
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
@@ -256,9 +257,11 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
         if (tile.zone) {
             tile.zone->setText(values[i]);
             tile.zone->setColor(colors[i]);
+            setAccessibleValue(tile.zone, labels[i], values[i]);
         } else {
             tile.value->setText(values[i]);
             tile.value->setColor(colors[i]);
+            setAccessibleValue(tile.value, labels[i], values[i]);
         }
     }
 }

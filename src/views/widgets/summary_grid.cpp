@@ -4,6 +4,7 @@
 #include "core/utils/formatters.h"
 #include "core/utils/visual_mappers.h"
 #include "models/mat_reading.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
@@ -115,7 +116,7 @@ SummaryGrid::MetricCard SummaryGrid::makeCard(int index)
 }
 
 void SummaryGrid::setCard(MetricCard &card, const QString &icon, const QString &label,
-                          const QString &value, const QColor &accent)
+                          const QString &value, const QString &spoken, const QColor &accent)
 {
     card.icon->setName(icon);
     card.icon->setColor(accent);
@@ -124,6 +125,7 @@ void SummaryGrid::setCard(MetricCard &card, const QString &icon, const QString &
     card.iconTile->setBoxStyle(tileStyle);
     card.value->setText(value);
     card.label->setText(label);
+    setAccessibleValue(card.value, label, spoken);
 }
 
 void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10n, bool isReading)
@@ -132,19 +134,25 @@ void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10
 
     const int maxPressure = reading.maxPressure();
     setCard(m_cards[0], QStringLiteral("speed"), l10n.text(QStringLiteral("pressure_max")),
-            QString::number(maxPressure), pressureColor(maxPressure));
+            QString::number(maxPressure), pressureInWords(maxPressure, l10n),
+            pressureColor(maxPressure));
 
+    const int average = int(std::llround(reading.averagePressure()));
     setCard(m_cards[1], QStringLiteral("grid_view"), l10n.text(QStringLiteral("average")),
-            roundedInteger(reading.averagePressure()), palette.cyan);
+            roundedInteger(reading.averagePressure()), pressureInWords(average, l10n),
+            palette.cyan);
 
     const bool anyClinical = reading.validClinicalTemperatureSensorCount() >= 1;
     const double peak = reading.peakClinicalTemperature();
     setCard(m_cards[2], anyClinical ? QStringLiteral("thermostat") : QStringLiteral("sensors_off"),
             l10n.text(QStringLiteral("clinical_temp_max")),
             anyClinical ? formatTemperature(peak) : l10n.text(QStringLiteral("no_reading")),
+            temperatureInWords(peak, anyClinical, l10n),
             reading.hasAnyValidClinicalTemperature() ? temperatureColor(peak, true)
                                                      : palette.secondaryText);
 
     setCard(m_cards[3], QStringLiteral("schedule"), l10n.text(QStringLiteral("last_reading")),
-            isReading ? formatTime(reading.timestamp()) : QStringLiteral("--"), palette.orange);
+            isReading ? formatTime(reading.timestamp()) : QStringLiteral("--"),
+            isReading ? formatTime(reading.timestamp()) : l10n.text(QStringLiteral("no_data_yet")),
+            palette.orange);
 }

@@ -45,8 +45,9 @@ private:
         ElidedLabel *label = nullptr;
     };
     MetricCard makeCard(int index);
+    // `spoken`: the figure in words for assistive technology, with its unit and band.
     void setCard(MetricCard &card, const QString &icon, const QString &label, const QString &value,
-                 const QColor &accent);
+                 const QString &spoken, const QColor &accent);
 
     const Theme &m_theme;
     QList<MetricCard> m_cards;

@@ -6,6 +6,7 @@
 #include "core/utils/visual_mappers.h"
 #include "models/load_metrics.h"
 #include "models/mat_reading.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
@@ -219,6 +220,8 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
                          l10n.text(QStringLiteral("alerts"), {{QStringLiteral("count"), alerts}}),
                          alerts > 0 ? palette.orange : palette.green);
     }
+    setAccessibleValue(m_countPill, l10n.text(QStringLiteral("a11y_temperature_alerts")),
+                       m_countPill->label());
 
     const QStringList labels = ntcFullLabelsForMode(l10n, postureMode);
     const QList<double> &temperatures = reading.temperatures();
@@ -236,6 +239,8 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
         card.card->setAccessibleName(full);
         card.value->setText(valid ? formatTemperature(temperature)
                                   : l10n.text(QStringLiteral("no_reading")));
+        // The dot and the icon show the grade: it is said in words too.
+        setAccessibleValue(card.value, full, temperatureInWords(temperature, valid, l10n));
         card.value->setColor(valid ? palette.text : palette.secondaryText);
         card.icon->setName(temperatureGradeIcon(grade));
         card.icon->setColor(color);
@@ -280,6 +285,7 @@ void TemperatureSection::showAsymmetries(const MatReading &reading, const AppLoc
                              {QStringLiteral("difference"), difference}}),
                   flagColor);
         pill->setToolTip(hint);
+        setAccessibleValue(pill, pill->label(), hint);
         for (const int index : {pair.leftIndex, pair.rightIndex}) {
             flaggedCard[index] = true;
             const bool warmer = index == *pair.warmerIndex;

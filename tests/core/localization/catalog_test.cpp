@@ -97,6 +97,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"size", "path", "error", "count", "readings", "events", "paths", "id", "start", "source", "max", "turns", "due", "percent", "supine", "seated", "level"}); // sessions
 
     known.unite(QSet<QString>{"start", "end"}); // prefs
+
+    known.unite(QSet<QString>{"value", "band", "grade"}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -171,6 +173,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"Sessions", "Source", "Simulation"}); // sessions
 
     sameInFrench.unite(QSet<QString>{"OK"}); // prefs
+
+    sameInFrench.unite(QSet<QString>{"{value}, {grade}"}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();

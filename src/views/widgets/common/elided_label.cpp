@@ -1,5 +1,6 @@
 #include "views/widgets/common/elided_label.h"
 
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/theme.h"
 
 #include <QEvent>
@@ -99,7 +100,8 @@ void ElidedLabel::textChanged()
         entry.width = -1;
     m_nextCacheSlot = 0;
     m_naturalWidth = -1;
-    setAccessibleName(m_text);
+    if (!isAccessibleValue(this)) // a figure keeps the name that says what it is
+        setAccessibleName(m_text);
     if (m_fullTextToolTip && toolTip() != m_text)
         setToolTip(m_text);
     updateGeometry();

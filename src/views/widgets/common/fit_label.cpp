@@ -1,5 +1,6 @@
 #include "views/widgets/common/fit_label.h"
 
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/theme.h"
 
 #include <QEvent>
@@ -27,7 +28,8 @@ FitLabel::FitLabel(const QString &text, const QFont &font, const QColor &color, 
     m_text = text;
     m_color = color;
     setFont(font);
-    setAccessibleName(text);
+    if (!isAccessibleValue(this)) // a figure keeps the name that says what it is
+        setAccessibleName(text);
 }
 
 void FitLabel::setText(const QString &text)
@@ -36,7 +38,8 @@ void FitLabel::setText(const QString &text)
         return;
     m_text = text;
     invalidateTextWidth();
-    setAccessibleName(text);
+    if (!isAccessibleValue(this)) // a figure keeps the name that says what it is
+        setAccessibleName(text);
     updateGeometry();
     update();
 }

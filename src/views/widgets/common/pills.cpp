@@ -1,6 +1,7 @@
 #include "views/widgets/common/pills.h"
 
 #include "core/localization/app_localizations.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/box_painter.h"
 #include "views/widgets/common/material_icon.h"
 
@@ -18,7 +19,8 @@ InfoPill::InfoPill(const Theme &theme, const QString &icon, const QString &label
 {
     setFont(theme.font(Theme::labelMedium, QFont::ExtraBold));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setAccessibleName(label);
+    if (!isAccessibleValue(this)) // a figure keeps the name that says what it is
+        setAccessibleName(label);
 }
 
 void InfoPill::set(const QString &icon, const QString &label, const QColor &color)
@@ -29,7 +31,8 @@ void InfoPill::set(const QString &icon, const QString &label, const QColor &colo
     m_icon = icon;
     m_label = label;
     m_color = color;
-    setAccessibleName(label);
+    if (!isAccessibleValue(this)) // a figure keeps the name that says what it is
+        setAccessibleName(label);
     if (resized)
         updateGeometry();
     update();

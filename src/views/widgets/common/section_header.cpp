@@ -1,3 +1,4 @@
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/section_header.h"
 
 #include "views/widgets/common/elided_label.h"
@@ -37,11 +38,14 @@ SectionHeader::SectionHeader(const Theme &theme, QWidget *trailing, QWidget *par
 
 void SectionHeader::setTitle(const QString &title)
 {
+    // Headings are read as written, even those holding digits ("8x8 pressure map").
+    markFixedText(m_title);
     m_title->setText(title);
 }
 
 void SectionHeader::setSubtitle(const QString &subtitle)
 {
+    markFixedText(m_subtitle);
     m_subtitle->setText(subtitle);
 }
 
