@@ -392,10 +392,10 @@ void AccessibilityTest::valuesFollowTheReadingAndTheLanguage_data()
         << "metricValue" << 1 << "average" << "2310 de 4095, verde, presión media"
         << "3600 of 4095, red, very high pressure";
     QTest::newRow("clinical temperature")
-        << "metricValue" << 2 << "clinical_temp_max" << "37.2 °C, elevada"
-        << "38.1 °C, high";
+        << "metricValue" << 2 << "clinical_temp_max" << "37.2 °C, temperatura elevada"
+        << "38.1 °C, high temperature";
     QTest::newRow("first sensor")
-        << "temperatureValue" << 0 << "" << "37.2 °C, elevada" << "38.1 °C, high";
+        << "temperatureValue" << 0 << "" << "37.2 °C, temperatura elevada" << "38.1 °C, high temperature";
 }
 
 void AccessibilityTest::valuesFollowTheReadingAndTheLanguage()

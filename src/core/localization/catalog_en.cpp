@@ -483,10 +483,9 @@ constexpr CatalogEntry entries[] = {
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} of 4095, {band}"},
-    {u"a11y_temperature_value", u"{value}, {grade}"},
-    {u"a11y_temperature_normal", u"normal"},
-    {u"a11y_temperature_elevated", u"elevated"},
-    {u"a11y_temperature_high", u"high"},
+    {u"a11y_temperature_normal", u"{value}, normal temperature"},
+    {u"a11y_temperature_elevated", u"{value}, elevated temperature"},
+    {u"a11y_temperature_high", u"{value}, high temperature"},
     {u"a11y_temperature_alerts", u"Clinical temperature alerts"},
     {u"a11y_contact_area", u"Contact area"},
     {u"a11y_bony_share", u"Load over bony prominences"},

@@ -483,10 +483,9 @@ constexpr CatalogEntry entries[] = {
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} de 4095, {band}"},
-    {u"a11y_temperature_value", u"{value}, {grade}"},
-    {u"a11y_temperature_normal", u"normal"},
-    {u"a11y_temperature_elevated", u"elevada"},
-    {u"a11y_temperature_high", u"alta"},
+    {u"a11y_temperature_normal", u"{value}, temperatura normal"},
+    {u"a11y_temperature_elevated", u"{value}, temperatura elevada"},
+    {u"a11y_temperature_high", u"{value}, temperatura alta"},
     {u"a11y_temperature_alerts", u"Alertas de temperatura clínica"},
     {u"a11y_contact_area", u"Área de contacto"},
     {u"a11y_bony_share", u"Carga sobre prominencias óseas"},

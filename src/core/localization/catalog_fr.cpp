@@ -484,10 +484,9 @@ constexpr CatalogEntry entries[] = {
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} sur 4095, {band}"},
-    {u"a11y_temperature_value", u"{value}, {grade}"},
-    {u"a11y_temperature_normal", u"normale"},
-    {u"a11y_temperature_elevated", u"élevée"},
-    {u"a11y_temperature_high", u"haute"},
+    {u"a11y_temperature_normal", u"{value}, température normale"},
+    {u"a11y_temperature_elevated", u"{value}, température élevée"},
+    {u"a11y_temperature_high", u"{value}, température haute"},
     {u"a11y_temperature_alerts", u"Alertes de température clinique"},
     {u"a11y_contact_area", u"Surface de contact"},
     {u"a11y_bony_share", u"Charge sur les saillies osseuses"},

@@ -98,7 +98,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{"start", "end"}); // prefs
 
-    known.unite(QSet<QString>{"value", "band", "grade"}); // a11y
+    known.unite(QSet<QString>{"value", "band"}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -174,7 +174,7 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
 
     sameInFrench.unite(QSet<QString>{"OK"}); // prefs
 
-    sameInFrench.unite(QSet<QString>{"{value}, {grade}"}); // a11y
+    sameInFrench.unite(QSet<QString>{}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();

@@ -58,7 +58,5 @@ QString temperatureInWords(double celsius, bool valid, const AppLocalizations &l
         grade = "a11y_temperature_high";
         break;
     }
-    return l10n.text(QStringLiteral("a11y_temperature_value"),
-                     {{QStringLiteral("value"), formatTemperature(celsius)},
-                      {QStringLiteral("grade"), l10n.text(QLatin1String(grade))}});
+    return l10n.text(QLatin1String(grade), {{QStringLiteral("value"), formatTemperature(celsius)}});
 }
