@@ -20,6 +20,7 @@
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/heatmap_accessible.h"
 #include "views/widgets/pressure_heatmap_panel.h"
+#include "views/widgets/sessions_dialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -102,6 +104,8 @@ private slots:
     void everyScreenControlIsNamedAndDescribed();
     void everyControlAndValueIsNamedAndDescribed_data();
     void everyControlAndValueIsNamedAndDescribed();
+    void sessionsWindowIsNamedAndDescribed_data();
+    void sessionsWindowIsNamedAndDescribed();
     void valuesFollowTheReadingAndTheLanguage_data();
     void valuesFollowTheReadingAndTheLanguage();
 
@@ -377,6 +381,26 @@ void AccessibilityTest::everyControlAndValueIsNamedAndDescribed()
     const QStringList silent = unnamedOrUndescribed(QAccessible::queryAccessibleInterface(&app));
     for (const QString &line : silent)
         qWarning().noquote() << line; // the test's own message is cut short
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
+}
+
+void AccessibilityTest::sessionsWindowIsNamedAndDescribed_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("es") << "es";
+    QTest::newRow("en") << "en";
+}
+
+void AccessibilityTest::sessionsWindowIsNamedAndDescribed()
+{
+    QFETCH(QString, language);
+    QTemporaryDir dataDir;
+    QVERIFY(dataDir.isValid());
+    SessionsDialog dialog(dataDir.path(), QLocale(language));
+    dialog.show();
+    QCoreApplication::processEvents();
+    const QStringList silent
+        = unnamedOrUndescribed(QAccessible::queryAccessibleInterface(&dialog));
     QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
 }
 

@@ -496,6 +496,19 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_data_state", u"State of the data"},
     {u"a11y_recording_state", u"Recording state"},
     {u"a11y_data_source", u"Source of the data on show"},
+    {u"a11y_sessions_list", u"Choose a session with the arrow keys; Delete removes it."},
+    {u"a11y_sessions_range", u"Limits the export and the report to the times chosen below."},
+    {u"a11y_sessions_from", u"Start of the range exported or reported."},
+    {u"a11y_sessions_to", u"End of the range exported or reported."},
+    {u"a11y_sessions_refresh", u"Reads the list of recorded sessions again."},
+    {u"a11y_sessions_replay", u"Replays the chosen session."},
+    {u"a11y_sessions_export", u"Saves the chosen session's readings to a CSV file."},
+    {u"a11y_sessions_report", u"Prepares the shift report of the chosen session."},
+    {u"a11y_sessions_delete", u"Deletes the chosen session, after asking for confirmation."},
+    {u"a11y_sessions_close", u"Closes this window."},
+    {u"a11y_sessions_folder", u"Data folder"},
+    {u"a11y_sessions_space", u"Space used by the recordings"},
+    {u"a11y_sessions_message", u"Result of the last action"},
     // [end a11y]
 };
 // clang-format on

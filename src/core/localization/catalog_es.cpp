@@ -496,6 +496,19 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_data_state", u"Estado de los datos"},
     {u"a11y_recording_state", u"Estado de la grabación"},
     {u"a11y_data_source", u"Origen de los datos mostrados"},
+    {u"a11y_sessions_list", u"Elige una sesión con las flechas; Supr la borra."},
+    {u"a11y_sessions_range", u"Limita la exportación y el informe a las horas elegidas abajo."},
+    {u"a11y_sessions_from", u"Principio del intervalo que se exporta o resume."},
+    {u"a11y_sessions_to", u"Final del intervalo que se exporta o resume."},
+    {u"a11y_sessions_refresh", u"Vuelve a leer la lista de sesiones grabadas."},
+    {u"a11y_sessions_replay", u"Reproduce la sesión elegida."},
+    {u"a11y_sessions_export", u"Guarda las lecturas de la sesión elegida en un archivo CSV."},
+    {u"a11y_sessions_report", u"Prepara el informe de turno de la sesión elegida."},
+    {u"a11y_sessions_delete", u"Borra la sesión elegida, tras pedir confirmación."},
+    {u"a11y_sessions_close", u"Cierra esta ventana."},
+    {u"a11y_sessions_folder", u"Carpeta de datos"},
+    {u"a11y_sessions_space", u"Espacio ocupado por las grabaciones"},
+    {u"a11y_sessions_message", u"Resultado de la última acción"},
     // [end a11y]
 };
 // clang-format on

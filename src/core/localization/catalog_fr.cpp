@@ -497,6 +497,19 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_data_state", u"État des données"},
     {u"a11y_recording_state", u"État de l'enregistrement"},
     {u"a11y_data_source", u"Origine des données affichées"},
+    {u"a11y_sessions_list", u"Choisissez une session avec les flèches ; Suppr la supprime."},
+    {u"a11y_sessions_range", u"Limite l'export et le rapport aux heures choisies ci-dessous."},
+    {u"a11y_sessions_from", u"Début de l'intervalle exporté ou résumé."},
+    {u"a11y_sessions_to", u"Fin de l'intervalle exporté ou résumé."},
+    {u"a11y_sessions_refresh", u"Relit la liste des sessions enregistrées."},
+    {u"a11y_sessions_replay", u"Rejoue la session choisie."},
+    {u"a11y_sessions_export", u"Enregistre les lectures de la session choisie dans un fichier CSV."},
+    {u"a11y_sessions_report", u"Prépare le rapport de poste de la session choisie."},
+    {u"a11y_sessions_delete", u"Supprime la session choisie, après confirmation."},
+    {u"a11y_sessions_close", u"Ferme cette fenêtre."},
+    {u"a11y_sessions_folder", u"Dossier de données"},
+    {u"a11y_sessions_space", u"Espace occupé par les enregistrements"},
+    {u"a11y_sessions_message", u"Résultat de la dernière action"},
     // [end a11y]
 };
 // clang-format on

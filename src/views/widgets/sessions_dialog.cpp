@@ -6,6 +6,7 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/session_list.h"
 #include "services/recording/shift_report.h"
+#include "views/widgets/common/accessible_value.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -226,7 +227,6 @@ void SessionsDialog::retranslate()
     for (const char *key : columnKeys)
         headers << text(key);
     m_table->setHorizontalHeaderLabels(headers);
-    m_table->setAccessibleName(text("sessions_a11y_list"));
     m_empty->setText(text("sessions_empty"));
     m_rangeCheck->setText(text("sessions_range_limit"));
     m_fromLabel->setText(text("sessions_range_from"));
@@ -237,6 +237,25 @@ void SessionsDialog::retranslate()
     m_report->setText(text("sessions_report"));
     m_delete->setText(text("sessions_delete"));
     m_close->setText(text("sessions_close"));
+
+    // Every control says what it does, in the language on show.
+    const auto describe = [&text](QWidget *widget, const QString &name, const char *key) {
+        widget->setAccessibleName(name);
+        widget->setAccessibleDescription(text(key));
+    };
+    describe(m_table, text("sessions_a11y_list"), "a11y_sessions_list");
+    describe(m_rangeCheck, m_rangeCheck->text(), "a11y_sessions_range");
+    describe(m_from, m_fromLabel->text(), "a11y_sessions_from");
+    describe(m_to, m_toLabel->text(), "a11y_sessions_to");
+    describe(m_refresh, m_refresh->text(), "a11y_sessions_refresh");
+    describe(m_replay, m_replay->text(), "a11y_sessions_replay");
+    describe(m_export, m_export->text(), "a11y_sessions_export");
+    describe(m_report, m_report->text(), "a11y_sessions_report");
+    describe(m_delete, m_delete->text(), "a11y_sessions_delete");
+    describe(m_close, m_close->text(), "a11y_sessions_close");
+    setAccessibleValue(m_folder, text("a11y_sessions_folder"), m_folder->text());
+    setAccessibleValue(m_space, text("a11y_sessions_space"), m_space->text());
+    setAccessibleValue(m_message, text("a11y_sessions_message"), m_message->text());
 }
 
 void SessionsDialog::refresh()
@@ -249,6 +268,7 @@ void SessionsDialog::refresh()
         m_sessions = newestFirst(reader.sessions());
     }
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
+    setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
 
     const QSignalBlocker blocker(m_table);
     m_table->clearContents();
@@ -263,6 +283,11 @@ void SessionsDialog::refresh()
             if (column == readingsColumn || column == durationColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setToolTip(cells[column]);
+            // A cell is read with its column's heading: "2 h 10 min", "Duration".
+            item->setData(Qt::AccessibleDescriptionRole,
+                          m_table->horizontalHeaderItem(column)
+                              ? m_table->horizontalHeaderItem(column)->text()
+                              : QString());
             if (column == statusColumn && (text.open || text.lossy)) {
                 // Bold as well as words: the mark never rests on colour alone.
                 QFont font = item->font();
@@ -384,6 +409,9 @@ void SessionsDialog::showMessage(const QString &text, bool error)
 {
     m_messageIsError = error;
     m_message->setText(text);
+    setAccessibleValue(m_message,
+                       AppLocalizations(m_locale).text(QStringLiteral("a11y_sessions_message")),
+                       text);
     // Errors in red and bold; the words carry the meaning on their own.
     m_message->setStyleSheet(error ? QStringLiteral("color: #B42318; font-weight: 600;")
                                    : QString());
