@@ -71,14 +71,13 @@ QStringList unnamedOrUndescribed(QAccessibleInterface *iface)
     const QString name = iface->text(QAccessible::Name).trimmed();
     const QString description = iface->text(QAccessible::Description).trimmed();
     static const QRegularExpression digit(QStringLiteral("\\d"));
-    const bool control
-        = iface->state().focusable && !qobject_cast<QAbstractScrollArea *>(object);
+    const bool control = iface->state().focusable && !qobject_cast<QAbstractScrollArea *>(object);
     // Marked true: a figure; marked false: a heading or legend read as written.
     const QVariant mark = object ? object->property("varnelo.value") : QVariant();
-    const bool value = mark.isValid()
-        ? mark.toBool()
-        : iface->childCount() == 0
-            && (name.contains(digit) || iface->text(QAccessible::Value).contains(digit));
+    const bool value = mark.isValid() ? mark.toBool()
+                                      : iface->childCount() == 0
+                                            && (name.contains(digit)
+                                                || iface->text(QAccessible::Value).contains(digit));
     if ((control || value) && (name.isEmpty() || description.isEmpty()))
         found << QStringLiteral("%1 \"%2\" [%3 | %4]")
                      .arg(QString::fromLatin1(object ? object->metaObject()->className() : "?"),
@@ -399,8 +398,7 @@ void AccessibilityTest::sessionsWindowIsNamedAndDescribed()
     SessionsDialog dialog(dataDir.path(), QLocale(language));
     dialog.show();
     QCoreApplication::processEvents();
-    const QStringList silent
-        = unnamedOrUndescribed(QAccessible::queryAccessibleInterface(&dialog));
+    const QStringList silent = unnamedOrUndescribed(QAccessible::queryAccessibleInterface(&dialog));
     QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QLatin1Char('\n'))));
 }
 

@@ -282,8 +282,7 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
 
     setIfChanged(m_lastTurn->text(), lastTurnText(status.lastTurn, status.mode, l10n),
                  [this](const QString &t) { m_lastTurn->setText(t); });
-    setAccessibleValue(m_lastTurn, l10n.text(QStringLiteral("a11y_last_turn")),
-                       m_lastTurn->text());
+    setAccessibleValue(m_lastTurn, l10n.text(QStringLiteral("a11y_last_turn")), m_lastTurn->text());
 
     setIfChanged(m_repositioned->text(), l10n.text(QStringLiteral("care_repositioned")),
                  [this](const QString &t) { m_repositioned->setText(t); });

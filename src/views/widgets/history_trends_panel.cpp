@@ -509,18 +509,18 @@ void HistoryTrendsPanel::setTrendTile(TrendTile &tile, const NtcTrend &trend,
     tile.status->setColor(textColor);
     // The tile's colour says the trend: the temperature is read with its grade and the trend.
     const QString latest = trend.latestTemperature()
-        ? temperatureInWords(*trend.latestTemperature(), true, l10n)
-        : l10n.text(QStringLiteral("no_reading"));
+                               ? temperatureInWords(*trend.latestTemperature(), true, l10n)
+                               : l10n.text(QStringLiteral("no_reading"));
     setAccessibleValue(tile.temperature, sensorLabel,
                        latest + QStringLiteral(", ") + tile.status->text());
 
     // The optional lines stay in place and are emptied rather than hidden: showing or hiding a
     // widget lays the whole page out again at once, which a refresh for every reading avoids.
     const std::optional<double> change = trend.temperatureChange();
-    const QString changeText = change
-        ? l10n.text(QStringLiteral("temperature_change"),
-                    {{QStringLiteral("change"), formatTemperatureChange(*change)}})
-        : QString();
+    const QString changeText
+        = change ? l10n.text(QStringLiteral("temperature_change"),
+                             {{QStringLiteral("change"), formatTemperatureChange(*change)}})
+                 : QString();
     tile.change->setText(changeText);
     if (!changeText.isEmpty()) {
         setAccessibleValue(tile.change, sensorLabel, changeText);

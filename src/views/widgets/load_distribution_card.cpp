@@ -276,8 +276,7 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
         m_zones[i].name->setText(capitalized(l10n.text(loadZoneKey(zone, postureMode))));
         m_zones[i].bar->setShare(share);
         m_zones[i].percent->setText(percentText(share));
-        setAccessibleValue(m_zones[i].percent, m_zones[i].name->text(),
-                           m_zones[i].percent->text());
+        setAccessibleValue(m_zones[i].percent, m_zones[i].name->text(), m_zones[i].percent->text());
     }
     const std::optional<double> bony = figures.zones
         ? std::optional<double>(figures.zones->bonyProminencePercent)

@@ -562,9 +562,9 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
                          l10n.text(QStringLiteral("alerts"), {{QStringLiteral("count"), alerts}}),
                          alerts > 0 ? palette.orange : palette.green);
     }
-    setAccessibleValue(m_peakPill, l10n.text(QStringLiteral("clinical_temp_max")),
-                       temperatureInWords(reading.peakClinicalTemperature(), validClinical > 0,
-                                          l10n));
+    setAccessibleValue(
+        m_peakPill, l10n.text(QStringLiteral("clinical_temp_max")),
+        temperatureInWords(reading.peakClinicalTemperature(), validClinical > 0, l10n));
     setAccessibleValue(m_countPill, l10n.text(QStringLiteral("a11y_temperature_alerts")),
                        m_countPill->label());
 

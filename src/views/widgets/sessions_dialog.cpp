@@ -409,9 +409,8 @@ void SessionsDialog::showMessage(const QString &text, bool error)
 {
     m_messageIsError = error;
     m_message->setText(text);
-    setAccessibleValue(m_message,
-                       AppLocalizations(m_locale).text(QStringLiteral("a11y_sessions_message")),
-                       text);
+    setAccessibleValue(
+        m_message, AppLocalizations(m_locale).text(QStringLiteral("a11y_sessions_message")), text);
     // Errors in red and bold; the words carry the meaning on their own.
     m_message->setStyleSheet(error ? QStringLiteral("color: #B42318; font-weight: 600;")
                                    : QString());

@@ -22,6 +22,6 @@ void markFixedText(QWidget *widget);
 // A pressure figure in words: "2310 of 4095, green, medium pressure".
 QString pressureInWords(int value, const AppLocalizations &l10n);
 
-// A clinical temperature in words with its grade, "37.4 °C, elevated temperature", or "No reading" for a
-// sensor that is not valid.
+// A clinical temperature in words with its grade, "37.4 °C, elevated temperature", or "No reading"
+// for a sensor that is not valid.
 QString temperatureInWords(double celsius, bool valid, const AppLocalizations &l10n);

@@ -1,6 +1,6 @@
-#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/section_header.h"
 
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/layout_math.h"
 #include "views/widgets/common/two_arrangement_layout.h"
