@@ -56,6 +56,8 @@ void ReplayController::setSpeed(int speed)
 
 void ReplayController::seek(Timestamp at)
 {
+    // Playing goes on from the new position; the time before the seek is not played.
+    m_lastTick = m_clock->monotonicNow();
     moveTo(at, false);
 }
 
