@@ -374,6 +374,31 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_note", u"Note"},
     {u"report_event_discarded_data", u"Data discarded"},
     // [end recording]
+
+    // [replay] Replay of a recorded session.
+    {u"replay_banner", u"Replay of {datetime}: recorded data, not the patient now."},
+    {u"replay_bar_name", u"Replay controls"},
+    {u"replay_play", u"Play"},
+    {u"replay_pause", u"Pause"},
+    {u"replay_play_description", u"Plays or pauses the recorded session from the moment shown. Space does the same."},
+    {u"replay_speed_name", u"Replay speed"},
+    {u"replay_speed_option", u"{speed}× speed"},
+    {u"replay_speed_description", u"How fast the recording plays: 1, 10, 60 or 600 times real time."},
+    {u"replay_slider_name", u"Position in the recording"},
+    {u"replay_slider_description", u"Arrow keys move 10 seconds, Page Up and Page Down 5 minutes. Marks show turns, care alerts, link losses and posture changes."},
+    {u"replay_elapsed", u"{elapsed} of {total}"},
+    {u"replay_time_name", u"Moment shown"},
+    {u"replay_back_to_live", u"Back to live"},
+    {u"replay_back_description", u"Ends the replay and shows the patient's current data."},
+    {u"replay_live_alert", u"Live now: {alert}"},
+    {u"replay_care_actions_off", u"Not available during replay: care actions apply to the patient now, from the live view."},
+    {u"replay_mark_posture", u"Posture: {posture}"},
+    {u"replay_error_no_recordings", u"There are no recordings in the data folder yet."},
+    {u"replay_error_unreadable", u"The recordings file cannot be read."},
+    {u"replay_error_unknown_session", u"This recorded session no longer exists."},
+    {u"replay_error_no_readings", u"This recorded session holds no readings to replay."},
+    {u"replay_error_read", u"Reading the recording failed; the replay stopped at this moment."},
+    // [end replay]
 };
 // clang-format on
 

@@ -374,6 +374,31 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_note", u"Nota"},
     {u"report_event_discarded_data", u"Datos descartados"},
     // [end recording]
+
+    // [replay] Replay of a recorded session.
+    {u"replay_banner", u"Reproducción de {datetime}: datos grabados, no el estado actual del paciente."},
+    {u"replay_bar_name", u"Controles de reproducción"},
+    {u"replay_play", u"Reproducir"},
+    {u"replay_pause", u"Pausa"},
+    {u"replay_play_description", u"Reproduce o pausa la sesión grabada desde el momento mostrado. La barra espaciadora hace lo mismo."},
+    {u"replay_speed_name", u"Velocidad de reproducción"},
+    {u"replay_speed_option", u"velocidad {speed}×"},
+    {u"replay_speed_description", u"Velocidad de la grabación: 1, 10, 60 o 600 veces el tiempo real."},
+    {u"replay_slider_name", u"Posición en la grabación"},
+    {u"replay_slider_description", u"Las flechas avanzan o retroceden 10 segundos; Re Pág y Av Pág, 5 minutos. Las marcas señalan cambios de posición, alertas de cuidado, pérdidas de conexión y cambios de postura."},
+    {u"replay_elapsed", u"{elapsed} de {total}"},
+    {u"replay_time_name", u"Momento mostrado"},
+    {u"replay_back_to_live", u"Volver a directo"},
+    {u"replay_back_description", u"Termina la reproducción y muestra los datos actuales del paciente."},
+    {u"replay_live_alert", u"En directo ahora: {alert}"},
+    {u"replay_care_actions_off", u"No disponible durante la reproducción: las acciones de cuidado se aplican al paciente actual, desde la vista en directo."},
+    {u"replay_mark_posture", u"Postura: {posture}"},
+    {u"replay_error_no_recordings", u"Todavía no hay grabaciones en la carpeta de datos."},
+    {u"replay_error_unreadable", u"No se puede leer el archivo de grabaciones."},
+    {u"replay_error_unknown_session", u"Esta sesión grabada ya no existe."},
+    {u"replay_error_no_readings", u"Esta sesión grabada no contiene lecturas que reproducir."},
+    {u"replay_error_read", u"Falló la lectura de la grabación; la reproducción se detuvo en este momento."},
+    // [end replay]
 };
 // clang-format on
 

@@ -171,8 +171,6 @@ bool ReplaySession::load()
 
     m_events = m_reader->events(m_info);
     for (const RecordedEvent &event : std::as_const(m_events)) {
-        if (const std::optional<ReplayMarkKind> kind = replayMarkKind(event))
-            m_marks.append(ReplayMark {event.time, *kind, event});
         if (event.kind == postureKind) {
             if (const std::optional<PatientPostureMode> mode = postureOf(event.details))
                 m_postureChanges.emplace_back(event.time, *mode);
@@ -226,9 +224,13 @@ bool ReplaySession::load()
             event.kind = CareEvent::Kind::alertAcknowledged;
             event.state = *state;
         } else {
+            if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
+                m_marks.append(ReplayMark {recorded.time, *mark, recorded, std::nullopt});
             continue;
         }
         m_careEvents.push_back(event);
+        if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
+            m_marks.append(ReplayMark {recorded.time, *mark, recorded, event});
     }
     return true;
 }

@@ -37,6 +37,8 @@ struct ReplayMark
     Timestamp time;
     ReplayMarkKind kind;
     RecordedEvent event;
+    // Care events read back, for naming them as the care log does.
+    std::optional<CareEvent> care;
 };
 std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event);
 

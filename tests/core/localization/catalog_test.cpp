@@ -93,6 +93,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"program", "option", "path", "band"}); // desktop
 
     known.unite(QSet<QString>{"error", "file", "count", "id", "value", "path", "readings", "events", "source", "duration", "page", "seconds", "threshold", "time"}); // recording
+
+    known.unite(QSet<QString>{"datetime", "speed", "elapsed", "total", "alert", "posture"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -163,6 +165,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"posture"}); // desktop
 
     sameInFrench.unite(QSet<QString>{"Page {page}", "Note", "Session {id} · {source}"}); // recording
+
+    sameInFrench.unite(QSet<QString>{"Pause"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();
