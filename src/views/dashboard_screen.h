@@ -23,6 +23,8 @@ class QScrollArea;
 class Recorder;
 class RecordingBanner;
 class RecordingLink;
+class ReplayBar;
+class ReplayController;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -80,12 +82,31 @@ public:
     void setRecorder(Recorder *recorder);
     RecordingBanner *recordingBanner() const { return m_recordingBanner; }
 
+    // Where recorded sessions are read from for replay; by default the recorder's folder.
+    void setRecordingsFolder(const QString &dataDir) { m_recordingsFolder = dataDir; }
+    // Shows recorded session `sessionId` in place of the live data, from its start, paused, with
+    // the replay bar under the banners. False, with the live view untouched, when the session
+    // cannot be read; `reason` then says why in the screen's language. The live link, the
+    // recording and the live care alerts go on underneath; the care strip's buttons and the
+    // posture selector are off, since they act on the patient now.
+    bool startReplay(qint64 sessionId, QString *reason = nullptr);
+    // Back to the live view at once, with the current live reading, history and care state.
+    // Nothing happens when no replay is on.
+    void stopReplay();
+    bool isReplaying() const { return m_replay != nullptr; }
+    // The replay on show, or none.
+    ReplayController *replayController() const { return m_replay.get(); }
+    ReplayBar *replayBar() const { return m_replayBar; }
+
     // Applies the text of the URL field (Apply URL, Enter in the field).
     ApplyUrlResult handleApplySocketUrl();
 
 signals:
     // The user chose a language; the shell decides whether it changes anything.
     void localeChangeRequested(const QLocale &locale);
+    // A replay began (startReplay succeeded) or ended (stopReplay, or "Back to live").
+    void replayStarted(qint64 sessionId);
+    void replayStopped();
 
 private:
     void refreshControls();
@@ -96,6 +117,9 @@ private:
     void refreshCareInputs();
     void refreshCareStrip();
     void announceCareAlert(CareState level);
+    void refreshReplay();
+    void refreshReplayTimeLine();
+    void refreshLiveAlert();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -118,4 +142,9 @@ private:
     CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
+    ReplayBar *m_replayBar;
+    QString m_recordingsFolder;
+    std::unique_ptr<ReplayController> m_replay;
+    // The language the replay's marks were named in.
+    QLocale::Language m_replayMarksLanguage = QLocale::AnyLanguage;
 };

@@ -283,8 +283,11 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
     // Refreshed every second: the accessible texts are set only when the language changed them.
-    const auto describe = [&l10n](QWidget *control, const char *key) {
-        const QString description = l10n.text(QLatin1String(key));
+    const auto describe = [this, &l10n](QWidget *control, const char *key) {
+        const QString description
+            = control == m_logButton || m_actionsEnabled
+                  ? l10n.text(QLatin1String(key))
+                  : l10n.text(QStringLiteral("replay_care_actions_off"));
         if (control->accessibleDescription() != description)
             control->setAccessibleDescription(description);
     };
@@ -345,6 +348,14 @@ QString CareStrip::adviceText() const
 bool CareStrip::isRiskShown() const
 {
     return !m_risk->isHidden();
+}
+
+void CareStrip::setActionsEnabled(bool enabled)
+{
+    m_actionsEnabled = enabled;
+    m_repositioned->setEnabled(enabled);
+    m_acknowledge->setEnabled(enabled);
+    m_interval->setEnabled(enabled);
 }
 
 void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,
