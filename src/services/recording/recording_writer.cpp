@@ -290,7 +290,9 @@ private:
         m_insertEvent.addBindValue(m_session.id ? QVariant(*m_session.id) : QVariant());
         m_insertEvent.addBindValue(toMicroseconds(event.time));
         m_insertEvent.addBindValue(event.kind);
-        m_insertEvent.addBindValue(event.details);
+        // A null text binds as NULL, which the NOT NULL column refuses: that would stop the
+        // recording over an event without details (a link lost without an error text).
+        m_insertEvent.addBindValue(event.details.isNull() ? QStringLiteral("") : event.details);
         if (!m_insertEvent.exec())
             return m_insertEvent.lastError();
         return std::nullopt;
