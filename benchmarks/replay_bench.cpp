@@ -105,8 +105,10 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     QTemporaryDir temporary;
     const int keepAt = int(args.indexOf(QStringLiteral("--keep")));
-    const QString dir = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temporary.path();
-    QDir().mkpath(dir);
+    // The writer makes the folder itself, private, as it does for real recordings.
+    const QString dir = keepAt > 0 && keepAt + 1 < args.size()
+                            ? args[keepAt + 1]
+                            : QDir(temporary.path()).filePath(QStringLiteral("day"));
     if (RecordingReader(dir).sessions().isEmpty())
         generate(dir);
     else
@@ -169,7 +171,7 @@ int main(int argc, char *argv[])
     session.reset();
 
     {
-        const Theme theme = loadFonts();
+        const Theme theme(loadFonts());
         // Started on the simulation: no connection attempt from a benchmark.
         DashboardScreen screen(theme, QLocale(QLocale::English), {}, nullptr,
                                DashboardScreen::Start::simulate);
