@@ -1,5 +1,5 @@
 // Replay figures on a generated 24-hour session (one reading every 120 ms, 720 000 readings, a
-// care or link event every few minutes):
+// care event every 20 minutes, a link loss every 2 hours):
 //  - opening the session (walking the times of every reading once, reading its events);
 //  - seek to shown: the moment at a random position rebuilt (reading, 30 minutes of history,
 //    streak, care status) and everything the screen draws from it computed (summary, trend
@@ -47,6 +47,9 @@ void generate(const QString &dir)
     QElapsedTimer timer;
     timer.start();
     RecordingWriter writer(settings, dayStart);
+    QObject::connect(&writer, &RecordingWriter::faulted, [](RecordingFault, const QString &detail) {
+        std::printf("recording failed: %s\n", qPrintable(detail));
+    });
     writer.startSession(QStringLiteral("ws://127.0.0.1:1"), false);
     const char *const states[] = {"on_schedule -> due_soon", "due_soon -> overdue",
                                   "overdue -> on_schedule"};
@@ -55,8 +58,8 @@ void generate(const QString &dir)
         const MatReading simulated = MatReading::simulated(random, at);
         writer.pushReading(MatReading(simulated.pressures(), simulated.temperatures(),
                                       simulated.ntcValid(), at, false));
-        if (i % 2500 == 0) {
-            const qint64 k = i / 2500;
+        if (i % 10000 == 0) {
+            const qint64 k = i / 10000;
             if (k % 4 == 3)
                 writer.pushEvent(RecordedEvent {at, QStringLiteral("reposition_detected"),
                                                 QStringLiteral("zone=zone_sacrum")});
@@ -64,13 +67,14 @@ void generate(const QString &dir)
                 writer.pushEvent(RecordedEvent {at, QStringLiteral("care_state"),
                                                 QString::fromLatin1(states[k % 3])});
         }
-        if (i % 30000 == 0)
+        if (i % 60000 == 0)
             writer.pushEvent(RecordedEvent {at, QStringLiteral("connection_lost"), {}});
-        if (i % 30000 == 10)
+        if (i % 60000 == 150)
             writer.pushEvent(RecordedEvent {at, QStringLiteral("connection_back"), {}});
     }
     writer.endSession(QStringLiteral("closed"));
     writer.stop();
+    QCoreApplication::processEvents();
     const QString name = QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

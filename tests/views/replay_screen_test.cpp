@@ -173,7 +173,7 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     QCOMPARE(h.shown().reading.timestamp(), last->timestamp());
     QCOMPARE(h.shown().reading.pressures(), last->pressures());
     QVERIFY(h.shown().historySummary == history.summarize(h.shown().historyWindow));
-    QCOMPARE(h.shown().postureMode, PatientPostureMode::supine);
+    QCOMPARE(h.shown().postureMode, PatientPostureMode::seated);
     QVERIFY(h.shown().hasCurrentData);
     const CareStatus care = replay->session().careStatus();
     const AppLocalizations l10n(QLocale(QLocale::Spanish));
@@ -318,7 +318,7 @@ void ReplayScreenTest::marksSitWhereTheirEventsAre()
         QVERIFY(std::abs(slider->markX(mark) - (track.left() + fraction * (track.width() - 1))) <= 1.0);
         QCOMPARE(slider->markAt(slider->markX(mark)) >= 0, true);
     }
-    // The posture change at 30 min names the new posture; the handle at that moment sits on it.
+    // The last posture change names the new posture; the handle at that moment sits on it.
     const ReplayBarMark &posture = marks.last();
     QCOMPARE(posture.text, spanish("replay_mark_posture", {{QStringLiteral("posture"), spanish("supine")}}));
     h.screen->replayController()->seek(posture.time);

@@ -406,9 +406,11 @@ CareStatus ReplaySession::careStatus() const
     }
     status.elapsed = wholeSeconds(intervalStart, m_position);
     status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
-    status.state = recordedState ? *recordedState
-                                 : RepositionMonitor::countdownState(status.elapsed,
-                                                                     status.interval);
+    // The state follows the countdown, so that the chip and the time left never disagree; only
+    // "paused" (nobody on the mat) comes from the record, as no countdown can tell it.
+    status.state = recordedState == CareState::paused
+                       ? CareState::paused
+                       : RepositionMonitor::countdownState(status.elapsed, status.interval);
     status.lastTurn = lastTurn;
     status.acknowledged = isAlertState(acknowledged) && acknowledged == status.state;
     status.unverified = !hasCurrentData();

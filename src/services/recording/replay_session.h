@@ -54,12 +54,13 @@ std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event);
 // position on, and the service's own rules reproduce the live one exactly. Moving forward by
 // less than 30 minutes reads only the new readings.
 //
-// The care countdown, its state, the last turn, acknowledgements and the care log come from the
-// recorded care events (a few per hour, read once at opening), not from re-running the
+// The care countdown, the last turn, acknowledgements, an empty mat (paused) and the care log come
+// from the recorded care events (a few per hour, read once at opening), not from re-running the
 // repositioning model over the whole session, so a seek costs the same at hour 1 and at hour 24.
 // Time under pressure per zone is the one figure that needs the readings: a repositioning model
 // fed the readings of the same 30-minute window gives it, so a zone loaded for longer than
-// 30 minutes shows 30 minutes.
+// 30 minutes shows 30 minutes. The intervals are not recorded: the countdown is measured against
+// the care settings in use now, and its state follows from it.
 class ReplaySession final
 {
     Q_DISABLE_COPY_MOVE(ReplaySession)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <QStylePainter>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -111,18 +112,21 @@ int ReplaySlider::markAt(int x) const
     return best;
 }
 
-void ReplaySlider::paintEvent(QPaintEvent *event)
+void ReplaySlider::paintEvent(QPaintEvent *)
 {
-    QSlider::paintEvent(event);
-    if (m_marks.isEmpty())
-        return;
-    QPainter painter(this);
+    // Groove, then the marks, then the handle: the handle must stay visible over a busy stretch.
+    QStylePainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove;
+    painter.drawComplexControl(QStyle::CC_Slider, option);
     const QRect track = grooveRect();
     const int centre = track.center().y();
-    for (const ReplayBarMark &mark : std::as_const(m_marks)) {
-        const int x = markX(mark);
-        painter.fillRect(QRect(x - 1, centre - 8, 3, 16), mark.color);
-    }
+    for (const ReplayBarMark &mark : std::as_const(m_marks))
+        painter.fillRect(QRect(markX(mark) - 1, centre - 7, 2, 14), mark.color);
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderHandle;
+    painter.drawComplexControl(QStyle::CC_Slider, option);
 }
 
 bool ReplaySlider::event(QEvent *event)
@@ -171,6 +175,8 @@ ReplayBar::ReplayBar(const Theme &theme, QWidget *parent)
     m_liveAlert->setObjectName(QStringLiteral("replayLiveAlert"));
     for (int speed : ReplayController::speeds)
         m_speed->addItem(QString(), speed);
+    m_speed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_speed->setFont(theme.font(Theme::labelLarge));
 
     m_time->setFont(theme.font(Theme::titleSmall, QFont::DemiBold));
     m_elapsed->setFont(theme.font(Theme::bodySmall));

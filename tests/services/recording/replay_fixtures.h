@@ -60,21 +60,23 @@ struct ReplayFixture
                 continue;
             readings.append(readingAt(n, at));
         }
+        // As the live care model would have recorded them with the default seated interval of
+        // 30 minutes: due soon 7.5 minutes before, overdue after.
         events = {
             event(seconds(60), "posture_changed", "seated"),
-            event(seconds(300), "care_state", "on_schedule -> due_soon"),
-            event(seconds(600), "care_state", "due_soon -> overdue"),
-            event(seconds(630), "care_alert_acknowledged", "overdue"),
-            RecordedEvent {start() + seconds(700), QStringLiteral("reposition_detected"),
-                           QStringLiteral("zone=")
-                               + careZoneKey(CareZone::leftMiddle, PatientPostureMode::seated)},
-            event(seconds(700), "care_state", "overdue -> on_schedule"),
-            event(seconds(900), "reposition_logged", ""),
-            event(seconds(1020), "care_log_not_confirmed", "logged_at=08:15:00"),
+            event(seconds(1350), "care_state", "on_schedule -> due_soon"),
             event(seconds(1500) + seconds(2), "connection_lost", "gone"),
             event(seconds(1500) + seconds(19), "connection_back", "ws://127.0.0.1:9"),
-            event(seconds(1800), "posture_changed", "supine"),
-            event(seconds(2000), "language_changed", "en"),
+            event(seconds(1801), "care_state", "due_soon -> overdue"),
+            event(seconds(1830), "care_alert_acknowledged", "overdue"),
+            RecordedEvent {start() + seconds(1900), QStringLiteral("reposition_detected"),
+                           QStringLiteral("zone=")
+                               + careZoneKey(CareZone::leftMiddle, PatientPostureMode::seated)},
+            event(seconds(1900), "care_state", "overdue -> on_schedule"),
+            event(seconds(2000), "reposition_logged", ""),
+            event(seconds(2121), "care_log_not_confirmed", "logged_at=08:33:20"),
+            event(seconds(2200), "posture_changed", "supine"),
+            event(seconds(2300), "language_changed", "en"),
         };
         RecordingSettings settings;
         settings.dataDir = dataDir;

@@ -166,21 +166,22 @@ void ReplaySessionTest::careAtPosition_data()
     // are recorded); before any state change the state follows the countdown.
     QTest::newRow("before anything") << 30s << PatientPostureMode::supine << CareState::onSchedule
                                      << 30s << false << none << 0 << 0;
-    QTest::newRow("due soon") << 320s << PatientPostureMode::seated << CareState::dueSoon << 320s
+    QTest::newRow("due soon") << 1400s << PatientPostureMode::seated << CareState::dueSoon << 1400s
                               << false << none << 0 << 1;
     QTest::newRow("overdue, acknowledged")
-        << 640s << PatientPostureMode::seated << CareState::overdue << 640s << true << none << 0
+        << 1840s << PatientPostureMode::seated << CareState::overdue << 1840s << true << none << 0
         << 3;
     QTest::newRow("after a detected turn")
-        << 800s << PatientPostureMode::seated << CareState::onSchedule << 100s << false
+        << 1950s << PatientPostureMode::seated << CareState::onSchedule << 50s << false
         << detected << confirmed << 5;
-    QTest::newRow("logged, waiting") << 950s << PatientPostureMode::seated << CareState::onSchedule
-                                     << 50s << false << logged << pending << 6;
+    QTest::newRow("logged, waiting") << 2050s << PatientPostureMode::seated
+                                     << CareState::onSchedule << 50s << false << logged << pending
+                                     << 6;
     QTest::newRow("logged, not confirmed")
-        << 1100s << PatientPostureMode::seated << CareState::onSchedule << 200s << false << logged
+        << 2150s << PatientPostureMode::seated << CareState::onSchedule << 150s << false << logged
         << notConfirmed << 7;
-    QTest::newRow("back to supine") << 1900s << PatientPostureMode::supine
-                                    << CareState::onSchedule << 1000s << false << logged
+    QTest::newRow("back to supine") << 2250s << PatientPostureMode::supine
+                                    << CareState::onSchedule << 250s << false << logged
                                     << notConfirmed << 7;
 }
 
@@ -228,10 +229,10 @@ void ReplaySessionTest::marks()
         marks.append({duration_cast<seconds>(mark.time - ReplayFixture::start()), mark.kind});
     using K = ReplayMarkKind;
     const QList<std::pair<seconds, ReplayMarkKind>> expected {
-        {60s, K::posture},    {300s, K::care},           {600s, K::careAlert},
-        {630s, K::care},      {700s, K::turn},           {700s, K::care},
-        {900s, K::turn},      {1020s, K::care},          {1502s, K::connectionLost},
-        {1519s, K::connectionBack}, {1800s, K::posture}};
+        {60s, K::posture},          {1350s, K::care},  {1502s, K::connectionLost},
+        {1519s, K::connectionBack}, {1801s, K::careAlert}, {1830s, K::care},
+        {1900s, K::turn},           {1900s, K::care},  {2000s, K::turn},
+        {2121s, K::care},           {2200s, K::posture}};
     QCOMPARE(marks, expected);
 }
 
