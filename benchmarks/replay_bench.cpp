@@ -4,7 +4,8 @@
 //  - seek to shown: the moment at a random position rebuilt (reading, 30 minutes of history,
 //    streak, care status) and everything the screen draws from it computed (summary, trend
 //    lines, care log), median and worst of 50 seeks (goal: under 100 ms);
-//  - the same through the dashboard itself: startReplay, then seeks that refresh every panel;
+//  - the same through the dashboard itself: startReplay (the reading times are walked on another
+//    thread), then seeks that refresh every panel;
 //  - playing at 600x: the cost of one 120 ms tick (72 s of readings).
 // replay_bench [--keep DIR] keeps (and reuses) the generated database in DIR.
 
@@ -188,7 +189,12 @@ int main(int argc, char *argv[])
             std::printf("startReplay failed: %s\n", qPrintable(reason));
             return 1;
         }
-        std::printf("startReplay on the dashboard: %.1f ms\n", timer.nsecsElapsed() / 1e6);
+        std::printf("startReplay on the dashboard (the window waits this long): %.1f ms\n",
+                    timer.nsecsElapsed() / 1e6);
+        while (!screen.replayController()->hasExactHistory())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("reading times walked in the background, exact history after %.1f ms\n",
+                    timer.nsecsElapsed() / 1e6);
         std::vector<double> ms;
         for (int s = 0; s < 50; ++s) {
             const Timestamp at = randomMoment();

@@ -12,9 +12,42 @@ ReplayController::ReplayController(std::unique_ptr<ReplaySession> session,
     : QObject(parent)
     , m_session(std::move(session))
     , m_clock(std::move(clock))
-{}
+{
+    if (m_session->hasExactHistory())
+        return;
+    m_walker = std::thread([this, dataDir = m_session->dataDir(), id = m_session->info().id] {
+        std::optional<std::vector<qint64>> times
+            = ReplaySession::keptTimes(dataDir, id, m_cancelWalk);
+        // Delivered on this object's thread; dropped with the object if it is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, times = std::move(times)]() mutable { timesWalked(std::move(times)); },
+            Qt::QueuedConnection);
+    });
+}
 
-ReplayController::~ReplayController() = default;
+ReplayController::~ReplayController()
+{
+    m_cancelWalk = true;
+    if (m_walker.joinable())
+        m_walker.join();
+}
+
+void ReplayController::timesWalked(std::optional<std::vector<qint64>> times)
+{
+    if (m_walker.joinable())
+        m_walker.join();
+    if (!times) {
+        // The approximate history stays on show; reading the file failed.
+        if (m_healthy) {
+            m_healthy = false;
+            m_ticker.reset();
+            emit stateChanged();
+        }
+        return;
+    }
+    m_session->setKeptTimes(std::move(*times));
+    moveTo(position(), false);
+}
 
 void ReplayController::play()
 {

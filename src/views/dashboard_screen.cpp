@@ -442,9 +442,11 @@ bool DashboardScreen::startReplay(qint64 sessionId, QString *reason)
     ReplayOpenError error = ReplayOpenError::noRecordings;
     std::unique_ptr<ReplaySession> session;
     if (!folder.isEmpty()) {
+        // The reading times of a long session are walked in the background: the window stays
+        // responsive, and the history becomes exact a moment later.
         session = ReplaySession::open(folder, sessionId,
                                       ReplayContext {m_care->settings(), m_controller->postureMode()},
-                                      &error);
+                                      &error, false);
     }
     if (!session) {
         if (reason)

@@ -23,6 +23,7 @@ private slots:
     void playAdvancesBySpeed();
     void stopsAtTheEndAndStartsAgain();
     void seekAndSpeedChanges();
+    void timesWalkedInTheBackground();
 
 private:
     std::unique_ptr<ReplayController> make(const std::shared_ptr<ManualClock> &clock) const
@@ -119,6 +120,36 @@ void ReplayControllerTest::seekAndSpeedChanges()
     replay->seek(start + 5min);
     clock->advance(120ms);
     QCOMPARE(replay->position(), start + 5min + 600 * microseconds(120ms));
+}
+
+void ReplayControllerTest::timesWalkedInTheBackground()
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto session = ReplaySession::open(m_dir.path(), m_fixture.sessionId, {}, nullptr, false);
+    QVERIFY(session);
+    QVERIFY(!session->hasExactHistory());
+    ReplayController replay(std::move(session), clock);
+    const Timestamp at = replay.session().info().start + 31min;
+    replay.seek(at);
+    QSignalSpy moved(&replay, &ReplayController::positionChanged);
+    QTRY_VERIFY(replay.hasExactHistory());
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(replay.position(), at);
+    SensorHistoryService live;
+    for (const MatReading &reading : std::as_const(m_fixture.readings))
+        if (reading.timestamp() <= at)
+            live.record(reading);
+    QCOMPARE(replay.session().history().pressureHistory().size(), live.pressureHistory().size());
+    QCOMPARE(replay.session().history().pressureHistory().first().timestamp(),
+             live.pressureHistory().first().timestamp());
+    QVERIFY(replay.session().history().summarize(HistoryWindow::fifteenMinutes)
+            == live.summarize(HistoryWindow::fifteenMinutes));
+
+    // Destroyed while the walk runs: nothing arrives afterwards.
+    auto early = std::make_unique<ReplayController>(
+        ReplaySession::open(m_dir.path(), m_fixture.sessionId, {}, nullptr, false), clock);
+    early.reset();
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(ReplayControllerTest)

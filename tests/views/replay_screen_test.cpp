@@ -162,6 +162,8 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     ReplayController *replay = h.screen->replayController();
     const Timestamp at = ReplayFixture::start() + 31min + 400ms;
     replay->seek(at);
+    // The reading times are walked in the background; then the moment is rebuilt exactly.
+    QTRY_VERIFY(replay->hasExactHistory());
     SensorHistoryService history;
     std::optional<MatReading> last;
     for (const MatReading &reading : std::as_const(m_fixture.readings)) {

@@ -140,7 +140,7 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
 }
 
 bool RecordingReader::forEachReadingTime(qint64 sessionId,
-                                         const std::function<void(Timestamp)> &visit)
+                                         const std::function<bool(Timestamp)> &visit)
 {
     if (!m_db.isOpen() || !isUsable())
         return false;
@@ -151,8 +151,10 @@ bool RecordingReader::forEachReadingTime(qint64 sessionId,
     query.addBindValue(sessionId);
     if (!query.exec())
         return false;
-    while (query.next())
-        visit(fromMicroseconds(query.value(0).toLongLong()));
+    while (query.next()) {
+        if (!visit(fromMicroseconds(query.value(0).toLongLong())))
+            break;
+    }
     return true;
 }
 

@@ -32,9 +32,9 @@ public:
     bool forEachReading(qint64 sessionId, std::optional<Timestamp> from,
                         std::optional<Timestamp> to,
                         const std::function<bool(const MatReading &)> &visit);
-    // Visits the times of all the session's readings in order, without decoding them. False on a
-    // read error.
-    bool forEachReadingTime(qint64 sessionId, const std::function<void(Timestamp)> &visit);
+    // Visits the times of all the session's readings in order, without decoding them, until
+    // `visit` returns false. False on a read error.
+    bool forEachReadingTime(qint64 sessionId, const std::function<bool(Timestamp)> &visit);
     QList<MatReading> readings(qint64 sessionId, std::optional<Timestamp> from = {},
                                std::optional<Timestamp> to = {});
     // The session's events (and those recorded between its start and end while no session was

@@ -117,7 +117,8 @@ std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event)
 }
 
 std::unique_ptr<ReplaySession> ReplaySession::open(const QString &dataDir, qint64 sessionId,
-                                                   ReplayContext context, ReplayOpenError *error)
+                                                   ReplayContext context, ReplayOpenError *error,
+                                                   bool walkTimesNow)
 {
     const auto fail = [error](ReplayOpenError why) {
         if (error)
@@ -134,41 +135,71 @@ std::unique_ptr<ReplaySession> ReplaySession::open(const QString &dataDir, qint6
         return fail(ReplayOpenError::unknownSession);
     if (info->readingCount <= 0)
         return fail(ReplayOpenError::noReadings);
-    std::unique_ptr<ReplaySession> session(new ReplaySession(std::move(reader), *info, context));
-    if (!session->load())
+    std::unique_ptr<ReplaySession> session(
+        new ReplaySession(std::move(reader), dataDir, *info, context));
+    if (walkTimesNow) {
+        std::vector<qint64> times;
+        if (!walkKeptTimes(*session->m_reader, sessionId, times, nullptr))
+            return fail(ReplayOpenError::unreadable);
+        if (times.empty())
+            return fail(ReplayOpenError::noReadings);
+        session->setKeptTimes(std::move(times));
+    }
+    if (!session->loadEvents())
         return fail(ReplayOpenError::unreadable);
-    if (session->m_keptTimes.empty())
-        return fail(ReplayOpenError::noReadings);
     if (!session->seek(info->start))
         return fail(ReplayOpenError::unreadable);
     return session;
 }
 
-ReplaySession::ReplaySession(std::unique_ptr<RecordingReader> reader, SessionInfo info,
-                             ReplayContext context)
+ReplaySession::ReplaySession(std::unique_ptr<RecordingReader> reader, QString dataDir,
+                             SessionInfo info, ReplayContext context)
     : m_reader(std::move(reader))
+    , m_dataDir(std::move(dataDir))
     , m_info(std::move(info))
     , m_context(context)
     , m_position(m_info.start)
 {}
 
-bool ReplaySession::load()
+bool ReplaySession::walkKeptTimes(RecordingReader &reader, qint64 sessionId,
+                                  std::vector<qint64> &times, const std::atomic_bool *cancel)
 {
     std::optional<Timestamp> lastKept;
-    const bool read = m_reader->forEachReadingTime(m_info.id, [this, &lastKept](Timestamp time) {
+    bool cancelled = false;
+    const bool read = reader.forEachReadingTime(sessionId, [&](Timestamp time) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            cancelled = true;
+            return false;
+        }
         // The live history's rule: a reading at least a second after the last one it kept.
         if (lastKept && time - *lastKept < SensorHistoryService::minimumInterval)
-            return;
+            return true;
         lastKept = time;
-        m_keptTimes.push_back(toMicroseconds(time));
+        times.push_back(toMicroseconds(time));
+        return true;
     });
-    if (!read)
-        return false;
-    // A session still being recorded goes on growing: the replay covers what was there.
-    if (!m_keptTimes.empty()) {
-        m_info.start = std::min(m_info.start, fromMicroseconds(m_keptTimes.front()));
-    }
+    return read && !cancelled;
+}
 
+std::optional<std::vector<qint64>> ReplaySession::keptTimes(const QString &dataDir,
+                                                            qint64 sessionId,
+                                                            const std::atomic_bool &cancel)
+{
+    RecordingReader reader(dataDir);
+    std::vector<qint64> times;
+    if (!reader.isUsable() || !walkKeptTimes(reader, sessionId, times, &cancel))
+        return std::nullopt;
+    return times;
+}
+
+void ReplaySession::setKeptTimes(std::vector<qint64> times)
+{
+    m_keptTimes = std::move(times);
+    m_timesKnown = true;
+}
+
+bool ReplaySession::loadEvents()
+{
     m_events = m_reader->events(m_info);
     for (const RecordedEvent &event : std::as_const(m_events)) {
         if (event.kind == postureKind) {
@@ -261,6 +292,11 @@ bool ReplaySession::seek(Timestamp at)
     const qint64 atUs = toMicroseconds(at);
     // The newest time the live history had kept at `at`, and the kept time from which its rules
     // give the same entries: the last one at or before 30 minutes earlier.
+    if (!m_timesKnown) {
+        // Until the times are walked: the 30 minutes before the position, from their first
+        // reading on.
+        return readRange(at - SensorHistoryService::retention, at);
+    }
     auto newest = std::upper_bound(m_keptTimes.begin(), m_keptTimes.end(), atUs);
     if (newest == m_keptTimes.begin())
         return true;

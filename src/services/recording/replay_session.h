@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -74,10 +75,21 @@ public:
     static constexpr std::chrono::microseconds incrementalLimit = SensorHistoryService::retention;
 
     // Opens session `sessionId` of the data folder at its start; none and `error` set when the
-    // session cannot be replayed.
+    // session cannot be replayed. Walking the times of a long session takes a while (about 20 ms
+    // per recorded hour); with `walkTimesNow` false it is left to keptTimes() on another thread,
+    // and until setKeptTimes() the history is rebuilt from the 30 minutes before the position
+    // alone, which may keep other readings than the live history did.
     static std::unique_ptr<ReplaySession> open(const QString &dataDir, qint64 sessionId,
                                                ReplayContext context,
-                                               ReplayOpenError *error = nullptr);
+                                               ReplayOpenError *error = nullptr,
+                                               bool walkTimesNow = true);
+    // The times the live history kept, for any thread (it opens its own connection); none when
+    // `cancel` became true or the file could not be read.
+    static std::optional<std::vector<qint64>> keptTimes(const QString &dataDir, qint64 sessionId,
+                                                       const std::atomic_bool &cancel);
+    void setKeptTimes(std::vector<qint64> times);
+    bool hasExactHistory() const { return m_timesKnown; }
+    const QString &dataDir() const { return m_dataDir; }
 
     const SessionInfo &info() const { return m_info; }
     // Every event of the session, in time order; and those that get a mark on the time line.
@@ -106,8 +118,11 @@ public:
     qint64 readingsDecoded() const { return m_decoded; }
 
 private:
-    ReplaySession(std::unique_ptr<RecordingReader> reader, SessionInfo info, ReplayContext context);
-    bool load();
+    ReplaySession(std::unique_ptr<RecordingReader> reader, QString dataDir, SessionInfo info,
+                  ReplayContext context);
+    bool loadEvents();
+    static bool walkKeptTimes(RecordingReader &reader, qint64 sessionId,
+                              std::vector<qint64> &times, const std::atomic_bool *cancel);
     void reset(Timestamp at);
     void feed(const MatReading &reading);
     bool readRange(Timestamp from, Timestamp to);
@@ -115,12 +130,14 @@ private:
     std::vector<CareEvent>::const_iterator careEnd() const;
 
     std::unique_ptr<RecordingReader> m_reader;
+    QString m_dataDir;
     SessionInfo m_info;
     ReplayContext m_context;
     QList<RecordedEvent> m_events;
     QList<ReplayMark> m_marks;
     // Times the live history kept (one a second at most), in order, as microseconds.
     std::vector<qint64> m_keptTimes;
+    bool m_timesKnown = false;
     // Posture changes (time, new mode) and the mode before the first.
     std::vector<std::pair<Timestamp, PatientPostureMode>> m_postureChanges;
     PatientPostureMode m_initialPosture = PatientPostureMode::supine;
