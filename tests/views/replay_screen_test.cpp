@@ -182,6 +182,14 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     QCOMPARE(h.screen->careStrip()->lastTurnLine(), lastTurnText(care.lastTurn, care.mode, l10n));
     QCOMPARE(h.screen->careStrip()->countdownText(), careCountdownText(care, l10n));
     QVERIFY(h.screen->dataStateBanner()->text().contains(formatTime(at)));
+    // A zone loaded since before the 30 minutes read says its time is a lower bound.
+    for (int z = 0; z < careZoneCount; ++z) {
+        const ZoneStatus &zone = care.zones[std::size_t(z)];
+        if (zone.underPressure)
+            QCOMPARE(h.screen->careStrip()->zoneTile(CareZone(z))->value(),
+                     spanish(zone.startUnknown ? "replay_zone_at_least" : "care_zone_under_pressure",
+                             {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}}));
+    }
 
     // Live readings go on underneath without touching the replayed panels.
     h.deviceSends(2222);

@@ -398,6 +398,7 @@ constexpr CatalogEntry entries[] = {
     {u"replay_error_unknown_session", u"This recorded session no longer exists."},
     {u"replay_error_no_readings", u"This recorded session holds no readings to replay."},
     {u"replay_error_read", u"Reading the recording failed; the replay stopped at this moment."},
+    {u"replay_zone_at_least", u"At least {time} under pressure"},
     // [end replay]
 };
 // clang-format on

@@ -398,6 +398,7 @@ constexpr CatalogEntry entries[] = {
     {u"replay_error_unknown_session", u"Esta sesión grabada ya no existe."},
     {u"replay_error_no_readings", u"Esta sesión grabada no contiene lecturas que reproducir."},
     {u"replay_error_read", u"Falló la lectura de la grabación; la reproducción se detuvo en este momento."},
+    {u"replay_zone_at_least", u"Al menos {time} bajo presión"},
     // [end replay]
 };
 // clang-format on

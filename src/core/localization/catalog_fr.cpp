@@ -399,6 +399,7 @@ constexpr CatalogEntry entries[] = {
     {u"replay_error_unknown_session", u"Cette session enregistrée n'existe plus."},
     {u"replay_error_no_readings", u"Cette session enregistrée ne contient aucune mesure à relire."},
     {u"replay_error_read", u"La lecture de l'enregistrement a échoué ; la relecture s'est arrêtée à ce moment."},
+    {u"replay_zone_at_least", u"Au moins {time} sous pression"},
     // [end replay]
 };
 // clang-format on

@@ -280,6 +280,7 @@ void ReplaySession::reset(Timestamp at)
 {
     m_position = at;
     m_reading.reset();
+    m_firstFed.reset();
     m_history = SensorHistoryService();
     m_streak = 0;
     m_zoneMonitor.reset();
@@ -330,6 +331,8 @@ void ReplaySession::feed(const MatReading &reading)
 {
     ++m_decoded;
     const Timestamp time = reading.timestamp();
+    if (!m_firstFed)
+        m_firstFed = time;
     m_history.record(reading);
     // As the live controller counts it: consecutive readings with a high-pressure point.
     m_streak = reading.highPressurePointCount() == 0
@@ -389,6 +392,12 @@ std::deque<CareEvent> ReplaySession::careEvents() const
 CareStatus ReplaySession::careStatus() const
 {
     CareStatus status = m_zoneMonitor ? m_zoneMonitor->status(m_position) : CareStatus {};
+    // A run as long as everything seen may have begun before it, unless nothing came before.
+    if (m_firstFed && *m_firstFed > m_info.start) {
+        const seconds seen = wholeSeconds(*m_firstFed, m_position);
+        for (ZoneStatus &zone : status.zones)
+            zone.startUnknown = zone.underPressure && zone.timeAtPressure >= seen;
+    }
     status.mode = postureMode();
     status.interval = m_context.careSettings.interval(status.mode);
 

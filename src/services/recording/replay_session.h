@@ -59,8 +59,8 @@ std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event);
 // from the recorded care events (a few per hour, read once at opening), not from re-running the
 // repositioning model over the whole session, so a seek costs the same at hour 1 and at hour 24.
 // Time under pressure per zone is the one figure that needs the readings: a repositioning model
-// fed the readings of the same 30-minute window gives it, so a zone loaded for longer than
-// 30 minutes shows 30 minutes. The intervals are not recorded: the countdown is measured against
+// fed the readings of the same 30-minute window gives it, so a zone loaded since before the window
+// shows "at least" the window's length. The intervals are not recorded: the countdown is measured against
 // the care settings in use now, and its state follows from it.
 class ReplaySession final
 {
@@ -146,6 +146,7 @@ private:
 
     Timestamp m_position;
     std::optional<MatReading> m_reading;
+    std::optional<Timestamp> m_firstFed;
     SensorHistoryService m_history;
     int m_streak = 0;
     std::unique_ptr<RepositionMonitor> m_zoneMonitor;

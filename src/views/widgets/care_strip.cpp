@@ -307,7 +307,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         const ZoneStatus &zone = status.zones[std::size_t(z)];
         const QString value
             = zone.underPressure
-                  ? l10n.text(QStringLiteral("care_zone_under_pressure"),
+                  ? l10n.text(zone.startUnknown ? QStringLiteral("replay_zone_at_least")
+                                                : QStringLiteral("care_zone_under_pressure"),
                               {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
                   : l10n.text(QStringLiteral("care_zone_relieved"));
         m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,

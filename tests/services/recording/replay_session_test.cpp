@@ -60,6 +60,7 @@ private slots:
     void playingForwardReadsEachReadingOnce();
     void careAtPosition_data();
     void careAtPosition();
+    void zoneRunsOlderThanTheWindow();
     void marks();
     void openFailures();
 
@@ -218,6 +219,24 @@ void ReplaySessionTest::careAtPosition()
     QCOMPARE(int(events.size()), careEvents);
     for (const CareEvent &event : events)
         QVERIFY(event.time <= session->position());
+}
+
+void ReplaySessionTest::zoneRunsOlderThanTheWindow()
+{
+    std::unique_ptr<ReplaySession> session = open();
+    QVERIFY(session);
+    // Everything since the start is seen: every time under pressure is exact.
+    QVERIFY(session->seek(ReplayFixture::start() + 10min));
+    for (const ZoneStatus &zone : session->careStatus().zones)
+        QVERIFY(!zone.startUnknown);
+    // Only the last 30 minutes are read: a run as long as that may be longer.
+    QVERIFY(session->seek(ReplayFixture::start() + 39min));
+    int unknown = 0;
+    for (const ZoneStatus &zone : session->careStatus().zones) {
+        QCOMPARE(zone.startUnknown, zone.underPressure && zone.timeAtPressure >= 29min);
+        unknown += zone.startUnknown;
+    }
+    QVERIFY(unknown > 0);
 }
 
 void ReplaySessionTest::marks()
