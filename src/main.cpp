@@ -1,3 +1,4 @@
+#include "core/settings/app_settings.h"
 #include "services/recording/recording_commands.h"
 #include "views/app_launcher.h"
 
@@ -10,13 +11,22 @@ namespace {
 StartupCommand recordingStartupCommand()
 {
     StartupCommand command;
-    command.commandLine.options = [](const AppLocalizations &) { return recordingOptions(); };
+    command.commandLine.options = [](const AppLocalizations &l10n) {
+        return recordingOptions(l10n);
+    };
     command.commandLine.takesPositionalArguments = recordingCommandTakesArguments;
     command.run = [](const StartupContext &context) {
         QTextStream out(stdout);
         QTextStream err(stderr);
+        // The report measures adherence against the stored care plan.
+        ShiftReportCare care;
+        care.settings.setInterval(PatientPostureMode::supine,
+                                  std::chrono::minutes(context.settings.supineRepositionMinutes));
+        care.settings.setInterval(PatientPostureMode::seated,
+                                  std::chrono::minutes(context.settings.seatedRepositionMinutes));
+        care.startPosture = context.settings.postureMode;
         return runRecordingCommand(context.parser, context.dataFolder.path(), context.l10n, out,
-                                   err);
+                                   err, care);
     };
     return command;
 }

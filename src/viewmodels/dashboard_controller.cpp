@@ -377,6 +377,9 @@ void DashboardController::handleSocketFailedMessage(const QString &description)
 {
     // The reason only: the frame itself may be large and is never logged whole.
     qCDebug(lcFrames, "frame rejected: %s", qPrintable(description.left(loggedFramePrefixLength * 2)));
+    if (m_isDisposed)
+        return;
+    emit frameDiscarded(description);
     if (m_isDisposed || !shouldShowSocketParseError())
         return;
     qCInfo(deviceLinkLog) << "Discarded data:" << description;

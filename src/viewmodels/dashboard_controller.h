@@ -150,6 +150,9 @@ signals:
     void changed();
     void readingPublished(const MatReading &reading);
     void readingsClosed();
+    // A frame was discarded (malformed, not an object, not a usable reading). Sent for every one,
+    // while the user-visible notice is rate-limited; `reason` is the decoder's description.
+    void frameDiscarded(const QString &reason);
 
 private:
     AppLocalizations l10n() const { return AppLocalizations(m_locale); }

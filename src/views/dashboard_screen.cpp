@@ -14,6 +14,7 @@
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
+#include "views/widgets/common/action_button.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
 #include "views/widgets/dashboard_header.h"
@@ -22,10 +23,12 @@
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/recording_banner.h"
 #include "views/widgets/replay_bar.h"
+#include "views/widgets/sessions_dialog.h"
 #include "views/widgets/smart_recommendations_panel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -200,6 +203,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
         m_care->setInterval(m_care->monitor().postureMode(), interval);
     });
     connect(m_careStrip, &CareStrip::logToggled, this, &DashboardScreen::refreshCareStrip);
+    connect(m_careStrip, &CareStrip::noteRequested, this, &DashboardScreen::addNote);
+    connect(m_header, &DashboardHeader::sessionsRequested, this, &DashboardScreen::openSessions);
 
     connect(m_replayBar, &ReplayBar::playToggled, this, [this] {
         if (m_replay)
@@ -240,6 +245,8 @@ void DashboardScreen::setLocale(const QLocale &locale)
     if (locale.language() == m_locale.language())
         return;
     m_locale = locale;
+    if (m_sessionsDialog)
+        m_sessionsDialog->setLocale(locale);
     // The controller clears its error text and notifies, which re-labels every panel.
     m_controller->setLocale(locale);
 }
@@ -251,6 +258,9 @@ void DashboardScreen::setRecorder(Recorder *recorder)
     if (m_recorder)
         m_recorder->disconnect(this);
     m_recorder = recorder;
+    // The window belongs to the recorder's folder; a new recorder may mean a new folder.
+    delete m_sessionsDialog;
+    m_sessionsDialog = nullptr;
     if (recorder) {
         m_recordingLink = new RecordingLink(*m_controller, *recorder, this);
         // Turns and alerts go into the record beside the readings; posture changes and data gaps
@@ -266,11 +276,20 @@ void DashboardScreen::setRecorder(Recorder *recorder)
 
 void DashboardScreen::refreshRecordingBanner()
 {
+    // Sessions and notes live in the recording: without one there is nothing to show or keep.
+    m_header->sessionsButton()->setVisible(m_recorder != nullptr);
+    m_careStrip->noteButton()->setVisible(m_recorder != nullptr);
     if (!m_recorder) {
         m_recordingBanner->setMessage({}, false);
         return;
     }
     const RecordingStatus status = m_recorder->status();
+    const bool notes = status.active;
+    m_careStrip->noteButton()->setEnabled(notes);
+    const QString noteTip
+        = notes ? QString() : AppLocalizations(m_locale).text(QStringLiteral("sessions_note_unavailable"));
+    if (m_careStrip->noteButton()->toolTip() != noteTip)
+        m_careStrip->noteButton()->setToolTip(noteTip);
     m_recordingBanner->setMessage(recordingStatusMessage(status, AppLocalizations(m_locale)),
                                   status.fault != RecordingFault::none);
 }
@@ -420,6 +439,54 @@ void DashboardScreen::refreshCareStrip()
     m_careStrip->refresh(m_care->status(), l10n);
     if (m_careStrip->isLogOpen())
         m_careStrip->setEvents(m_care->monitor().events(), m_care->now(), l10n);
+}
+
+void DashboardScreen::openSessions()
+{
+    if (!m_recorder)
+        return;
+    if (!m_sessionsDialog) {
+        m_sessionsDialog = new SessionsDialog(m_recorder->dataDir(), m_locale, m_recorder, this);
+        connect(m_sessionsDialog, &SessionsDialog::replayRequested, this,
+                &DashboardScreen::sessionReplayRequested);
+    }
+    // The report measures adherence against the intervals in force now.
+    m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());
+    if (m_sessionsDialog->isVisible())
+        m_sessionsDialog->refresh();
+    m_sessionsDialog->show();
+    m_sessionsDialog->raise();
+    m_sessionsDialog->activateWindow();
+}
+
+void DashboardScreen::setNotePrompt(NotePrompt prompt)
+{
+    m_notePrompt = std::move(prompt);
+}
+
+void DashboardScreen::addNote()
+{
+    if (!m_recorder)
+        return;
+    const AppLocalizations l10n(m_locale);
+    const QString title = l10n.text(QStringLiteral("sessions_note_title"));
+    const QString label = l10n.text(QStringLiteral("sessions_note_prompt"),
+                                    {{QStringLiteral("max"), Recorder::maxNoteLength}});
+    std::optional<QString> note;
+    if (m_notePrompt) {
+        note = m_notePrompt(this, title, label, Recorder::maxNoteLength);
+    } else {
+        QInputDialog dialog(this);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setInputMode(QInputDialog::TextInput);
+        if (auto *edit = dialog.findChild<QLineEdit *>())
+            edit->setMaxLength(Recorder::maxNoteLength);
+        if (dialog.exec() == QDialog::Accepted)
+            note = dialog.textValue();
+    }
+    if (note)
+        m_recorder->recordNote(*note);
 }
 
 void DashboardScreen::announceCareAlert(CareState level)

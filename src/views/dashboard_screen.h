@@ -23,6 +23,7 @@ class QScrollArea;
 class Recorder;
 class RecordingBanner;
 class RecordingLink;
+class SessionsDialog;
 class ReplayBar;
 class ReplayController;
 
@@ -82,6 +83,15 @@ public:
     void setRecorder(Recorder *recorder);
     RecordingBanner *recordingBanner() const { return m_recordingBanner; }
 
+    // The sessions window of the recorder's data folder: opened (and raised) by the header's
+    // Sessions button; none before it was first opened, or without a recorder.
+    void openSessions();
+    SessionsDialog *sessionsDialog() const { return m_sessionsDialog; }
+    // Asks the carer for a note (the care strip's Add note); returns it, or none when cancelled.
+    // Tests answer instead of the platform's input dialog.
+    using NotePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &title,
+                                                           const QString &label, int maxLength)>;
+    void setNotePrompt(NotePrompt prompt);
     // Where recorded sessions are read from for replay; by default the recorder's folder.
     void setRecordingsFolder(const QString &dataDir) { m_recordingsFolder = dataDir; }
     // Shows recorded session `sessionId` in place of the live data, from its start, paused, with
@@ -104,6 +114,8 @@ public:
 signals:
     // The user chose a language; the shell decides whether it changes anything.
     void localeChangeRequested(const QLocale &locale);
+    // The user picked Replay for a recorded session in the sessions window.
+    void sessionReplayRequested(qint64 sessionId);
     // A replay began (startReplay succeeded) or ended (stopReplay, or "Back to live").
     void replayStarted(qint64 sessionId);
     void replayStopped();
@@ -117,6 +129,7 @@ private:
     void refreshCareInputs();
     void refreshCareStrip();
     void announceCareAlert(CareState level);
+    void addNote();
     void refreshReplay();
     void refreshReplayTimeLine();
     void refreshLiveAlert();
@@ -139,6 +152,8 @@ private:
     RecordingBanner *m_recordingBanner;
     Recorder *m_recorder = nullptr;
     RecordingLink *m_recordingLink = nullptr;
+    SessionsDialog *m_sessionsDialog = nullptr;
+    NotePrompt m_notePrompt;
     CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;

@@ -2,6 +2,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
+//       [--panel sessions --data-dir DIR]   (the sessions window over the recordings of DIR)
+//       [--replay-db DIR [--replay-session ID] [--replay-at SECONDS] [--replay-speed N]]
+//                              (a recorded session replayed over the page; --panel replay: its bar)
 //       [--scale 1|1.5|2] [--theme light|dark]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
@@ -32,6 +35,8 @@
 #include "views/widgets/load_distribution_card.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/replay_bar.h"
+#include "views/widgets/sessions_dialog.h"
+#include "services/recording/recorder.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/temperature_section.h"
 
@@ -53,6 +58,7 @@ struct Options
     ThemeMode theme = ThemeMode::light;
     PatientPostureMode posture = PatientPostureMode::supine;
     QString panel;
+    QString dataDir;
     quint64 seed = 7;
     // Offline.
     bool sample = false;
@@ -109,7 +115,13 @@ struct CommandLine
                                             "overdue, severely-overdue, paused, unverified, "
                                             "logged, not-confirmed or simulated."),
                              QStringLiteral("state")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load or temperatures."),
+    QCommandLineOption dataDir {QStringLiteral("data-dir"),
+                                QStringLiteral("With --panel sessions: the data folder whose "
+                                               "recordings the sessions window lists; otherwise "
+                                               "the dashboard records into it (which shows the "
+                                               "Sessions and Add note buttons)."),
+                                QStringLiteral("dir")};
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures, replay or sessions."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -156,7 +168,7 @@ struct CommandLine
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
-                           theme, replayDb, replaySession, replayAt, replaySpeed});
+                           theme, dataDir, replayDb, replaySession, replayAt, replaySpeed});
     }
 };
 
@@ -204,10 +216,13 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
                       QStringLiteral("care"), QStringLiteral("history"),
                       QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures"),
-                      QStringLiteral("replay")}
+                      QStringLiteral("replay"), QStringLiteral("sessions")}
              .contains(options.panel))
         return QStringLiteral("--panel must be page, header, posture, care, history, heatmap, "
-                              "load, temperatures or replay");
+                              "load, temperatures, replay or sessions");
+    options.dataDir = p.value(cl.dataDir);
+    if (options.panel == QLatin1String("sessions") && !p.isSet(cl.dataDir))
+        return QStringLiteral("--panel sessions needs --data-dir");
     return std::nullopt;
 }
 
@@ -528,6 +543,20 @@ int savePicture(const Options &options, DashboardScreen &screen)
     return 0;
 }
 
+// The sessions window over a data folder, at the asked width; it only reads the recordings.
+int saveSessionsPicture(const Options &options)
+{
+    SessionsDialog dialog(options.dataDir, QLocale(options.lang));
+    dialog.resize(options.width, 560);
+    dialog.show();
+    settle();
+    const QPixmap picture = dialog.grab();
+    if (!picture.save(options.out, "PNG"))
+        return fail(QStringLiteral("could not write %1").arg(options.out));
+    std::printf("%s: %dx%d\n", qPrintable(options.out), picture.width(), picture.height());
+    return 0;
+}
+
 } // namespace
 
 // The scale factor must be set before the application object exists, so it is read from the
@@ -566,11 +595,23 @@ int main(int argc, char *argv[])
     const auto clock = std::make_shared<OfflineClock>();
     const Theme theme(loadFonts(), options.theme);
     applyApplicationTheme(application, theme);
+    if (options.panel == QLatin1String("sessions"))
+        return saveSessionsPicture(options);
+    // Declared before the window, so that the window (and its link to the recorder) goes first.
+    std::shared_ptr<ClockAndTimers> recordingClock;
+    std::unique_ptr<Recorder> recorder;
     App window(theme, online ? deviceFactory(options) : offlineFactory(options, clock));
     window.resize(options.width, 900);
     window.show();
     window.setLocale(QLocale(options.lang));
     DashboardScreen &screen = *window.screen();
+    if (!options.dataDir.isEmpty()) {
+        RecordingSettings recording;
+        recording.dataDir = options.dataDir;
+        recordingClock = screen.controller().clock();
+        recorder = std::make_unique<Recorder>(recording, *recordingClock);
+        screen.setRecorder(recorder.get());
+    }
     screen.controller().setPostureMode(options.posture);
     settle();
 

@@ -73,6 +73,25 @@ void Recorder::recordEvent(const QString &kind, const QString &details)
     m_writer->pushEvent(RecordedEvent {m_clock.wallNow(), kind, details});
 }
 
+bool Recorder::recordNote(const QString &text)
+{
+    if (m_closed || !m_status.active || text.trimmed().isEmpty())
+        return false;
+    qsizetype length = std::min<qsizetype>(text.size(), maxNoteLength);
+    // Never half a character: a cut between a surrogate pair would store invalid text.
+    if (length < text.size() && length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    recordEvent(QStringLiteral("note"), text.left(length));
+    return true;
+}
+
+bool Recorder::deleteSession(qint64 sessionId, SessionDeletionDone done)
+{
+    if (m_closed || m_status.fault != RecordingFault::none)
+        return false;
+    return m_writer->deleteSession(sessionId, std::move(done));
+}
+
 void Recorder::close()
 {
     if (m_closed)

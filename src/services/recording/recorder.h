@@ -2,6 +2,7 @@
 
 #include "models/mat_reading.h"
 #include "services/recording/recording_types.h"
+#include "services/recording/session_list.h"
 
 #include <QObject>
 #include <QString>
@@ -32,11 +33,21 @@ public:
     void record(const MatReading &reading, const QString &source);
     // Records an event stamped with the clock's wall time.
     void recordEvent(const QString &kind, const QString &details = {});
+    // Longest note kept; a longer one is cut here.
+    static constexpr int maxNoteLength = 500;
+    // Records the carer's note, as typed (cut at maxNoteLength), as a `note` event. False, and
+    // nothing recorded, for a blank note or when recording has stopped.
+    bool recordNote(const QString &text);
+    // Deletes a finished session of this recorder's folder on the writer's thread (see
+    // RecordingWriter::deleteSession); `done` runs on this thread. False when recording has
+    // stopped: the caller then deletes through a connection of its own.
+    bool deleteSession(qint64 sessionId, SessionDeletionDone done);
     // Ends the session and writes everything queued; later calls are ignored.
     void close();
 
     RecordingStatus status() const { return m_status; }
     QString databasePath() const;
+    QString dataDir() const { return m_settings.dataDir; }
 
 signals:
     void statusChanged();

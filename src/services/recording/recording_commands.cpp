@@ -32,28 +32,21 @@ std::optional<Timestamp> parseTime(const QString &text)
 
 } // namespace
 
-QList<QCommandLineOption> recordingOptions()
+QList<QCommandLineOption> recordingOptions(const AppLocalizations &l10n)
 {
+    auto help = [&l10n](const char *key) { return l10n.text(QLatin1String(key)); };
     return {
-        {listOption, QStringLiteral("List the recorded sessions.")},
-        {exportOption,
-         QStringLiteral("Export session <id> as readings.csv and events.csv into the folder given "
-                        "as the argument."),
-         QStringLiteral("id")},
-        {reportOption,
-         QStringLiteral("Write the shift report of session <id> to the PDF file given as the "
-                        "argument."),
-         QStringLiteral("id")},
-        {fromOption, QStringLiteral("Export or report from this ISO 8601 time on."),
-         QStringLiteral("time")},
-        {toOption, QStringLiteral("Export or report up to this ISO 8601 time."),
-         QStringLiteral("time")},
+        {listOption, help("sessions_cli_list")},
+        {exportOption, help("sessions_cli_export"), help("sessions_cli_value_number")},
+        {reportOption, help("sessions_cli_report"), help("sessions_cli_value_number")},
+        {fromOption, help("sessions_cli_from"), help("sessions_cli_value_time")},
+        {toOption, help("sessions_cli_to"), help("sessions_cli_value_time")},
     };
 }
 
-void addRecordingOptions(QCommandLineParser &parser)
+void addRecordingOptions(QCommandLineParser &parser, const AppLocalizations &l10n)
 {
-    parser.addOptions(recordingOptions());
+    parser.addOptions(recordingOptions(l10n));
 }
 
 bool recordingCommandTakesArguments(const QCommandLineParser &parser)
@@ -63,7 +56,7 @@ bool recordingCommandTakesArguments(const QCommandLineParser &parser)
 
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
                                        const AppLocalizations &l10n, QTextStream &out,
-                                       QTextStream &err)
+                                       QTextStream &err, const ShiftReportCare &care)
 {
     const bool list = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
@@ -142,7 +135,7 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
         return exitOk;
     }
 
-    const QString error = writeShiftReport(reader, *session, target, l10n, from, to);
+    const QString error = writeShiftReport(reader, *session, target, l10n, from, to, care);
     if (!error.isEmpty()) {
         return fail(QStringLiteral("recording_cli_cannot_write"),
                     {{QStringLiteral("path"), target}, {QStringLiteral("error"), error}}, exitFailed);

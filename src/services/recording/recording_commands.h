@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/recording/shift_report.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
@@ -17,17 +19,18 @@ class QTextStream;
 //   --report ID FILE.pdf [--from ISO --to ISO]
 // all reading the recordings of the data folder the caller resolved (--data-dir or the default).
 
-// The options above.
-QList<QCommandLineOption> recordingOptions();
+// The options above, with their help texts in the language of `l10n`.
+QList<QCommandLineOption> recordingOptions(const AppLocalizations &l10n);
 // Adds the options above to a parser.
-void addRecordingOptions(QCommandLineParser &parser);
+void addRecordingOptions(QCommandLineParser &parser, const AppLocalizations &l10n);
 // Whether the parsed line's plain arguments belong to a recording function (the output folder of
 // --export-csv, the file of --report).
 bool recordingCommandTakesArguments(const QCommandLineParser &parser);
 
 // When the parsed command line asks for a recording function, runs it and returns the exit code
 // (0 done, 2 bad arguments or an unknown session, 1 a read or write failure); otherwise nothing,
-// and the application starts as usual. The report needs a QGuiApplication (fonts).
+// and the application starts as usual. The report needs a QGuiApplication (fonts); its
+// repositioning figures are measured against `care` (the stored care plan).
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
                                        const AppLocalizations &l10n, QTextStream &out,
-                                       QTextStream &err);
+                                       QTextStream &err, const ShiftReportCare &care = {});

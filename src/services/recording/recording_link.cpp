@@ -1,6 +1,7 @@
 #include "services/recording/recording_link.h"
 
 #include "services/recording/recorder.h"
+#include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 
 RecordingLink::RecordingLink(DashboardController &controller, Recorder &recorder, QObject *parent)
@@ -16,6 +17,45 @@ RecordingLink::RecordingLink(DashboardController &controller, Recorder &recorder
                      &RecordingLink::recordReading);
     QObject::connect(&controller, &DashboardController::changed, this,
                      &RecordingLink::recordChanges);
+    QObject::connect(&controller, &DashboardController::frameDiscarded, this,
+                     &RecordingLink::frameDiscarded);
+}
+
+RecordingLink::~RecordingLink()
+{
+    m_discardTimer.reset();
+    recordDiscarded();
+}
+
+void RecordingLink::frameDiscarded(const QString &reason)
+{
+    ++m_discardedPending;
+    m_discardReason = reason;
+    const std::chrono::nanoseconds now = m_controller.clock()->monotonicNow();
+    if (!m_lastDiscardEvent || now - *m_lastDiscardEvent >= discardSpacing) {
+        recordDiscarded();
+        return;
+    }
+    if (m_discardTimer)
+        return;
+    const auto wait = std::max(std::chrono::milliseconds(1),
+                               std::chrono::ceil<std::chrono::milliseconds>(
+                                   *m_lastDiscardEvent + discardSpacing - now));
+    m_discardTimer = m_controller.clock()->startSingleShot(wait, [this] {
+        recordDiscarded();
+        m_discardTimer.reset();
+    });
+}
+
+void RecordingLink::recordDiscarded()
+{
+    if (m_discardedPending == 0)
+        return;
+    // "count=N; <the last frame's reason>": the count keeps a burst's size, the reason its kind.
+    m_recorder.recordEvent(QStringLiteral("discarded_data"),
+                           QStringLiteral("count=%1; %2").arg(QString::number(m_discardedPending), m_discardReason));
+    m_discardedPending = 0;
+    m_lastDiscardEvent = m_controller.clock()->monotonicNow();
 }
 
 void RecordingLink::recordReading(const MatReading &reading)

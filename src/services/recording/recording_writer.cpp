@@ -62,7 +62,30 @@ public:
     }
 
     // Writes one batch; on a damaged file, replaces it and writes the batch into the new one.
+    // Deletions in it run afterwards, each in its own transaction: one that fails is reported to
+    // its caller and never stops the recording.
     bool write(const std::deque<Item> &batch)
+    {
+        const bool written = writeBatch(batch);
+        for (const Item &item : batch) {
+            const auto *deletion = std::get_if<DeleteSession>(&item);
+            if (!deletion)
+                continue;
+            SessionDeletion result {SessionDeletion::Outcome::failed,
+                                    QStringLiteral("recording stopped")};
+            if (written && m_session.id == deletion->sessionId)
+                result = {SessionDeletion::Outcome::refusedOpen, {}};
+            else if (written)
+                result = deleteRecordedSession(m_db, deletion->sessionId,
+                                               m_owner.m_settings.busyTimeout);
+            QMetaObject::invokeMethod(
+                &m_owner, [done = deletion->done, result] { done(result); },
+                Qt::QueuedConnection);
+        }
+        return written;
+    }
+
+    bool writeBatch(const std::deque<Item> &batch)
     {
         const SessionState before = m_session;
         auto error = writeOnce(batch);
@@ -290,8 +313,8 @@ private:
         m_insertEvent.addBindValue(m_session.id ? QVariant(*m_session.id) : QVariant());
         m_insertEvent.addBindValue(toMicroseconds(event.time));
         m_insertEvent.addBindValue(event.kind);
-        // A null text binds as NULL, which the NOT NULL column refuses: that would stop the
-        // recording over an event without details (a link lost without an error text).
+        // A null QString binds as SQL NULL, which the NOT NULL column refuses: an event without
+        // details (a logged turn, a link lost without an error text) would stop recording.
         m_insertEvent.addBindValue(event.details.isNull() ? QStringLiteral("") : event.details);
         if (!m_insertEvent.exec())
             return m_insertEvent.lastError();
@@ -430,14 +453,28 @@ void RecordingWriter::endSession(const QString &reason)
     enqueueControl(EndSession {reason});
 }
 
-void RecordingWriter::enqueueControl(Item item)
+bool RecordingWriter::deleteSession(qint64 sessionId, SessionDeletionDone done)
+{
+    if (!enqueueControl(DeleteSession {sessionId, std::move(done)}))
+        return false;
+    {
+        // The user waits for it: no need to wait for the commit interval.
+        std::lock_guard lock(m_mutex);
+        m_urgent = true;
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+bool RecordingWriter::enqueueControl(Item item)
 {
     std::lock_guard lock(m_mutex);
     if (m_stopping || m_failed)
-        return;
+        return false;
     if (int(m_queue.size()) - m_queuedReadings >= controlReserve)
-        return;
+        return false;
     m_queue.push_back(std::move(item));
+    return true;
 }
 
 void RecordingWriter::stop()
@@ -466,9 +503,10 @@ void RecordingWriter::run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait_for(lock, m_settings.commitInterval, [this] {
-                return m_stopping || m_queuedReadings >= wakeAtQueuedReadings;
+                return m_stopping || m_urgent || m_queuedReadings >= wakeAtQueuedReadings;
             });
             batch.swap(m_queue);
+            m_urgent = false;
             m_queuedReadings = 0;
             stopping = m_stopping;
         }

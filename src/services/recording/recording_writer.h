@@ -2,6 +2,7 @@
 
 #include "models/mat_reading.h"
 #include "services/recording/recording_types.h"
+#include "services/recording/session_list.h"
 
 #include <QObject>
 #include <QString>
@@ -38,6 +39,11 @@ public:
     bool pushReading(const MatReading &reading);
     void pushEvent(const RecordedEvent &event);
     void endSession(const QString &reason);
+    // Deletes a finished session on the writer's thread, after everything queued before it is
+    // written, so that the deletion never waits on the writer's lock nor the writer on it, and
+    // the caller's thread never waits on the disk. `done` runs on the owner's thread. False (and
+    // `done` never called) when the writer has stopped or failed.
+    bool deleteSession(qint64 sessionId, SessionDeletionDone done);
     // Writes what is queued and stops the thread; later pushes are ignored.
     void stop();
 
@@ -73,11 +79,16 @@ private:
     {
         qint64 count;
     };
-    using Item = std::variant<StartSession, Reading, Event, EndSession, Dropped>;
+    struct DeleteSession
+    {
+        qint64 sessionId;
+        SessionDeletionDone done;
+    };
+    using Item = std::variant<StartSession, Reading, Event, EndSession, Dropped, DeleteSession>;
 
     class Worker;
 
-    void enqueueControl(Item item);
+    bool enqueueControl(Item item);
     void run();
 
     RecordingSettings m_settings;
@@ -89,6 +100,7 @@ private:
     std::deque<Item> m_queue;
     int m_queuedReadings = 0;
     bool m_stopping = false;
+    bool m_urgent = false;     // a request someone waits for is queued: write without delay
     bool m_failed = false;     // set by the thread after a fault; read by producers
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "services/recording/shift_report.h"
 
 #include "core/localization/app_localizations.h"
+#include "services/recording/care_adherence.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/shift_summary.h"
 
@@ -291,17 +292,30 @@ QPageSize::PageSizeId reportPageSize(const QLocale &locale)
 
 QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
                          const AppLocalizations &l10n, std::optional<Timestamp> from,
-                         std::optional<Timestamp> to)
+                         std::optional<Timestamp> to, const ShiftReportCare &care)
 {
+    const QList<RecordedEvent> events = reader.events(session, from, to);
+    // The posture at the start of the range may have been set by a change before it.
+    const PatientPostureMode startPosture = postureModeAt(
+        from ? reader.events(session) : events, from.value_or(session.start), care.startPosture);
     ShiftSummary summary;
-    if (!reader.forEachReading(session.id, from, to, [&summary](const MatReading &reading) {
+    CareAdherence adherence(care.settings, startPosture);
+    qsizetype nextEvent = 0;
+    if (!reader.forEachReading(session.id, from, to, [&](const MatReading &reading) {
+            while (nextEvent < events.size() && events[nextEvent].time <= reading.timestamp())
+                adherence.addEvent(events[nextEvent++]);
+            adherence.addReading(reading);
             summary.add(reading);
             return true;
         })) {
         return reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")
                                             : reader.errorText();
     }
-    const QList<RecordedEvent> events = reader.events(session, from, to);
+    if (summary.last()) {
+        for (; nextEvent < events.size() && events[nextEvent].time <= *summary.last(); ++nextEvent)
+            adherence.addEvent(events[nextEvent]);
+        adherence.finish(*summary.last());
+    }
     const QLocale locale = l10n.locale();
     auto text = [&l10n](const char *key, const TextParams &params = {}) {
         return l10n.text(QString::fromLatin1(key), params);
@@ -439,6 +453,29 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     const qsizetype turns = std::count_if(events.begin(), events.end(), isRepositioning);
     flow.paragraph(turns > 0 ? text("report_repositioning_count", {{QStringLiteral("count"), turns}})
                              : text("report_repositioning_missing"));
+    const int due = adherence.intervalsDue();
+    flow.row(text("report_adherence"),
+             due > 0 ? text("report_adherence_value",
+                            {{QStringLiteral("turns"), adherence.turnsOnTime()},
+                             {QStringLiteral("due"), due},
+                             {QStringLiteral("percent"),
+                              qRound(100.0 * adherence.turnsOnTime() / due)}})
+                     : text("report_adherence_none"));
+    flow.paragraph(text("report_adherence_rule",
+                        {{QStringLiteral("supine"),
+                          qint64(care.settings.interval(PatientPostureMode::supine).count())},
+                         {QStringLiteral("seated"),
+                          qint64(care.settings.interval(PatientPostureMode::seated).count())}}),
+                   9, false, muted);
+    flow.paragraph(text("report_zone_longest"), 10, true);
+    for (int z = 0; z < careZoneCount; ++z) {
+        const CareAdherence::ZoneRun &run = adherence.zones()[std::size_t(z)];
+        flow.row(l10n.text(careZoneKey(CareZone(z), run.mode)),
+                 run.longest.count() > 0 ? duration(run.longest) : text("report_zone_never"));
+    }
+    flow.paragraph(text("report_zone_rule",
+                        {{QStringLiteral("level"), RepositionMonitor::sustainedLoadLevel}}),
+                   9, false, muted);
 
     if (!summary.gaps().isEmpty()) {
         flow.heading(text("report_section_gaps"));

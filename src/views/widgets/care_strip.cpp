@@ -144,6 +144,8 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     , m_interval(new QComboBox)
     , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
                                    QString()))
+    , m_noteButton(new ActionButton(theme, ActionButton::Kind::outlined,
+                                    QStringLiteral("edit_note"), QString()))
     , m_zonesTitle(new ElidedLabel(QString(), theme.font(Theme::labelMedium),
                                    theme.palette().secondaryText, 1))
     , m_tileGrid(new QGridLayout)
@@ -178,6 +180,8 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     m_intervalLabel->setBuddy(m_interval);
     controls->addWidget(intervalBox);
     controls->addWidget(m_logButton);
+    controls->addWidget(m_noteButton);
+    m_noteButton->hide();
 
     m_tileGrid->setContentsMargins(0, 0, 0, 0);
     m_tileGrid->setHorizontalSpacing(8);
@@ -214,6 +218,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
         setLogOpen(!isLogOpen());
         emit logToggled(isLogOpen());
     });
+    connect(m_noteButton, &QAbstractButton::clicked, this, &CareStrip::noteRequested);
     connect(m_interval, &QComboBox::activated, this, [this](int index) {
         emit intervalSelected(minutes(m_interval->itemData(index).toInt()));
     });
@@ -282,6 +287,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         m_interval->setCurrentIndex(index);
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
+    setIfChanged(m_noteButton->text(), l10n.text(QStringLiteral("sessions_note_button")),
+                 [this](const QString &t) { m_noteButton->setText(t); });
     // Refreshed every second: the accessible texts are set only when the language changed them.
     const auto describe = [this, &l10n](QWidget *control, const char *key) {
         const QString description
@@ -295,6 +302,7 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_acknowledge, "a11y_care_acknowledge");
     describe(m_interval, "a11y_care_interval");
     describe(m_logButton, "a11y_care_log");
+    describe(m_noteButton, "sessions_note_a11y");
     if (m_interval->accessibleName() != m_intervalLabel->text())
         m_interval->setAccessibleName(m_intervalLabel->text());
     setIfChanged(m_zonesTitle->text(), l10n.text(QStringLiteral("care_zones_title")),

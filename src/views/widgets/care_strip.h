@@ -105,6 +105,8 @@ public:
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
     ActionButton *logButton() const { return m_logButton; }
+    // Writes a note into the recording; hidden while nothing records.
+    ActionButton *noteButton() const { return m_noteButton; }
     QComboBox *intervalSelector() const { return m_interval; }
     QListWidget *logList() const { return m_log; }
     CareZoneTile *zoneTile(CareZone zone) const { return m_tiles[std::size_t(zone)]; }
@@ -114,6 +116,7 @@ signals:
     void acknowledgeClicked();
     void intervalSelected(std::chrono::minutes interval);
     void logToggled(bool open);
+    void noteRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -140,6 +143,7 @@ private:
     QLabel *m_intervalLabel;
     QComboBox *m_interval;
     ActionButton *m_logButton;
+    ActionButton *m_noteButton;
     ElidedLabel *m_zonesTitle;
     QGridLayout *m_tileGrid;
     std::array<CareZoneTile *, careZoneCount> m_tiles{};

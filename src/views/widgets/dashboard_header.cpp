@@ -379,6 +379,8 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
                                    QStringLiteral("wifi_tethering"), QString()))
     , m_simulate(new ActionButton(theme, ActionButton::Kind::filled, QStringLiteral("auto_awesome"),
                                   QString()))
+    , m_sessions(new ActionButton(theme, ActionButton::Kind::outlined,
+                                  QStringLiteral("folder_open"), QString()))
 {
     m_title->setLineHeight(Theme::headlineSmall.lineHeight);
     m_errorLabel->setLineHeight(Theme::bodySmall.lineHeight);
@@ -417,6 +419,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     buttons->addWidget(m_applyUrl);
     buttons->addWidget(m_reconnect);
     buttons->addWidget(m_simulate);
+    buttons->addWidget(m_sessions);
 
     auto *row = new FlowLayout(blockSpacing, blockSpacing, this);
     row->setAlignment(FlowAlignment::spaceBetween);
@@ -431,6 +434,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     connect(m_reconnect, &QAbstractButton::clicked, this, &DashboardHeader::reconnectRequested);
     connect(m_simulate, &QAbstractButton::clicked, this,
             &DashboardHeader::toggleSimulationRequested);
+    connect(m_sessions, &QAbstractButton::clicked, this, &DashboardHeader::sessionsRequested);
     connect(m_mockPanel, &MockScenarioPanel::snapshotRequested, this,
             &DashboardHeader::snapshotRequested);
     connect(m_mockPanel, &MockScenarioPanel::scenarioSelected, this,
@@ -468,6 +472,8 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
     describe(m_applyUrl, "a11y_apply_url");
     describe(m_reconnect, "a11y_reconnect");
     describe(m_simulate, "a11y_simulate");
+    m_sessions->setText(l10n.text(QStringLiteral("sessions_button")));
+    describe(m_sessions, "sessions_a11y_button");
     describe(m_errorLabel, "a11y_error_message");
 
     m_urlMessage->setText(state.urlFieldMessage.value_or(QString()));

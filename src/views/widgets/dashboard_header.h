@@ -141,6 +141,7 @@ public:
     ActionButton *applyUrlButton() const { return m_applyUrl; }
     ActionButton *reconnectButton() const { return m_reconnect; }
     ActionButton *simulateButton() const { return m_simulate; }
+    ActionButton *sessionsButton() const { return m_sessions; }
     MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
     ElidedLabel *errorLabel() const { return m_errorLabel; }
     ElidedLabel *urlFieldMessageLabel() const { return m_urlMessage; }
@@ -160,6 +161,7 @@ signals:
     void toggleSimulationRequested();
     void snapshotRequested();
     void mockScenarioSelected(const QString &name);
+    void sessionsRequested();
 
 private:
     ElidedLabel *m_title;
@@ -178,4 +180,5 @@ private:
     ActionButton *m_applyUrl;
     ActionButton *m_reconnect;
     ActionButton *m_simulate;
+    ActionButton *m_sessions;
 };

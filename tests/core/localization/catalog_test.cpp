@@ -94,6 +94,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{"error", "file", "count", "id", "value", "path", "readings", "events", "source", "duration", "page", "seconds", "threshold", "time"}); // recording
 
+    known.unite(QSet<QString>{"size", "path", "error", "count", "readings", "events", "paths", "id", "start", "source", "max", "turns", "due", "percent", "supine", "seated", "level"}); // sessions
+
     known.unite(QSet<QString>{"datetime", "speed", "elapsed", "total", "alert", "posture"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
@@ -165,6 +167,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"posture"}); // desktop
 
     sameInFrench.unite(QSet<QString>{"Page {page}", "Note", "Session {id} · {source}"}); // recording
+
+    sameInFrench.unite(QSet<QString>{"Sessions", "Source", "Simulation"}); // sessions
 
     sameInFrench.unite(QSet<QString>{"Pause"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();

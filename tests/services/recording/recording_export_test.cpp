@@ -1,6 +1,7 @@
 // The command-line functions over a small recorded fixture: listing, CSV export (read back with an
 // RFC 4180 reader) and the PDF report (read back with pdftotext).
 
+#include "core/app/command_line.h"
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
@@ -108,6 +109,8 @@ private slots:
     void csvReadsBack_data();
     void csvReadsBack();
     void reportCarriesTheFigures();
+    void helpIsInTheUsersLanguage_data();
+    void helpIsInTheUsersLanguage();
 
 private:
     Outcome run(const QStringList &arguments);
@@ -150,7 +153,7 @@ void RecordingExportTest::initTestCase()
 Outcome RecordingExportTest::run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    addRecordingOptions(parser);
+    addRecordingOptions(parser, AppLocalizations(QLocale(QLocale::English)));
     if (!parser.parse(QStringList {"varnelo"} + arguments))
         return {std::nullopt, {}, parser.errorText()};
     QString out;
@@ -321,6 +324,39 @@ void RecordingExportTest::reportCarriesTheFigures()
     QVERIFY(render.waitForFinished(30000));
     QCOMPARE(render.exitCode(), 0);
     QVERIFY(!QDir(out.path()).entryList({"page*.png"}).isEmpty());
+}
+
+void RecordingExportTest::helpIsInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("listHelp");
+    QTest::newRow("es") << "es" << "Muestra las sesiones grabadas.";
+    QTest::newRow("en") << "en" << "List the recorded sessions.";
+    QTest::newRow("fr") << "fr" << "Affiche les sessions enregistrées.";
+}
+
+void RecordingExportTest::helpIsInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, listHelp);
+    CommandLineExtension recording;
+    recording.options = [](const AppLocalizations &l10n) { return recordingOptions(l10n); };
+    CommandLineContext context;
+    context.version = QStringLiteral("1.0");
+    context.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:81");
+    context.defaultDataDir = m_dir.path();
+    const AppLocalizations l10n{QLocale(language)};
+    QCommandLineParser parser;
+    const CommandLineOutcome outcome
+        = parseCommandLine({"varnelo", "--help"}, l10n, context, {recording}, parser);
+    QCOMPARE(outcome.action, CommandLineOutcome::Action::showHelp);
+    QVERIFY2(outcome.text.contains(listHelp), qPrintable(outcome.text));
+    for (const char *key : {"sessions_cli_export", "sessions_cli_report", "sessions_cli_from",
+                            "sessions_cli_to"}) {
+        // Long help texts may be wrapped: compare their first words.
+        const QString start = l10n.text(QLatin1String(key)).section(u' ', 0, 2);
+        QVERIFY2(outcome.text.contains(start), qPrintable(start + u'\n' + outcome.text));
+    }
 }
 
 QTEST_MAIN(RecordingExportTest)

@@ -1,0 +1,138 @@
+#include "services/recording/care_adherence.h"
+
+#include "models/mat_reading.h"
+
+namespace {
+
+std::optional<PatientPostureMode> recordedMode(const RecordedEvent &event)
+{
+    if (event.kind != QLatin1String("posture_changed"))
+        return std::nullopt;
+    if (event.details == QLatin1String("seated"))
+        return PatientPostureMode::seated;
+    if (event.details == QLatin1String("supine"))
+        return PatientPostureMode::supine;
+    return std::nullopt;
+}
+
+PatientPostureMode other(PatientPostureMode mode)
+{
+    return mode == PatientPostureMode::seated ? PatientPostureMode::supine
+                                              : PatientPostureMode::seated;
+}
+
+} // namespace
+
+CareAdherence::CareAdherence(const RepositionSettings &settings, PatientPostureMode startPosture)
+    : m_settings(settings)
+    , m_mode(startPosture)
+{
+    // A zone never under pressure is named in the mode the stretch began with.
+    for (ZoneRun &zone : m_zones)
+        zone.mode = startPosture;
+}
+
+void CareAdherence::addEvent(const RecordedEvent &event)
+{
+    if (m_finished)
+        return;
+    if (const std::optional<PatientPostureMode> mode = recordedMode(event)) {
+        m_mode = *mode;
+        if (m_monitor) {
+            m_monitor->setPostureMode(*mode, event.time);
+            takeNewEvents();
+        }
+        return;
+    }
+    // Before the first reading there is no interval yet for a logged turn to end.
+    if (event.kind == QLatin1String("reposition_logged") && m_monitor) {
+        m_monitor->logRepositioning(event.time);
+        takeNewEvents();
+    }
+}
+
+void CareAdherence::addReading(const MatReading &reading)
+{
+    if (m_finished)
+        return;
+    const Timestamp time = reading.timestamp();
+    if (!m_monitor)
+        m_monitor.emplace(m_settings, m_mode, time);
+    m_monitor->addReading(reading, time);
+    takeNewEvents();
+    const CareStatus status = m_monitor->status(time);
+    for (int z = 0; z < careZoneCount; ++z) {
+        const ZoneStatus &zone = status.zones[std::size_t(z)];
+        ZoneRun &run = m_zones[std::size_t(z)];
+        if (zone.underPressure && zone.timeAtPressure > run.longest)
+            run = ZoneRun{zone.timeAtPressure, status.mode};
+    }
+}
+
+void CareAdherence::finish(Timestamp end)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    if (!m_monitor)
+        return;
+    m_monitor->tick(end);
+    takeNewEvents();
+    if (m_pastLength)
+        ++m_due;
+}
+
+void CareAdherence::takeNewEvents()
+{
+    const std::deque<CareEvent> &events = m_monitor->events();
+    const quint64 fresh = std::min<quint64>(m_monitor->eventCount() - m_seen, events.size());
+    m_seen = m_monitor->eventCount();
+    for (auto it = events.end() - qsizetype(fresh); it != events.end(); ++it) {
+        const CareEvent &event = *it;
+        switch (event.kind) {
+        case CareEvent::Kind::repositioningDetected:
+            m_lastDetection = event.time;
+            break;
+        case CareEvent::Kind::repositioningLogged:
+            // The carer confirming the turn the mat has just seen: one turn, already counted.
+            if (m_lastDetection
+                && event.time - *m_lastDetection <= RepositionMonitor::confirmationWindow) {
+                m_lastDetection.reset();
+                m_pastLength = false;
+                continue;
+            }
+            break;
+        case CareEvent::Kind::stateChanged:
+            if (isAlertState(event.state))
+                m_pastLength = true;
+            continue;
+        default:
+            continue;
+        }
+        ++m_due;
+        if (!m_pastLength)
+            ++m_onTime;
+        m_pastLength = false;
+    }
+}
+
+PatientPostureMode postureModeAt(const QList<RecordedEvent> &events, Timestamp at,
+                                 PatientPostureMode fallback)
+{
+    std::optional<PatientPostureMode> first;
+    std::optional<PatientPostureMode> last;
+    for (const RecordedEvent &event : events) {
+        const std::optional<PatientPostureMode> mode = recordedMode(event);
+        if (!mode)
+            continue;
+        if (!first)
+            first = mode;
+        if (event.time < at)
+            last = mode;
+    }
+    if (last)
+        return *last;
+    if (first)
+        return other(*first);
+    return fallback;
+}

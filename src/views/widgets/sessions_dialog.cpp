@@ -1,0 +1,564 @@
+#include "views/widgets/sessions_dialog.h"
+
+#include "core/localization/app_localizations.h"
+#include "services/recording/csv_export.h"
+#include "services/recording/recorder.h"
+#include "services/recording/recording_reader.h"
+#include "services/recording/session_list.h"
+#include "services/recording/shift_report.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { startColumn, durationColumn, sourceColumn, readingsColumn, statusColumn, columnCount };
+
+const char *const columnKeys[columnCount] = {"sessions_column_start", "sessions_column_duration",
+                                             "sessions_column_source", "sessions_column_readings",
+                                             "sessions_column_status"};
+
+QDateTime toDateTime(Timestamp time)
+{
+    return QDateTime::fromMSecsSinceEpoch(toMicroseconds(time) / 1000, Qt::LocalTime);
+}
+
+Timestamp fromDateTime(const QDateTime &time)
+{
+    return fromMicroseconds(time.toMSecsSinceEpoch() * 1000);
+}
+
+SessionsDialog::Prompts platformPrompts()
+{
+    SessionsDialog::Prompts prompts;
+    prompts.chooseFolder = [](QWidget *parent, const QString &title) {
+        return QFileDialog::getExistingDirectory(
+            parent, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    };
+    prompts.chooseSaveFile = [](QWidget *parent, const QString &title, const QString &suggested,
+                                const QString &filter) {
+        return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    };
+    prompts.confirm = [](QWidget *parent, const QString &title, const QString &question) {
+        return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    return prompts;
+}
+
+} // namespace
+
+SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Recorder *recorder,
+                               QWidget *parent)
+    : QDialog(parent)
+    , m_dataDir(dataDir)
+    , m_locale(locale)
+    , m_recorder(recorder)
+    , m_prompts(platformPrompts())
+    , m_folder(new QLabel)
+    , m_space(new QLabel)
+    , m_table(new QTableWidget(0, columnCount))
+    , m_empty(new QLabel)
+    , m_rangeCheck(new QCheckBox)
+    , m_fromLabel(new QLabel)
+    , m_toLabel(new QLabel)
+    , m_from(new QDateTimeEdit)
+    , m_to(new QDateTimeEdit)
+    , m_message(new QLabel)
+    , m_refresh(new QPushButton)
+    , m_replay(new QPushButton)
+    , m_export(new QPushButton)
+    , m_report(new QPushButton)
+    , m_delete(new QPushButton)
+    , m_close(new QPushButton)
+{
+    setModal(false);
+    setObjectName(QStringLiteral("sessionsDialog"));
+    resize(860, 520);
+
+    m_folder->setWordWrap(true);
+    m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_space->setWordWrap(true);
+
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->setWordWrap(true);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(sourceColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(statusColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setMinimumSectionSize(60);
+    m_empty->setWordWrap(true);
+    m_empty->hide();
+
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    for (QDateTimeEdit *edit : {m_from, m_to}) {
+        edit->setDisplayFormat(format);
+        edit->setTimeSpec(Qt::LocalTime);
+        edit->setEnabled(false);
+    }
+    m_fromLabel->setBuddy(m_from);
+    m_toLabel->setBuddy(m_to);
+
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_message->hide();
+
+    auto *range = new QHBoxLayout;
+    range->addWidget(m_fromLabel);
+    range->addWidget(m_from, 1);
+    range->addSpacing(8);
+    range->addWidget(m_toLabel);
+    range->addWidget(m_to, 1);
+
+    // Two rows of buttons keep every label whole at 700 wide and below.
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_replay);
+    actions->addWidget(m_export);
+    actions->addWidget(m_report);
+    actions->addStretch(1);
+    actions->addWidget(m_delete);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_refresh);
+    bottom->addStretch(1);
+    bottom->addWidget(m_close);
+
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(m_folder);
+    column->addWidget(m_space);
+    column->addWidget(m_table, 1);
+    column->addWidget(m_empty);
+    column->addWidget(m_rangeCheck);
+    column->addLayout(range);
+    column->addLayout(actions);
+    column->addWidget(m_message);
+    column->addLayout(bottom);
+
+    m_close->setAutoDefault(false);
+    for (QPushButton *button : {m_refresh, m_replay, m_export, m_report, m_delete})
+        button->setAutoDefault(false);
+
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        updateActions();
+        updateRange();
+    });
+    // Keyboard: arrows choose, Enter replays, Delete asks to delete.
+    connect(m_table, &QTableWidget::cellActivated, this, [this] { replaySelected(); });
+    auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &SessionsDialog::deleteSelected);
+    connect(m_rangeCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_from->setEnabled(on && selectedSession().has_value());
+        m_to->setEnabled(on && selectedSession().has_value());
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        m_message->hide();
+        refresh();
+    });
+    connect(m_replay, &QPushButton::clicked, this, &SessionsDialog::replaySelected);
+    connect(m_export, &QPushButton::clicked, this, &SessionsDialog::exportSelected);
+    connect(m_report, &QPushButton::clicked, this, &SessionsDialog::reportSelected);
+    connect(m_delete, &QPushButton::clicked, this, &SessionsDialog::deleteSelected);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    retranslate();
+    refresh();
+}
+
+SessionsDialog::~SessionsDialog() = default;
+
+void SessionsDialog::setPrompts(Prompts prompts)
+{
+    m_prompts = std::move(prompts);
+}
+
+void SessionsDialog::setLocale(const QLocale &locale)
+{
+    if (locale == m_locale)
+        return;
+    m_locale = locale;
+    retranslate();
+    refresh();
+}
+
+void SessionsDialog::setCareSettings(const RepositionSettings &settings, PatientPostureMode posture)
+{
+    m_careSettings = settings;
+    m_posture = posture;
+}
+
+void SessionsDialog::showEvent(QShowEvent *event)
+{
+    refresh();
+    QDialog::showEvent(event);
+    m_table->setFocus();
+}
+
+bool SessionsDialog::recorderActive() const
+{
+    return m_recorder && m_recorder->status().active;
+}
+
+void SessionsDialog::retranslate()
+{
+    const AppLocalizations l10n(m_locale);
+    auto text = [&l10n](const char *key) { return l10n.text(QLatin1String(key)); };
+    setWindowTitle(text("sessions_title"));
+    m_folder->setText(l10n.text(QStringLiteral("sessions_folder"),
+                                {{QStringLiteral("path"), QDir::toNativeSeparators(m_dataDir)}}));
+    QStringList headers;
+    for (const char *key : columnKeys)
+        headers << text(key);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setAccessibleName(text("sessions_a11y_list"));
+    m_empty->setText(text("sessions_empty"));
+    m_rangeCheck->setText(text("sessions_range_limit"));
+    m_fromLabel->setText(text("sessions_range_from"));
+    m_toLabel->setText(text("sessions_range_to"));
+    m_refresh->setText(text("sessions_refresh"));
+    m_replay->setText(text("sessions_replay"));
+    m_export->setText(text("sessions_export_csv"));
+    m_report->setText(text("sessions_report"));
+    m_delete->setText(text("sessions_delete"));
+    m_close->setText(text("sessions_close"));
+}
+
+void SessionsDialog::refresh()
+{
+    const std::optional<qint64> keep = selectedSessionId();
+    const AppLocalizations l10n(m_locale);
+    {
+        RecordingReader reader(m_dataDir);
+        m_readError = reader.isUsable() ? QString() : reader.errorText();
+        m_sessions = newestFirst(reader.sessions());
+    }
+    m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
+
+    const QSignalBlocker blocker(m_table);
+    m_table->clearContents();
+    m_table->setRowCount(int(m_sessions.size()));
+    const bool active = recorderActive();
+    for (int row = 0; row < m_sessions.size(); ++row) {
+        const SessionRowText text = sessionRowText(m_sessions[row], active, l10n);
+        const QString cells[columnCount] = {text.start, text.duration, text.source, text.readings,
+                                            text.status};
+        for (int column = 0; column < columnCount; ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            if (column == readingsColumn || column == durationColumn)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(cells[column]);
+            if (column == statusColumn && (text.open || text.lossy)) {
+                // Bold as well as words: the mark never rests on colour alone.
+                QFont font = item->font();
+                font.setBold(true);
+                item->setFont(font);
+            }
+            m_table->setItem(row, column, item);
+        }
+    }
+    m_table->resizeRowsToContents();
+    if (!m_readError.isEmpty()) {
+        m_empty->setText(
+            l10n.text(QStringLiteral("sessions_cannot_read"), {{QStringLiteral("error"), m_readError}}));
+    } else {
+        m_empty->setText(l10n.text(QStringLiteral("sessions_empty")));
+    }
+    m_empty->setVisible(m_sessions.isEmpty());
+    bool selected = false;
+    if (keep)
+        selected = selectSession(*keep);
+    if (!selected && !m_sessions.isEmpty())
+        m_table->selectRow(0);
+    updateActions();
+    updateRange();
+}
+
+std::optional<SessionInfo> SessionsDialog::selectedSession() const
+{
+    const QList<QTableWidgetItem *> items = m_table->selectedItems();
+    if (items.isEmpty())
+        return std::nullopt;
+    const int row = items.first()->row();
+    if (row < 0 || row >= m_sessions.size())
+        return std::nullopt;
+    return m_sessions[row];
+}
+
+std::optional<qint64> SessionsDialog::selectedSessionId() const
+{
+    const std::optional<SessionInfo> session = selectedSession();
+    return session ? std::optional<qint64>(session->id) : std::nullopt;
+}
+
+bool SessionsDialog::selectSession(qint64 id)
+{
+    for (int row = 0; row < m_sessions.size(); ++row) {
+        if (m_sessions[row].id == id) {
+            m_table->selectRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SessionsDialog::messageText() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void SessionsDialog::updateActions()
+{
+    const std::optional<SessionInfo> session = selectedSession();
+    const bool any = session.has_value();
+    const bool hasReadings = any && session->readingCount > 0;
+    m_replay->setEnabled(hasReadings);
+    m_export->setEnabled(any);
+    m_report->setEnabled(any);
+    // An open session may still grow: the writer owns it until it ends.
+    m_delete->setEnabled(any && !session->endReason.isEmpty() && !m_deleting);
+    m_rangeCheck->setEnabled(any);
+    m_from->setEnabled(any && m_rangeCheck->isChecked());
+    m_to->setEnabled(any && m_rangeCheck->isChecked());
+}
+
+void SessionsDialog::updateRange()
+{
+    const std::optional<SessionInfo> session = selectedSession();
+    if (!session)
+        return;
+    // Whole seconds that still include the first and the last reading.
+    const QDateTime start = toDateTime(session->start).addMSecs(
+        -(toDateTime(session->start).time().msec()));
+    QDateTime end = toDateTime(session->end);
+    if (end.time().msec() != 0)
+        end = end.addMSecs(1000 - end.time().msec());
+    const bool sameSession = m_rangeSession == session->id;
+    const bool toWasAtEnd = m_to->dateTime() == m_to->maximumDateTime();
+    for (QDateTimeEdit *edit : {m_from, m_to}) {
+        const QSignalBlocker blocker(edit);
+        edit->setDateTimeRange(start, std::max(start, end));
+    }
+    m_rangeSession = session->id;
+    // The same session again (a refresh): the chosen range stays, and an end at the last reading
+    // follows a session that is still growing.
+    if (sameSession) {
+        if (toWasAtEnd)
+            m_to->setDateTime(m_to->maximumDateTime());
+        return;
+    }
+    m_from->setDateTime(start);
+    m_to->setDateTime(std::max(start, end));
+}
+
+bool SessionsDialog::chosenRange(std::optional<Timestamp> &from, std::optional<Timestamp> &to)
+{
+    from.reset();
+    to.reset();
+    if (!m_rangeCheck->isChecked())
+        return true;
+    if (m_from->dateTime() > m_to->dateTime())
+        return false;
+    from = fromDateTime(m_from->dateTime());
+    // The last second shown is included whole.
+    to = fromDateTime(m_to->dateTime()) + std::chrono::microseconds(999'999);
+    return true;
+}
+
+void SessionsDialog::showMessage(const QString &text, bool error)
+{
+    m_messageIsError = error;
+    m_message->setText(text);
+    // Errors in red and bold; the words carry the meaning on their own.
+    m_message->setStyleSheet(error ? QStringLiteral("color: #B42318; font-weight: 600;")
+                                   : QString());
+    m_message->show();
+}
+
+void SessionsDialog::replaySelected()
+{
+    const std::optional<SessionInfo> session = selectedSession();
+    if (!session || session->readingCount == 0)
+        return;
+    emit replayRequested(session->id);
+}
+
+void SessionsDialog::exportSelected()
+{
+    const AppLocalizations l10n(m_locale);
+    const std::optional<SessionInfo> chosen = selectedSession();
+    if (!chosen)
+        return;
+    std::optional<Timestamp> from;
+    std::optional<Timestamp> to;
+    if (!chosenRange(from, to)) {
+        showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+        return;
+    }
+    const QString folder
+        = m_prompts.chooseFolder(this, l10n.text(QStringLiteral("sessions_export_choose_folder")));
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QStringList paths = {dir.filePath(QStringLiteral("readings.csv")),
+                               dir.filePath(QStringLiteral("events.csv"))};
+    QStringList existing;
+    for (const QString &path : paths)
+        if (QFileInfo::exists(path))
+            existing << QDir::toNativeSeparators(path);
+    if (!existing.isEmpty()
+        && !m_prompts.confirm(this, l10n.text(QStringLiteral("sessions_export_csv")),
+                              l10n.text(QStringLiteral("sessions_export_overwrite"),
+                                        {{QStringLiteral("paths"),
+                                          existing.join(QLatin1Char('\n'))}})))
+        return;
+    RecordingReader reader(m_dataDir);
+    // Re-read: the session may have grown, or been deleted, since the list was made.
+    const std::optional<SessionInfo> session = reader.session(chosen->id);
+    if (!session) {
+        refresh();
+        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), chosen->id}}),
+                    true);
+        return;
+    }
+    const CsvExportResult result = exportSessionCsv(reader, *session, folder, from, to);
+    if (!result.error.isEmpty()) {
+        showMessage(l10n.text(QStringLiteral("sessions_export_failed"),
+                              {{QStringLiteral("error"), result.error}}),
+                    true);
+        return;
+    }
+    QStringList shown;
+    for (const QString &path : paths)
+        shown << QDir::toNativeSeparators(path);
+    refresh();
+    showMessage(l10n.text(QStringLiteral("sessions_export_done"),
+                          {{QStringLiteral("readings"), result.readingRows},
+                           {QStringLiteral("events"), result.eventRows},
+                           {QStringLiteral("paths"), shown.join(QLatin1Char('\n'))}}),
+                false);
+}
+
+void SessionsDialog::reportSelected()
+{
+    const AppLocalizations l10n(m_locale);
+    const std::optional<SessionInfo> chosen = selectedSession();
+    if (!chosen)
+        return;
+    std::optional<Timestamp> from;
+    std::optional<Timestamp> to;
+    if (!chosenRange(from, to)) {
+        showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+        return;
+    }
+    const QString suggested
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+              .filePath(QStringLiteral("varnelo-session-%1.pdf").arg(chosen->id));
+    QString path = m_prompts.chooseSaveFile(
+        this, l10n.text(QStringLiteral("sessions_report_choose_file")), suggested,
+        l10n.text(QStringLiteral("sessions_report_filter")));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    RecordingReader reader(m_dataDir);
+    const std::optional<SessionInfo> session = reader.session(chosen->id);
+    if (!session) {
+        refresh();
+        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), chosen->id}}),
+                    true);
+        return;
+    }
+    const QString error
+        = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture});
+    if (!error.isEmpty()) {
+        showMessage(l10n.text(QStringLiteral("sessions_report_failed"),
+                              {{QStringLiteral("error"), error}}),
+                    true);
+        return;
+    }
+    refresh();
+    showMessage(l10n.text(QStringLiteral("sessions_report_done"),
+                          {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+                false);
+}
+
+void SessionsDialog::deleteSelected()
+{
+    const AppLocalizations l10n(m_locale);
+    const std::optional<SessionInfo> session = selectedSession();
+    if (!session || m_deleting)
+        return;
+    const TextParams idParam = {{QStringLiteral("id"), session->id}};
+    if (session->endReason.isEmpty()) {
+        showMessage(l10n.text(QStringLiteral("sessions_delete_refused"), idParam), true);
+        return;
+    }
+    const SessionRowText row = sessionRowText(*session, recorderActive(), l10n);
+    const QString question = l10n.text(QStringLiteral("sessions_delete_confirm"),
+                                       {{QStringLiteral("id"), session->id},
+                                        {QStringLiteral("start"), row.start},
+                                        {QStringLiteral("source"), row.source},
+                                        {QStringLiteral("readings"), session->readingCount}});
+    if (!m_prompts.confirm(this, l10n.text(QStringLiteral("sessions_delete_confirm_title")),
+                           question))
+        return;
+    const qint64 id = session->id;
+    // With a live recorder, its writer deletes between two of its batches: the writer never
+    // waits for this deletion (a long one could otherwise make it give up and stop recording),
+    // and this window never waits for the disk.
+    if (recorderActive()) {
+        QPointer<SessionsDialog> self(this);
+        const bool queued = m_recorder->deleteSession(id, [self, id](const SessionDeletion &result) {
+            if (self)
+                self->deletionDone(id, result);
+        });
+        if (queued) {
+            m_deleting = true;
+            updateActions();
+            showMessage(l10n.text(QStringLiteral("sessions_delete_running"), idParam), false);
+            return;
+        }
+    }
+    deletionDone(id, deleteRecordedSession(m_dataDir, id));
+}
+
+void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &result)
+{
+    const AppLocalizations l10n(m_locale);
+    const TextParams idParam = {{QStringLiteral("id"), sessionId}};
+    m_deleting = false;
+    refresh();
+    switch (result.outcome) {
+    case SessionDeletion::Outcome::deleted:
+        showMessage(l10n.text(QStringLiteral("sessions_delete_done"), idParam), false);
+        break;
+    case SessionDeletion::Outcome::refusedOpen:
+        showMessage(l10n.text(QStringLiteral("sessions_delete_refused"), idParam), true);
+        break;
+    case SessionDeletion::Outcome::notFound:
+        showMessage(l10n.text(QStringLiteral("sessions_gone"), idParam), true);
+        break;
+    case SessionDeletion::Outcome::failed:
+        showMessage(l10n.text(QStringLiteral("sessions_delete_failed"),
+                              {{QStringLiteral("id"), sessionId},
+                               {QStringLiteral("error"), result.error}}),
+                    true);
+        break;
+    }
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "models/enums.h"
+#include "models/reposition_monitor.h"
+#include "services/recording/recording_types.h"
+#include "services/recording/session_list.h"
+
+#include <QDialog>
+#include <QLocale>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class Recorder;
+
+// The recorded sessions of a data folder, newest first, with what can be done with one: replay it,
+// export it as CSV, write its shift report, delete it. Non-modal: the dashboard stays live beside
+// it. Reads the folder afresh when shown, after each action and on Refresh; never holds the
+// recordings file open between actions.
+class SessionsDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SessionsDialog)
+
+public:
+    // The questions the dialog asks; the defaults are the platform's file and message dialogs.
+    // Tests answer them instead.
+    struct Prompts
+    {
+        // A folder, or empty when cancelled.
+        std::function<QString(QWidget *parent, const QString &title)> chooseFolder;
+        // A file to write, or empty when cancelled.
+        std::function<QString(QWidget *parent, const QString &title, const QString &suggested,
+                              const QString &filter)>
+            chooseSaveFile;
+        std::function<bool(QWidget *parent, const QString &title, const QString &question)>
+            confirm;
+    };
+
+    // `recorder`, when given, is the live recorder writing into `dataDir`: its session shows as
+    // being recorded. It must outlive the dialog.
+    SessionsDialog(const QString &dataDir, const QLocale &locale, Recorder *recorder = nullptr,
+                   QWidget *parent = nullptr);
+    ~SessionsDialog() override;
+
+    void setPrompts(Prompts prompts);
+    void setLocale(const QLocale &locale);
+    // The care plan the report's adherence figures are measured against, and the posture mode
+    // assumed where a session recorded no change of mode.
+    void setCareSettings(const RepositionSettings &settings, PatientPostureMode posture);
+
+    QString dataDir() const { return m_dataDir; }
+    // Reads the sessions again, keeping the selection when the session is still there.
+    void refresh();
+
+    std::optional<qint64> selectedSessionId() const;
+    bool selectSession(qint64 id);
+    // The outcome of the last action, in words (success or error), and whether it was an error.
+    QString messageText() const;
+    bool isMessageError() const { return m_messageIsError; }
+    // A deletion is under way on the recorder's thread; the list is read again when it is done.
+    bool isDeleting() const { return m_deleting; }
+
+    QTableWidget *table() const { return m_table; }
+    QPushButton *refreshButton() const { return m_refresh; }
+    QPushButton *replayButton() const { return m_replay; }
+    QPushButton *exportButton() const { return m_export; }
+    QPushButton *reportButton() const { return m_report; }
+    QPushButton *deleteButton() const { return m_delete; }
+    QCheckBox *rangeCheck() const { return m_rangeCheck; }
+    QDateTimeEdit *rangeFrom() const { return m_from; }
+    QDateTimeEdit *rangeTo() const { return m_to; }
+    QLabel *spaceLabel() const { return m_space; }
+
+    void replaySelected();
+    void exportSelected();
+    void reportSelected();
+    void deleteSelected();
+
+signals:
+    // The user asked to replay the session.
+    void replayRequested(qint64 sessionId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void retranslate();
+    void updateActions();
+    void updateRange();
+    void showMessage(const QString &text, bool error);
+    void deletionDone(qint64 sessionId, const SessionDeletion &result);
+    std::optional<SessionInfo> selectedSession() const;
+    // The range chosen, or none for the whole session; false when the range is backwards.
+    bool chosenRange(std::optional<Timestamp> &from, std::optional<Timestamp> &to);
+    bool recorderActive() const;
+
+    QString m_dataDir;
+    QLocale m_locale;
+    QPointer<Recorder> m_recorder;
+    Prompts m_prompts;
+    RepositionSettings m_careSettings;
+    PatientPostureMode m_posture = PatientPostureMode::supine;
+    // The session the range fields were set for: a refresh keeps the user's range for it.
+    std::optional<qint64> m_rangeSession;
+    QList<SessionInfo> m_sessions; // newest first, the table's rows
+    QString m_readError;
+    bool m_messageIsError = false;
+    // A deletion handed to the recorder's writer is under way.
+    bool m_deleting = false;
+
+    QLabel *m_folder;
+    QLabel *m_space;
+    QTableWidget *m_table;
+    QLabel *m_empty;
+    QCheckBox *m_rangeCheck;
+    QLabel *m_fromLabel;
+    QLabel *m_toLabel;
+    QDateTimeEdit *m_from;
+    QDateTimeEdit *m_to;
+    QLabel *m_message;
+    QPushButton *m_refresh;
+    QPushButton *m_replay;
+    QPushButton *m_export;
+    QPushButton *m_report;
+    QPushButton *m_delete;
+    QPushButton *m_close;
+};

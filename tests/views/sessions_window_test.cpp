@@ -1,0 +1,415 @@
+// The sessions window over a live recording, and what the dashboard adds to the record: notes
+// typed by the carer and discarded frames, a burst of them as a few counted events.
+
+#include "core/localization/app_localizations.h"
+#include "services/recording/csv_export.h"
+#include "services/recording/recorder.h"
+#include "services/recording/recording_link.h"
+#include "services/recording/recording_reader.h"
+#include "viewmodels/controller_test_support.h"
+#include "views/dashboard_screen.h"
+#include "views/widgets/care_strip.h"
+#include "views/widgets/common/action_button.h"
+#include "views/widgets/common/font_loader.h"
+#include "views/widgets/dashboard_header.h"
+#include "views/widgets/sessions_dialog.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString deviceUrl = QStringLiteral("ws://127.0.0.1:9");
+
+MatReading reading(int value, Timestamp time, bool simulated = false)
+{
+    return MatReading(QList<int>(64, value), QList<double>(6, 36.5), QList<bool>(6, true), time,
+                      simulated);
+}
+
+RecordingSettings settingsFor(const QString &dir)
+{
+    RecordingSettings settings;
+    settings.dataDir = dir;
+    settings.commitInterval = 20ms;
+    settings.busyTimeout = 500ms;
+    return settings;
+}
+
+// Answers the dialog's questions and remembers them.
+struct Answers
+{
+    QString folder;
+    QString file;
+    bool confirm = true;
+    QStringList asked;
+
+    SessionsDialog::Prompts prompts()
+    {
+        SessionsDialog::Prompts prompts;
+        prompts.chooseFolder = [this](QWidget *, const QString &title) {
+            asked << title;
+            return folder;
+        };
+        prompts.chooseSaveFile = [this](QWidget *, const QString &title, const QString &,
+                                        const QString &) {
+            asked << title;
+            return file;
+        };
+        prompts.confirm = [this](QWidget *, const QString &, const QString &question) {
+            asked << question;
+            return confirm;
+        };
+        return prompts;
+    }
+};
+
+struct ScreenHarness
+{
+    explicit ScreenHarness(const QString &dataDir)
+        : theme(loadFonts())
+    {
+        clock = std::make_shared<ManualClock>();
+        const DashboardControllerFactory factory = [this](const QLocale &locale) {
+            DashboardControllerSeams seams;
+            seams.defaultSocketUrl = deviceUrl;
+            seams.clock = clock;
+            seams.channelFactory = channels.factory();
+            seams.random = std::make_shared<SystemRandomSource>(42);
+            return std::make_unique<DashboardController>(locale, seams);
+        };
+        recorder = std::make_unique<Recorder>(settingsFor(dataDir), *clock);
+        screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::English), factory);
+        screen->setRecorder(recorder.get());
+    }
+
+    ~ScreenHarness()
+    {
+        screen.reset();
+        recorder.reset();
+    }
+
+    void send(const QString &text)
+    {
+        emit channels.last()->textMessageReceived(text);
+        QCoreApplication::processEvents();
+    }
+
+    FakeChannels channels;
+    std::shared_ptr<ManualClock> clock;
+    Theme theme;
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<DashboardScreen> screen;
+};
+
+} // namespace
+
+class SessionsWindowTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actionsFollowTheSelection();
+    void exportReportAndDelete();
+    void headerOpensTheWindowAndReplayIsForwarded();
+    void noteRoundTrip();
+    void discardedBurstIsCounted();
+};
+
+void SessionsWindowTest::actionsFollowTheSelection()
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    Recorder recorder(settingsFor(dir.path()), clock);
+    {
+        SessionsDialog empty(dir.path(), QLocale(QLocale::English), &recorder);
+        QCOMPARE(empty.table()->rowCount(), 0);
+        for (QPushButton *button : {empty.replayButton(), empty.exportButton(),
+                                    empty.reportButton(), empty.deleteButton()})
+            QVERIFY(!button->isEnabled());
+        QVERIFY(!empty.rangeCheck()->isEnabled());
+    }
+    for (int n = 0; n < 10; ++n) {
+        clock.advance(200ms);
+        recorder.record(reading(1000, clock.wallNow()), deviceUrl);
+    }
+    for (int n = 0; n < 5; ++n) {
+        clock.advance(200ms);
+        recorder.record(reading(900, clock.wallNow(), true), simulationSource());
+    }
+    QTRY_COMPARE(RecordingReader(dir.path()).sessions().size(), 2);
+    QTRY_COMPARE(RecordingReader(dir.path()).sessions().last().readingCount, 5);
+    const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English), &recorder);
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(dialog.table()->rowCount(), 2);
+    // Newest first: the simulation being recorded, then the finished device session.
+    QCOMPARE(dialog.selectedSessionId(), sessions[1].id);
+    QCOMPARE(dialog.table()->item(0, 2)->text(), QStringLiteral("Simulation"));
+    QCOMPARE(dialog.table()->item(0, 4)->text(), QStringLiteral("Being recorded"));
+    QCOMPARE(dialog.table()->item(1, 2)->text(), deviceUrl);
+    QCOMPARE(dialog.table()->item(1, 3)->text(), QStringLiteral("10"));
+    QVERIFY(dialog.replayButton()->isEnabled());
+    QVERIFY(dialog.exportButton()->isEnabled());
+    QVERIFY(!dialog.deleteButton()->isEnabled());
+    // Asked anyway (a keyboard shortcut, a stale list): refused in words.
+    dialog.deleteSelected();
+    QVERIFY(dialog.isMessageError());
+    QVERIFY2(dialog.messageText().contains(QStringLiteral("still being recorded")),
+             qPrintable(dialog.messageText()));
+
+    QSignalSpy replay(&dialog, &SessionsDialog::replayRequested);
+    QVERIFY(dialog.selectSession(sessions[0].id));
+    QVERIFY(dialog.deleteButton()->isEnabled());
+    QTest::mouseClick(dialog.replayButton(), Qt::LeftButton);
+    QCOMPARE(replay.size(), 1);
+    QCOMPARE(replay.at(0).at(0).toLongLong(), sessions[0].id);
+    // The range offered is the session's own, to the whole second.
+    QCOMPARE(dialog.rangeFrom()->minimumDateTime().toMSecsSinceEpoch() / 1000,
+             toMicroseconds(sessions[0].start) / 1'000'000);
+    QVERIFY(dialog.rangeTo()->maximumDateTime().toMSecsSinceEpoch() * 1000
+            >= toMicroseconds(sessions[0].end));
+
+    // The language follows the dashboard.
+    dialog.setLocale(QLocale(QLocale::Spanish));
+    QCOMPARE(dialog.replayButton()->text(), QStringLiteral("Reproducir"));
+    QCOMPARE(dialog.table()->item(0, 2)->text(), QStringLiteral("Simulación"));
+    QCOMPARE(dialog.selectedSessionId(), sessions[0].id);
+}
+
+void SessionsWindowTest::exportReportAndDelete()
+{
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    ManualClock clock;
+    Recorder recorder(settingsFor(dir.path()), clock);
+    for (int n = 0; n < 20; ++n) {
+        clock.advance(1s);
+        recorder.record(reading(1000 + n, clock.wallNow()), deviceUrl);
+        if (n == 4)
+            recorder.recordEvent(QStringLiteral("note"), QStringLiteral("checked heels"));
+    }
+    clock.advance(1s);
+    recorder.record(reading(500, clock.wallNow(), true), simulationSource());
+    QTRY_COMPARE(RecordingReader(dir.path()).sessions().size(), 2);
+    const qint64 deviceSession = RecordingReader(dir.path()).sessions().first().id;
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English), &recorder);
+    Answers answers;
+    dialog.setPrompts(answers.prompts());
+    QVERIFY(dialog.selectSession(deviceSession));
+
+    // Cancelled: nothing written, nothing said.
+    dialog.exportSelected();
+    QVERIFY(dialog.messageText().isEmpty());
+
+    // A range inside the session: the readings of seconds 5 to 9.
+    dialog.rangeCheck()->setChecked(true);
+    dialog.rangeFrom()->setDateTime(dialog.rangeFrom()->minimumDateTime().addSecs(4));
+    dialog.rangeTo()->setDateTime(dialog.rangeFrom()->dateTime().addSecs(4));
+    answers.folder = out.path();
+    dialog.exportSelected();
+    QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
+    QVERIFY(dialog.messageText().contains(QDir::toNativeSeparators(out.filePath("readings.csv"))));
+    QVERIFY(dialog.messageText().startsWith(QStringLiteral("Exported 5 readings and 1 events")));
+    QFile events(out.filePath(QStringLiteral("events.csv")));
+    QVERIFY(events.open(QIODevice::ReadOnly));
+    QVERIFY(events.readAll().contains("note,checked heels"));
+    // The list was read again after the export; the range chosen for the session stays.
+    QCOMPARE(dialog.rangeTo()->dateTime(), dialog.rangeFrom()->dateTime().addSecs(4));
+
+    // Existing files are replaced only when the user agrees.
+    answers.confirm = false;
+    dialog.rangeCheck()->setChecked(false);
+    dialog.exportSelected();
+    QVERIFY(answers.asked.last().contains(QStringLiteral("will be replaced")));
+    QVERIFY(dialog.messageText().startsWith(QStringLiteral("Exported 5 readings")));
+
+    // A backwards range is refused before anything is asked.
+    dialog.rangeCheck()->setChecked(true);
+    dialog.rangeTo()->setDateTime(dialog.rangeTo()->minimumDateTime());
+    dialog.rangeFrom()->setDateTime(dialog.rangeFrom()->maximumDateTime());
+    const qsizetype askedBefore = answers.asked.size();
+    dialog.reportSelected();
+    QVERIFY(dialog.isMessageError());
+    QCOMPARE(answers.asked.size(), askedBefore);
+    dialog.rangeCheck()->setChecked(false);
+
+    answers.file = out.filePath(QStringLiteral("shift")); // the suffix is added
+    dialog.reportSelected();
+    QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
+    QVERIFY(QFileInfo(out.filePath(QStringLiteral("shift.pdf"))).size() > 0);
+
+    // An unwritable report path is an error in words, not a success.
+    answers.file = out.filePath(QStringLiteral("missing/folder/report.pdf"));
+    dialog.reportSelected();
+    QVERIFY(dialog.isMessageError());
+
+    // Delete: asked with the session named; "no" keeps it, "yes" removes it from the list.
+    answers.confirm = false;
+    dialog.deleteSelected();
+    QVERIFY(answers.asked.last().contains(QStringLiteral("Delete session %1").arg(deviceSession)));
+    QVERIFY(answers.asked.last().contains(QStringLiteral("20 readings")));
+    QCOMPARE(dialog.table()->rowCount(), 2);
+    answers.confirm = true;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.selectedSessionId(), deviceSession);
+    dialog.activateWindow();
+    dialog.table()->setFocus();
+    QTest::keyClick(dialog.table(), Qt::Key_Delete); // the keyboard way
+    // The recorder's writer deletes it; the window waits without blocking.
+    QVERIFY(dialog.isDeleting());
+    QVERIFY(!dialog.deleteButton()->isEnabled());
+    QTRY_VERIFY(!dialog.isDeleting());
+    QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
+    QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(deviceSession));
+    QCOMPARE(dialog.table()->rowCount(), 1);
+    QVERIFY(RecordingReader(dir.path()).session(deviceSession) == std::nullopt);
+    recorder.close();
+}
+
+void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
+{
+    QTemporaryDir dir;
+    ScreenHarness harness(dir.path());
+    emit harness.channels.last()->ready();
+    for (int i = 0; i < 3; ++i) {
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1000 + i)));
+    }
+    harness.screen->setRecorder(nullptr);
+    QVERIFY(harness.screen->header()->sessionsButton()->isHidden());
+    harness.screen->setRecorder(harness.recorder.get());
+    ActionButton *button = harness.screen->header()->sessionsButton();
+    QVERIFY(!button->isHidden());
+    QCOMPARE(button->text(), QStringLiteral("Sessions"));
+    QVERIFY(!button->accessibleDescription().isEmpty());
+    QVERIFY(!harness.screen->sessionsDialog());
+    QTRY_COMPARE(RecordingReader(dir.path()).sessions().size(), 1);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    SessionsDialog *dialog = harness.screen->sessionsDialog();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->dataDir(), dir.path());
+    QCOMPARE(dialog->table()->rowCount(), 1);
+    QSignalSpy forwarded(harness.screen.get(), &DashboardScreen::sessionReplayRequested);
+    dialog->replaySelected();
+    QCOMPARE(forwarded.size(), 1);
+    QCOMPARE(forwarded.at(0).at(0).toLongLong(), RecordingReader(dir.path()).sessions()[0].id);
+    // A second press raises the same window; the language follows the screen.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(harness.screen->sessionsDialog(), dialog);
+    harness.screen->setLocale(QLocale(QLocale::French));
+    QCOMPARE(dialog->deleteButton()->text(), QStringLiteral("Supprimer"));
+}
+
+void SessionsWindowTest::noteRoundTrip()
+{
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    const QString note = QStringLiteral("Skin red over sacrum, \"pillow\" added;\tsee chart");
+    {
+        ScreenHarness harness(dir.path());
+        emit harness.channels.last()->ready();
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1000)));
+        ActionButton *add = harness.screen->careStrip()->noteButton();
+        QVERIFY(!add->isHidden());
+        QVERIFY(add->isEnabled());
+        QStringList answers = {QStringLiteral("   "), note, QString(1000, QLatin1Char('x'))};
+        int maxSeen = 0;
+        QString labelSeen;
+        harness.screen->setNotePrompt(
+            [&](QWidget *, const QString &, const QString &label,
+                int maxLength) -> std::optional<QString> {
+                maxSeen = maxLength;
+                labelSeen = label;
+                return answers.takeFirst();
+            });
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(maxSeen, Recorder::maxNoteLength);
+        QVERIFY2(labelSeen.contains(QString::number(maxSeen)), qPrintable(labelSeen));
+        harness.screen->setNotePrompt(
+            [](QWidget *, const QString &, const QString &, int) -> std::optional<QString> {
+                return std::nullopt;
+            });
+        QTest::mouseClick(add, Qt::LeftButton); // cancelled
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1001)));
+    }
+    RecordingReader reader(dir.path());
+    const QList<SessionInfo> sessions = reader.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QStringList notes;
+    for (const RecordedEvent &event : reader.events(sessions[0]))
+        if (event.kind == QLatin1String("note"))
+            notes << event.details;
+    // The blank note and the cancelled one are not recorded; the long one is cut at the limit.
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes[0], note);
+    QCOMPARE(notes[1], QString(Recorder::maxNoteLength, QLatin1Char('x')));
+
+    QVERIFY(exportSessionCsv(reader, sessions[0], out.path()).error.isEmpty());
+    QFile events(out.filePath(QStringLiteral("events.csv")));
+    QVERIFY(events.open(QIODevice::ReadOnly));
+    QVERIFY(events.readAll().contains(csvField(note)));
+}
+
+void SessionsWindowTest::discardedBurstIsCounted()
+{
+    QTemporaryDir dir;
+    {
+        ScreenHarness harness(dir.path());
+        emit harness.channels.last()->ready();
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1000)));
+        // 25 bad frames over 2.4 s, five a second, then silence.
+        for (int i = 0; i < 25; ++i) {
+            harness.send(QStringLiteral("{not json"));
+            harness.clock->advance(100ms);
+        }
+        harness.clock->advance(3s);
+        QCoreApplication::processEvents();
+        // One more, long after: recorded at once.
+        harness.send(QStringLiteral("[1, 2]"));
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1001)));
+    }
+    RecordingReader reader(dir.path());
+    const QList<SessionInfo> sessions = reader.sessions();
+    QCOMPARE(sessions.size(), 1);
+    QList<RecordedEvent> discarded;
+    for (const RecordedEvent &event : reader.events(sessions[0]))
+        if (event.kind == QLatin1String("discarded_data"))
+            discarded << event;
+    QStringList counts;
+    qint64 total = 0;
+    for (int i = 0; i < discarded.size(); ++i) {
+        const QString details = discarded[i].details;
+        QVERIFY2(details.startsWith(QStringLiteral("count=")), qPrintable(details));
+        const qint64 count = details.mid(6, details.indexOf(u';') - 6).toLongLong();
+        counts << QString::number(count);
+        total += count;
+        if (i > 0)
+            QVERIFY(discarded[i].time - discarded[i - 1].time >= RecordingLink::discardSpacing);
+    }
+    // The first at once, then one a second with what came in between, then the late one alone.
+    QCOMPARE(counts.join(u','), QStringLiteral("1,9,10,5,1"));
+    QCOMPARE(total, 26);
+}
+
+QTEST_MAIN(SessionsWindowTest)
+#include "sessions_window_test.moc"
