@@ -392,11 +392,13 @@ std::deque<CareEvent> ReplaySession::careEvents() const
 CareStatus ReplaySession::careStatus() const
 {
     CareStatus status = m_zoneMonitor ? m_zoneMonitor->status(m_position) : CareStatus {};
-    // A run as long as everything seen may have begun before it, unless nothing came before.
+    // A run that began within a relief hold of the first reading seen may have begun before it
+    // (a short dip does not end a run), unless nothing came before.
     if (m_firstFed && *m_firstFed > m_info.start) {
         const seconds seen = wholeSeconds(*m_firstFed, m_position);
+        const auto hold = ceil<seconds>(m_context.careSettings.holdTime(status.mode));
         for (ZoneStatus &zone : status.zones)
-            zone.startUnknown = zone.underPressure && zone.timeAtPressure >= seen;
+            zone.startUnknown = zone.underPressure && zone.timeAtPressure + hold >= seen;
     }
     status.mode = postureMode();
     status.interval = m_context.careSettings.interval(status.mode);

@@ -233,7 +233,9 @@ void ReplaySessionTest::zoneRunsOlderThanTheWindow()
     QVERIFY(session->seek(ReplayFixture::start() + 39min));
     int unknown = 0;
     for (const ZoneStatus &zone : session->careStatus().zones) {
-        QCOMPARE(zone.startUnknown, zone.underPressure && zone.timeAtPressure >= 29min);
+        // Lying down at 39 minutes: a relief must hold a minute, so a run that began in the first
+        // minute of the 30 seen may be older.
+        QCOMPARE(zone.startUnknown, zone.underPressure && zone.timeAtPressure >= 29min + 1s);
         unknown += zone.startUnknown;
     }
     QVERIFY(unknown > 0);
