@@ -40,6 +40,35 @@ void SettingsKeeper::setRepositioning(int supineMinutes, int seatedMinutes, bool
     save();
 }
 
+template<typename T>
+void SettingsKeeper::store(T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    save();
+}
+
+void SettingsKeeper::setTheme(ThemeChoice theme)
+{
+    store(m_stored.theme, theme);
+}
+
+void SettingsKeeper::setAutoReconnect(bool enabled)
+{
+    store(m_stored.autoReconnect, enabled);
+}
+
+void SettingsKeeper::setAsymmetryThreshold(double celsius)
+{
+    store(m_stored.asymmetryThresholdC, AppSettings::clampAsymmetryThreshold(celsius));
+}
+
+void SettingsKeeper::setRecordingRetentionDays(int days)
+{
+    store(m_stored.recordingRetentionDays, AppSettings::clampRetentionDays(days));
+}
+
 void SettingsKeeper::follow()
 {
     if (!m_controller)

@@ -29,10 +29,18 @@ public:
     void setWindowGeometry(const QByteArray &geometry);
     // Stored at once: the repositioning intervals and alert sound the user chose.
     void setRepositioning(int supineMinutes, int seatedMinutes, bool alertSound);
+    // Stored at once: the choices of the settings dialog. Values are brought into their ranges
+    // first, as the store would on reading them.
+    void setTheme(ThemeChoice theme);
+    void setAutoReconnect(bool enabled);
+    void setAsymmetryThreshold(double celsius);
+    void setRecordingRetentionDays(int days);
 
 private:
     void follow();
     void save();
+    template<typename T>
+    void store(T &field, const T &value);
 
     SettingsStore m_store;
     AppSettings m_stored;

@@ -95,3 +95,10 @@ void applyApplicationTheme(QApplication &application, const Theme &theme)
     palette.setColor(QPalette::Link, colors.primary);
     application.setPalette(palette);
 }
+
+void applyThemeChange(QApplication &application, const Theme &theme)
+{
+    applyApplicationTheme(application, theme);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        announceThemeChange(window, theme.previousPalette(), theme.palette());
+}

@@ -62,3 +62,6 @@ QSize initialWindowSize(const QSize &available);
 // Applies the theme to the toolkit's own widgets (menus, tooltips, scroll bars): Inter for text,
 // the page background, the primary colour for highlights and the dark text colour.
 void applyApplicationTheme(QApplication &application, const Theme &theme);
+// After the theme's palette changed in place: the toolkit's widgets and every open window (the
+// dashboard, the settings, menus) take the new colours, without rebuilding anything.
+void applyThemeChange(QApplication &application, const Theme &theme);

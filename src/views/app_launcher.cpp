@@ -12,6 +12,11 @@
 #include "viewmodels/socket_url.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/settings_link.h"
+#include "views/theme_switcher.h"
+#include "views/widgets/clinical_layout.h"
+#include "views/widgets/live_dashboard_content.h"
+#include "views/widgets/temperature_section.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 
@@ -19,7 +24,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTime>
 
 #include <cstdio>
 
@@ -145,9 +149,11 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
         return controller;
     };
 
-    // The palette is chosen once at start: widgets copy their colours when they are built, so a
-    // change of choice or, for the time-of-day choice, of period shows at the next start.
-    const Theme theme(loadFonts(), themeModeFor(stored.theme, QTime::currentTime()));
+    // The palette follows the stored choice from the first paint, and changes in place while the
+    // window is open: from the settings, and at 20:00 and 07:00 with the time-of-day choice.
+    Theme theme(loadFonts());
+    const auto themeClock = std::make_shared<SystemClockAndTimers>();
+    ThemeSwitcher themes(theme, stored.theme, themeClock);
     // A missing typeface or icon font is not fatal; say once what is used instead.
     if (!theme.fonts().interAvailable)
         qWarning("Inter typeface not found; using %s", qPrintable(theme.fonts().textFamily));
@@ -164,6 +170,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     SystemClockAndTimers recordingClock;
     RecordingSettings recordingSettings;
     recordingSettings.dataDir = folder.path();
+    recordingSettings.retention = std::chrono::days(stored.recordingRetentionDays);
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);
@@ -187,6 +194,14 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                              int(settings.interval(PatientPostureMode::seated).count()),
                              settings.alertSound());
                      });
+    screen.readingArea()->clinicalLayout()->temperatureSection()->setAsymmetryThreshold(
+        stored.asymmetryThresholdC);
+    // The Settings button: every choice applies at once and is stored as it is made.
+    SettingsLink settingsLink(screen, keeper);
+    QObject::connect(&settingsLink, &SettingsLink::themeChoiceChanged, &themes,
+                     &ThemeSwitcher::setChoice);
+    QObject::connect(&themes, &ThemeSwitcher::themeChanged, &window,
+                     [&application, &theme] { applyThemeChange(application, theme); });
     if (!stored.windowGeometry.isEmpty() && !window.restoreGeometry(stored.windowGeometry))
         qCWarning(lcSettings, "the stored window geometry is unusable; using the default size");
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &App::raiseToFront);

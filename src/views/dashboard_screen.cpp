@@ -141,16 +141,13 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("dashboardPage"));
     page->setAutoFillBackground(true);
-    QPalette pagePalette = page->palette();
-    pagePalette.setColor(QPalette::Window, theme.palette().pageBackground);
-    page->setPalette(pagePalette);
     auto *pageLayout = new PageLayout(topMargin, bottomMargin, page);
     pageLayout->addWidget(m_contentColumn);
 
     m_scrollArea->setWidget(page);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->viewport()->setAutoFillBackground(true);
-    m_scrollArea->viewport()->setPalette(pagePalette);
+    applyTheme();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -272,6 +269,29 @@ void DashboardScreen::setRecorder(Recorder *recorder)
         connect(recorder, &Recorder::statusChanged, this, &DashboardScreen::refreshRecordingBanner);
     }
     refreshRecordingBanner();
+}
+
+bool DashboardScreen::event(QEvent *event)
+{
+    if (asThemeChange(event)) {
+        applyTheme();
+        // Colours that follow the state (risk, link, countdown) are chosen again by the panels'
+        // own refreshes; the event reached every panel first, so these have the last word.
+        refreshControls();
+        refreshReadingArea();
+        refreshCareStrip();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void DashboardScreen::applyTheme()
+{
+    QWidget *page = m_scrollArea->widget();
+    QPalette pagePalette = page->palette();
+    pagePalette.setColor(QPalette::Window, m_theme.palette().pageBackground);
+    page->setPalette(pagePalette);
+    m_scrollArea->viewport()->setPalette(pagePalette);
 }
 
 void DashboardScreen::refreshRecordingBanner()

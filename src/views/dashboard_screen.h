@@ -120,7 +120,11 @@ signals:
     void replayStarted(qint64 sessionId);
     void replayStopped();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void applyTheme();
     void refreshControls();
     void refreshBanner();
     void refreshReadingArea();

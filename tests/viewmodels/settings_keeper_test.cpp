@@ -84,6 +84,21 @@ void SettingsKeeperTest::userChoicesAreStoredAsTheyAreMade()
     QCOMPARE(saved.windowGeometry, QByteArray("geometry"));
     QCOMPARE(saved.languageCode, QStringLiteral("fr"));
     QCOMPARE(saved.supineRepositionMinutes, 120);
+
+    // The settings dialog's choices, brought into range as the file would be read.
+    keeper.setTheme(ThemeChoice::followTimeOfDay);
+    keeper.setAutoReconnect(false);
+    keeper.setAsymmetryThreshold(9.0);
+    keeper.setRecordingRetentionDays(0);
+    AppSettings expected = saved;
+    expected.theme = ThemeChoice::followTimeOfDay;
+    expected.autoReconnect = false;
+    expected.asymmetryThresholdC = 3.0;
+    expected.recordingRetentionDays = 1;
+    QCOMPARE(m_store->load().settings, expected);
+    QCOMPARE(keeper.stored(), expected);
+    keeper.setAsymmetryThreshold(1.549);
+    QCOMPARE(m_store->load().settings.asymmetryThresholdC, 1.5);
 }
 
 QTEST_GUILESS_MAIN(SettingsKeeperTest)

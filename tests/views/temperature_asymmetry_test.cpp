@@ -71,6 +71,16 @@ private slots:
         section.refresh(temperatures({36.0, 36.6, 36.0, 36.0, 36.0, 22.0}),
                         PatientPostureMode::supine, english);
         QVERIFY(accented(section, 0) && accented(section, 1));
+
+        // A new threshold flags the reading on show again at once, hint included.
+        section.setAsymmetryThreshold(0.7);
+        QVERIFY(!accented(section, 0) && !accented(section, 1));
+        QVERIFY(section.findChild<QWidget *>(QStringLiteral("asymmetryRow"))->isHidden());
+        section.setAsymmetryThreshold(0.6);
+        QVERIFY(accented(section, 0) && accented(section, 1));
+        QVERIFY(section.findChild<InfoPill *>(QStringLiteral("asymmetryPill0"))
+                    ->toolTip()
+                    .contains(QStringLiteral("at least 0.6 °C warmer")));
     }
 };
 

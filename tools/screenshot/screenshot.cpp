@@ -5,7 +5,8 @@
 //       [--panel sessions --data-dir DIR]   (the sessions window over the recordings of DIR)
 //       [--replay-db DIR [--replay-session ID] [--replay-at SECONDS] [--replay-speed N]]
 //                              (a recorded session replayed over the page; --panel replay: its bar)
-//       [--scale 1|1.5|2] [--theme light|dark]
+//       [--panel settings]                  (the settings window)
+//       [--scale 1|1.5|2] [--theme light|dark] [--live-switch]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -24,6 +25,8 @@
 #include "views/app.h"
 #include "views/dashboard_screen.h"
 #include "services/recording/recording_reader.h"
+#include "views/settings_dialog.h"
+#include "core/localization/app_localizations.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/replay_controller.h"
 #include "views/widgets/care_strip.h"
@@ -56,6 +59,8 @@ struct Options
     int width = 1400;
     QString lang;
     ThemeMode theme = ThemeMode::light;
+    // Built in the other theme and switched to --theme while open, as from the settings.
+    bool liveSwitch = false;
     PatientPostureMode posture = PatientPostureMode::supine;
     QString panel;
     QString dataDir;
@@ -121,7 +126,7 @@ struct CommandLine
                                                "the dashboard records into it (which shows the "
                                                "Sessions and Add note buttons)."),
                                 QStringLiteral("dir")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures, replay or sessions."),
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures, replay, sessions or settings (the settings window)."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -142,6 +147,9 @@ struct CommandLine
                               QStringLiteral("factor"), QStringLiteral("1")};
     QCommandLineOption theme {QStringLiteral("theme"), QStringLiteral("light or dark."),
                               QStringLiteral("theme"), QStringLiteral("light")};
+    QCommandLineOption liveSwitch {QStringLiteral("live-switch"),
+                                   QStringLiteral("Builds the window in the other theme and switches "
+                                                  "to --theme while it is open.")};
     QCommandLineOption timeout {QStringLiteral("timeout"),
                                 QStringLiteral("With --device: seconds to wait at most."),
                                 QStringLiteral("seconds"), QStringLiteral("20")};
@@ -168,7 +176,8 @@ struct CommandLine
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
-                           theme, dataDir, replayDb, replaySession, replayAt, replaySpeed});
+                           theme, dataDir, liveSwitch, replayDb, replaySession, replayAt,
+                           replaySpeed});
     }
 };
 
@@ -204,6 +213,7 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (theme != QLatin1String("light") && theme != QLatin1String("dark"))
         return QStringLiteral("--theme must be light or dark");
     options.theme = theme == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light;
+    options.liveSwitch = p.isSet(cl.liveSwitch);
     const QString posture = p.value(cl.posture);
     if (posture != QLatin1String("seated") && posture != QLatin1String("supine"))
         return QStringLiteral("--posture must be seated or supine");
@@ -216,10 +226,10 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
                       QStringLiteral("care"), QStringLiteral("history"),
                       QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures"),
-                      QStringLiteral("replay"), QStringLiteral("sessions")}
+                      QStringLiteral("replay"), QStringLiteral("sessions"), QStringLiteral("settings")}
              .contains(options.panel))
         return QStringLiteral("--panel must be page, header, posture, care, history, heatmap, "
-                              "load, temperatures, replay or sessions");
+                              "load, temperatures, replay, sessions or settings");
     options.dataDir = p.value(cl.dataDir);
     if (options.panel == QLatin1String("sessions") && !p.isSet(cl.dataDir))
         return QStringLiteral("--panel sessions needs --data-dir");
@@ -536,6 +546,21 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.careStrip();
     else if (options.panel == QLatin1String("replay"))
         target = screen.replayBar();
+    std::unique_ptr<SettingsDialog> settings;
+    if (options.panel == QLatin1String("settings")) {
+        // The settings window as it opens over the dashboard, at the chosen width.
+        settings = std::make_unique<SettingsDialog>(SettingsChoices{},
+                                                    AppLocalizations(QLocale(options.lang)),
+                                                    screen.window());
+        settings->show();
+        settle();
+        // Tall enough that nothing scrolls: the groups' own height plus the buttons.
+        const int content = settings->findChild<QScrollArea *>()->widget()->heightForWidth(
+            std::min(options.width, 700) - 24);
+        settings->resize(std::min(options.width, 700), std::max(content, 300) + 70);
+        settle();
+        target = settings.get();
+    }
     const QPixmap picture = target->grab();
     if (!picture.save(options.out, "PNG"))
         return fail(QStringLiteral("could not write %1").arg(options.out));
@@ -593,7 +618,8 @@ int main(int argc, char *argv[])
 
     const bool online = options.deviceUrl.has_value();
     const auto clock = std::make_shared<OfflineClock>();
-    const Theme theme(loadFonts(), options.theme);
+    const ThemeMode other = options.theme == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
+    Theme theme(loadFonts(), options.liveSwitch ? other : options.theme);
     applyApplicationTheme(application, theme);
     if (options.panel == QLatin1String("sessions"))
         return saveSessionsPicture(options);
@@ -621,6 +647,11 @@ int main(int argc, char *argv[])
     if (error)
         return fail(*error);
     settle();
+    if (options.liveSwitch) {
+        theme.setMode(options.theme);
+        applyThemeChange(application, theme);
+        settle();
+    }
     fitWindowToPage(window, screen, options.width);
     return savePicture(options, screen);
 }

@@ -17,6 +17,15 @@ struct AppSettings
     static constexpr int maximumRepositionMinutes = 240;
     static constexpr int defaultSupineRepositionMinutes = 120;
     static constexpr int defaultSeatedRepositionMinutes = 30;
+    // The temperature difference between paired sensors that flags an asymmetry, in tenths of a
+    // degree Celsius (whole tenths, so that a stored value compares exactly). Decision support.
+    static constexpr int minimumAsymmetryTenths = 5;
+    static constexpr int maximumAsymmetryTenths = 30;
+    static constexpr int defaultAsymmetryTenths = 10;
+    // How long finished recordings are kept, in days.
+    static constexpr int minimumRetentionDays = 1;
+    static constexpr int maximumRetentionDays = 365;
+    static constexpr int defaultRetentionDays = 30;
 
     // Empty: the controller's default URL.
     QString socketUrl;
@@ -28,11 +37,18 @@ struct AppSettings
     int seatedRepositionMinutes = defaultSeatedRepositionMinutes;
     bool alertSound = true;
     ThemeChoice theme = ThemeChoice::light;
+    double asymmetryThresholdC = defaultAsymmetryTenths / 10.0;
+    int recordingRetentionDays = defaultRetentionDays;
     // QWidget::saveGeometry(); empty: the window's own first size.
     QByteArray windowGeometry;
 
     // A repositioning interval brought into 15..240 minutes, on the nearest 15-minute step.
     static int clampRepositionMinutes(int minutes);
+    // An asymmetry threshold brought into 0.5..3.0 C, on the nearest 0.1 C step; a value that is
+    // not a number gives the default.
+    static double clampAsymmetryThreshold(double celsius);
+    // A retention brought into 1..365 days.
+    static int clampRetentionDays(int days);
 
     friend bool operator==(const AppSettings &, const AppSettings &) = default;
 };

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <cmath>
+
 #include <utility>
 
 namespace {
@@ -171,6 +173,27 @@ SettingsStore::Loaded SettingsStore::load() const
     };
     readMinutes(SettingsKeys::supineRepositionMinutes, s.supineRepositionMinutes);
     readMinutes(SettingsKeys::seatedRepositionMinutes, s.seatedRepositionMinutes);
+    // Clinical and housekeeping figures: a value outside its range or off its step is not guessed
+    // at (a typo of 30 for 3.0 must not become the maximum); it gives the default.
+    reader.read(SettingsKeys::asymmetryThreshold, s.asymmetryThresholdC,
+                [](const QString &text) -> std::optional<double> {
+                    bool ok = false;
+                    const double celsius = text.toDouble(&ok);
+                    if (!ok || !std::isfinite(celsius))
+                        return std::nullopt;
+                    // Only the dialog's own choices: 0.5 to 3.0 in steps of 0.1.
+                    const double onStep = AppSettings::clampAsymmetryThreshold(celsius);
+                    return std::abs(onStep - celsius) < 1e-6 ? std::optional<double>(onStep)
+                                                              : std::nullopt;
+                });
+    reader.read(SettingsKeys::recordingRetentionDays, s.recordingRetentionDays,
+                [](const QString &text) -> std::optional<int> {
+                    bool ok = false;
+                    const int days = text.toInt(&ok);
+                    if (!ok || days != AppSettings::clampRetentionDays(days))
+                        return std::nullopt;
+                    return days;
+                });
     s.windowGeometry = file.value(key(SettingsKeys::windowGeometry)).toByteArray();
     return loaded;
 }
@@ -201,6 +224,12 @@ bool SettingsStore::save(const AppSettings &settings) const
                       AppSettings::clampRepositionMinutes(settings.seatedRepositionMinutes));
         file.setValue(key(SettingsKeys::alertSound), settings.alertSound);
         file.setValue(key(SettingsKeys::windowGeometry), settings.windowGeometry);
+        // Written with a point and one decimal whatever the locale, so the file reads back exactly.
+        file.setValue(key(SettingsKeys::asymmetryThreshold),
+                      QString::number(
+                          AppSettings::clampAsymmetryThreshold(settings.asymmetryThresholdC), 'f', 1));
+        file.setValue(key(SettingsKeys::recordingRetentionDays),
+                      AppSettings::clampRetentionDays(settings.recordingRetentionDays));
         file.sync();
         if (file.status() != QSettings::NoError)
             return false;

@@ -48,4 +48,6 @@ inline constexpr char supineRepositionMinutes[] = "care/supineIntervalMinutes";
 inline constexpr char seatedRepositionMinutes[] = "care/seatedIntervalMinutes";
 inline constexpr char alertSound[] = "care/alertSound";
 inline constexpr char windowGeometry[] = "window/geometry";
+inline constexpr char asymmetryThreshold[] = "load/asymmetryThresholdC";
+inline constexpr char recordingRetentionDays[] = "recording/retentionDays";
 } // namespace SettingsKeys

@@ -58,6 +58,7 @@ QWidget *sectionWithGap(QWidget *child, int gap)
 class LanguageMenuStyle final : public QProxyStyle
 {
 public:
+    // `palette` is the theme's own, which changes in place with the theme; it outlives the menu.
     explicit LanguageMenuStyle(const Palette &palette)
         : m_palette(palette)
     { }
@@ -139,7 +140,7 @@ public:
     }
 
 private:
-    Palette m_palette;
+    const Palette &m_palette;
 };
 
 } // namespace
@@ -286,14 +287,7 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
                                 | Qt::ImhNoPredictiveText);
     m_edit->setPlaceholderText(DashboardHeader::urlHint());
     m_edit->setAccessibleName(label());
-    const Palette &palette = theme.palette();
-    m_edit->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
-                       " selection-background-color: rgba(%2, %3, %4, 60); selection-color: %1; }")
-            .arg(palette.text.name())
-            .arg(palette.primary.red())
-            .arg(palette.primary.green())
-            .arg(palette.primary.blue()));
+    applyTextColors();
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::returnPressed, this, &UrlField::submitted);
 
@@ -303,6 +297,28 @@ UrlField::UrlField(const Theme &theme, QWidget *parent)
     row->addWidget(new MaterialIcon(theme, QStringLiteral("settings_ethernet"), 24,
                                     theme.palette().secondaryText));
     row->addWidget(m_edit, 1);
+}
+
+void UrlField::applyTextColors()
+{
+    const Palette &palette = m_theme.palette();
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1;"
+                       " selection-background-color: rgba(%2, %3, %4, 60); selection-color: %1; }")
+            .arg(palette.text.name())
+            .arg(palette.primary.red())
+            .arg(palette.primary.green())
+            .arg(palette.primary.blue()));
+}
+
+bool UrlField::event(QEvent *event)
+{
+    if (asThemeChange(event)) {
+        applyTextColors();
+        update();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 QString UrlField::label() const
@@ -381,6 +397,8 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
                                   QString()))
     , m_sessions(new ActionButton(theme, ActionButton::Kind::outlined,
                                   QStringLiteral("folder_open"), QString()))
+    , m_settings(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("settings"),
+                                  QString()))
 {
     m_title->setLineHeight(Theme::headlineSmall.lineHeight);
     m_errorLabel->setLineHeight(Theme::bodySmall.lineHeight);
@@ -420,6 +438,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     buttons->addWidget(m_reconnect);
     buttons->addWidget(m_simulate);
     buttons->addWidget(m_sessions);
+    buttons->addWidget(m_settings);
 
     auto *row = new FlowLayout(blockSpacing, blockSpacing, this);
     row->setAlignment(FlowAlignment::spaceBetween);
@@ -435,6 +454,7 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     connect(m_simulate, &QAbstractButton::clicked, this,
             &DashboardHeader::toggleSimulationRequested);
     connect(m_sessions, &QAbstractButton::clicked, this, &DashboardHeader::sessionsRequested);
+    connect(m_settings, &QAbstractButton::clicked, this, &DashboardHeader::settingsRequested);
     connect(m_mockPanel, &MockScenarioPanel::snapshotRequested, this,
             &DashboardHeader::snapshotRequested);
     connect(m_mockPanel, &MockScenarioPanel::scenarioSelected, this,
@@ -456,6 +476,7 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
         m_simulate->setIconName(QStringLiteral("auto_awesome"));
         m_simulate->setText(l10n.text(QStringLiteral("simulate_data")));
     }
+    m_settings->setText(l10n.text(QStringLiteral("settings")));
 
     m_mockPanel->refresh(state.remoteMode, l10n, state.isSnapshotPending);
     // Its chips and Snapshot cannot reach the device while the simulation runs.
@@ -474,6 +495,7 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
     describe(m_simulate, "a11y_simulate");
     m_sessions->setText(l10n.text(QStringLiteral("sessions_button")));
     describe(m_sessions, "sessions_a11y_button");
+    describe(m_settings, "a11y_settings");
     describe(m_errorLabel, "a11y_error_message");
 
     m_urlMessage->setText(state.urlFieldMessage.value_or(QString()));

@@ -104,10 +104,13 @@ signals:
     void submitted();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applyTextColors();
+
     const Theme &m_theme;
     QLineEdit *m_edit;
 };
@@ -142,6 +145,7 @@ public:
     ActionButton *reconnectButton() const { return m_reconnect; }
     ActionButton *simulateButton() const { return m_simulate; }
     ActionButton *sessionsButton() const { return m_sessions; }
+    ActionButton *settingsButton() const { return m_settings; }
     MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
     ElidedLabel *errorLabel() const { return m_errorLabel; }
     ElidedLabel *urlFieldMessageLabel() const { return m_urlMessage; }
@@ -162,6 +166,7 @@ signals:
     void snapshotRequested();
     void mockScenarioSelected(const QString &name);
     void sessionsRequested();
+    void settingsRequested();
 
 private:
     ElidedLabel *m_title;
@@ -181,4 +186,5 @@ private:
     ActionButton *m_reconnect;
     ActionButton *m_simulate;
     ActionButton *m_sessions;
+    ActionButton *m_settings;
 };

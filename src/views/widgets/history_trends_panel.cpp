@@ -635,3 +635,14 @@ void HistoryTrendsPanel::setTrendSeries(const TrendSeriesSet &series, PatientPos
     for (TrendChart *chart : m_charts)
         chart->setDescription(l10n.text(QStringLiteral("a11y_trend_chart")));
 }
+
+bool HistoryTrendsPanel::event(QEvent *event)
+{
+    if (asThemeChange(event)) {
+        // The charts take their lines' colours from the palette at the next refresh, even when
+        // the history itself did not change.
+        m_chartKey.clear();
+        return true;
+    }
+    return QWidget::event(event);
+}

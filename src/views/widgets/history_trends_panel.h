@@ -64,6 +64,9 @@ signals:
     // The user picked a window other than the one shown.
     void historyWindowChanged(HistoryWindow window);
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     struct MetricTile
     {

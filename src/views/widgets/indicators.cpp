@@ -209,3 +209,26 @@ void RoundedBox::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintBox(painter, QRectF(rect()), m_style);
 }
+
+bool TemperatureDot::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        setColor(change->translated(m_color));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool RoundedBox::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        BoxStyle style = m_style;
+        style.fill = change->translated(style.fill, ThemeChangeEvent::ColorUse::fill);
+        style.border = change->translated(style.border, ThemeChangeEvent::ColorUse::fill);
+        setBoxStyle(style);
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -39,6 +39,7 @@ public:
     QLayoutItem *layoutItem();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -83,6 +84,7 @@ public:
     void setBoxStyle(const BoxStyle &style);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

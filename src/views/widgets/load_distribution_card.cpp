@@ -47,6 +47,17 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (const ThemeChangeEvent *change = asThemeChange(event)) {
+            for (QColor *color : {&m_fill, &m_rest, &m_track, &m_tick})
+                *color = change->translated(*color, ThemeChangeEvent::ColorUse::fill);
+            update();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -13,13 +13,28 @@ RecordingBanner::RecordingBanner(const Theme &theme, QWidget *parent)
     m_label->setWordWrap(true);
     m_label->setFont(theme.font(Theme::bodyMedium));
     m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, theme.palette().text);
-    m_label->setPalette(palette);
+    applyTextColor();
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);
     layout->addWidget(m_label);
     hide();
+}
+
+void RecordingBanner::applyTextColor()
+{
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, m_theme.palette().text);
+    m_label->setPalette(palette);
+}
+
+bool RecordingBanner::event(QEvent *event)
+{
+    if (asThemeChange(event)) {
+        applyTextColor();
+        update();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void RecordingBanner::setMessage(const QString &message, bool stopped)

@@ -22,9 +22,12 @@ public:
     QString message() const;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyTextColor();
+
     const Theme &m_theme;
     QLabel *m_label;
     bool m_stopped = false;

@@ -240,12 +240,18 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
         card.icon->setName(temperatureGradeIcon(grade));
         card.icon->setColor(color);
     }
+    m_shownReading = reading;
+    m_shownLocale = l10n.locale();
     showAsymmetries(reading, l10n);
 }
 
 void TemperatureSection::setAsymmetryThreshold(double threshold)
 {
+    if (threshold == m_asymmetryThreshold)
+        return;
     m_asymmetryThreshold = threshold;
+    if (m_shownReading)
+        showAsymmetries(*m_shownReading, AppLocalizations(m_shownLocale));
 }
 
 void TemperatureSection::showAsymmetries(const MatReading &reading, const AppLocalizations &l10n)

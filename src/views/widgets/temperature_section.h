@@ -1,10 +1,14 @@
 #pragma once
 
 #include "models/enums.h"
+#include "models/mat_reading.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class AppLocalizations;
 class ElidedLabel;
@@ -45,6 +49,7 @@ public:
                  const AppLocalizations &l10n);
 
     // The difference that flags a left/right pair as asymmetric, in °C (a setting; default 1.0).
+    // The reading on show is flagged again at once.
     void setAsymmetryThreshold(double threshold);
     double asymmetryThreshold() const { return m_asymmetryThreshold; }
 
@@ -68,4 +73,8 @@ private:
     QWidget *m_asymmetryRow = nullptr;
     QList<InfoPill *> m_asymmetryPills;
     double m_asymmetryThreshold;
+    // What the flags were last worked out from, so that a new threshold applies without waiting
+    // for the next reading.
+    std::optional<MatReading> m_shownReading;
+    QLocale m_shownLocale;
 };

@@ -95,13 +95,11 @@ TrendChart::TrendChart(const Theme &theme, QWidget *parent)
     , m_legendLayout(new FlowLayout(12, 4, m_legend))
     , m_plot(new QCustomPlot)
 {
-    const Palette &palette = theme.palette();
     m_title->setObjectName(QStringLiteral("chartTitle"));
     m_legend->setObjectName(QStringLiteral("chartLegend"));
     m_legendLayout->setContentsMargins(0, 0, 0, 0);
     m_plot->setObjectName(QStringLiteral("chartPlot"));
     m_plot->setFixedHeight(plotHeight);
-    m_plot->setBackground(palette.surface);
     // QCustomPlot claims to paint every pixel, but under the reading area's dimming effect its
     // buffers are composed onto an uninitialised pixmap and the chart turns dark grey; letting Qt
     // fill the background first keeps it light.
@@ -126,22 +124,46 @@ TrendChart::TrendChart(const Theme &theme, QWidget *parent)
     const QFont tickFont = theme.font(Theme::labelSmall);
     for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
         axis->setTickLabelFont(tickFont);
-        axis->setTickLabelColor(palette.secondaryText);
-        axis->setBasePen(QPen(palette.outline));
-        axis->setTickPen(QPen(palette.outline));
         axis->setSubTickPen(Qt::NoPen);
-        axis->grid()->setPen(QPen(palette.outline, 1, Qt::DotLine));
     }
     m_plot->yAxis->ticker()->setTickCount(4);
     m_plot->axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
     m_plot->axisRect()->setMargins(QMargins(0, 8, 10, 0));
 
     m_referenceLine = new QCPItemStraightLine(m_plot);
-    m_referenceLine->setPen(QPen(palette.secondaryText, 1, Qt::DashLine));
     m_referenceLine->setVisible(false);
     m_hoverLine = new QCPItemStraightLine(m_plot);
-    m_hoverLine->setPen(QPen(palette.secondaryText, 1));
     m_hoverLine->setVisible(false);
+    applyPlotColors();
+}
+
+void TrendChart::applyPlotColors()
+{
+    const Palette &palette = m_theme.palette();
+    m_plot->setBackground(palette.surface);
+    for (QCPAxis *axis : {m_plot->xAxis, m_plot->yAxis}) {
+        axis->setTickLabelColor(palette.secondaryText);
+        axis->setBasePen(QPen(palette.outline));
+        axis->setTickPen(QPen(palette.outline));
+        axis->grid()->setPen(QPen(palette.outline, 1, Qt::DotLine));
+    }
+    m_referenceLine->setPen(QPen(palette.secondaryText, 1, Qt::DashLine));
+    m_hoverLine->setPen(QPen(palette.secondaryText, 1));
+}
+
+bool TrendChart::event(QEvent *event)
+{
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        applyPlotColors();
+        // The lines keep their sensors' colours in the new palette; the legend follows.
+        QList<ChartLine> lines = m_lines;
+        for (ChartLine &line : lines)
+            line.color = change->translated(line.color, ThemeChangeEvent::ColorUse::series);
+        setLines(lines, std::nullopt, true);
+        rebuildLegend(); // its text colour, even where no line changed colour
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TrendChart::setTitle(const QString &title)

@@ -66,6 +66,7 @@ public:
     const QList<ChartLine> &lines() const { return m_lines; }
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -80,6 +81,7 @@ private:
     QCustomPlot *m_plot;
     QCPItemStraightLine *m_referenceLine;
     QCPItemStraightLine *m_hoverLine;
+    void applyPlotColors();
     ChartValueAxis m_axis;
     QList<ChartLine> m_lines;
     double m_sampleSpacing = 1.0;

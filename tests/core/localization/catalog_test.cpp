@@ -96,6 +96,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{"size", "path", "error", "count", "readings", "events", "paths", "id", "start", "source", "max", "turns", "due", "percent", "supine", "seated", "level"}); // sessions
 
+    known.unite(QSet<QString>{"start", "end"}); // prefs
+
     known.unite(QSet<QString>{"datetime", "speed", "elapsed", "total", "alert", "posture"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
@@ -169,6 +171,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"Page {page}", "Note", "Session {id} · {source}"}); // recording
 
     sameInFrench.unite(QSet<QString>{"Sessions", "Source", "Simulation"}); // sessions
+
+    sameInFrench.unite(QSet<QString>{"OK"}); // prefs
 
     sameInFrench.unite(QSet<QString>{"Pause"}); // replay
     const std::span<const CatalogEntry> english = englishCatalog();

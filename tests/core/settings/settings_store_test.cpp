@@ -34,6 +34,8 @@ private slots:
     void damagedFileIsSetAsideAndIgnored();
     void unusableValuesFallBackOrAreClamped_data();
     void unusableValuesFallBackOrAreClamped();
+    void rangeEdgesAreKept_data();
+    void rangeEdgesAreKept();
     void resetRemovesTheFile();
 
 private:
@@ -61,6 +63,8 @@ void SettingsStoreTest::firstStartIsTheDefaults()
     QVERIFY(s.alertSound);
     QVERIFY(s.autoReconnect);
     QCOMPARE(s.theme, ThemeChoice::light);
+    QCOMPARE(s.asymmetryThresholdC, 1.0);
+    QCOMPARE(s.recordingRetentionDays, 30);
 }
 
 void SettingsStoreTest::everyFieldSurvivesARoundTrip()
@@ -75,6 +79,8 @@ void SettingsStoreTest::everyFieldSurvivesARoundTrip()
     s.seatedRepositionMinutes = 15;
     s.alertSound = false;
     s.theme = ThemeChoice::followTimeOfDay;
+    s.asymmetryThresholdC = 2.7; // not exact in binary: written and read back as "2.7"
+    s.recordingRetentionDays = 365;
     s.windowGeometry = QByteArray("\x01\x00\xff geometry", 12);
 
     const SettingsStore store(m_path);
@@ -171,6 +177,38 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped_data()
                                          << "http://127.0.0.1"
                                          << "url"
                                          << "";
+    QTest::newRow("asymmetry threshold not a number") << "load/asymmetryThresholdC"
+                                                      << "warm"
+                                                      << "asymmetry"
+                                                      << "1.0";
+    QTest::newRow("asymmetry threshold below range") << "load/asymmetryThresholdC"
+                                                     << "0.4"
+                                                     << "asymmetry"
+                                                     << "1.0";
+    QTest::newRow("asymmetry threshold typed without its point") << "load/asymmetryThresholdC"
+                                                                 << "30"
+                                                                 << "asymmetry"
+                                                                 << "1.0";
+    QTest::newRow("asymmetry threshold off the step") << "load/asymmetryThresholdC"
+                                                      << "1.25"
+                                                      << "asymmetry"
+                                                      << "1.0";
+    QTest::newRow("asymmetry threshold not finite") << "load/asymmetryThresholdC"
+                                                    << "nan"
+                                                    << "asymmetry"
+                                                    << "1.0";
+    QTest::newRow("retention of zero days") << "recording/retentionDays"
+                                            << "0"
+                                            << "retention"
+                                            << "30";
+    QTest::newRow("retention above a year") << "recording/retentionDays"
+                                            << "366"
+                                            << "retention"
+                                            << "30";
+    QTest::newRow("retention not whole days") << "recording/retentionDays"
+                                              << "7.5"
+                                              << "retention"
+                                              << "30";
 }
 
 void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
@@ -203,8 +241,40 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
         {"theme", s.theme == ThemeChoice::light ? "light" : "other"},
         {"sound", s.alertSound ? "true" : "false"},
         {"url", s.socketUrl},
+        {"asymmetry", QString::number(s.asymmetryThresholdC, 'f', 1)},
+        {"retention", QString::number(s.recordingRetentionDays)},
     };
     QCOMPARE(actual.value(field), expected);
+}
+
+void SettingsStoreTest::rangeEdgesAreKept_data()
+{
+    QTest::addColumn<QString>("threshold");
+    QTest::addColumn<double>("expectedThreshold");
+    QTest::addColumn<QString>("retention");
+    QTest::addColumn<int>("expectedRetention");
+    QTest::newRow("lowest") << "0.5" << 0.5 << "1" << 1;
+    QTest::newRow("highest") << "3.0" << 3.0 << "365" << 365;
+    QTest::newRow("written by hand without a decimal") << "2" << 2.0 << "90" << 90;
+}
+
+void SettingsStoreTest::rangeEdgesAreKept()
+{
+    QFETCH(QString, threshold);
+    QFETCH(double, expectedThreshold);
+    QFETCH(QString, retention);
+    QFETCH(int, expectedRetention);
+    const SettingsStore store(m_path);
+    QVERIFY(store.save(AppSettings{}));
+    {
+        QSettings file(m_path, QSettings::IniFormat);
+        file.setValue(QStringLiteral("load/asymmetryThresholdC"), threshold);
+        file.setValue(QStringLiteral("recording/retentionDays"), retention);
+    }
+    const SettingsStore::Loaded loaded = store.load();
+    QVERIFY2(loaded.warnings.isEmpty(), qPrintable(loaded.warnings.join(u'\n')));
+    QCOMPARE(loaded.settings.asymmetryThresholdC, expectedThreshold);
+    QCOMPARE(loaded.settings.recordingRetentionDays, expectedRetention);
 }
 
 void SettingsStoreTest::resetRemovesTheFile()

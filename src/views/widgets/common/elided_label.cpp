@@ -1,5 +1,7 @@
 #include "views/widgets/common/elided_label.h"
 
+#include "views/widgets/common/theme.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -276,4 +278,14 @@ void ElidedLabel::paintEvent(QPaintEvent *)
                          int(m_alignment | Qt::AlignVCenter | Qt::TextSingleLine), line);
         y += step;
     }
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        setColor(change->translated(m_color));
+        return true;
+    }
+    return QWidget::event(event);
 }

@@ -1,5 +1,7 @@
 #include "views/widgets/common/fit_label.h"
 
+#include "views/widgets/common/theme.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -106,4 +108,14 @@ void FitLabel::paintEvent(QPaintEvent *)
     painter.scale(scale, scale);
     painter.drawText(QRectF(0, 0, textWidth + 1, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      m_text);
+}
+
+bool FitLabel::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        setColor(change->translated(m_color));
+        return true;
+    }
+    return QWidget::event(event);
 }

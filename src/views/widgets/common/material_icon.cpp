@@ -123,3 +123,13 @@ void MaterialIcon::paintEvent(QPaintEvent *)
                         QSizeF(m_size, m_size));
     paintMaterialIcon(painter, m_theme, square, m_name, m_size, m_color);
 }
+
+bool MaterialIcon::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        setColor(change->translated(m_color));
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -22,6 +22,16 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        if (const ThemeChangeEvent *change = asThemeChange(event)) {
+            m_color = change->translated(m_color);
+            update();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

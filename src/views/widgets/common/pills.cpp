@@ -123,3 +123,14 @@ void SourceBadge::setSimulated(bool isSimulated)
     const PillLook look = sourceBadgeLook(isSimulated, this->theme().palette());
     set(look.icon, look.text, look.color);
 }
+
+bool InfoPill::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        m_color = change->translated(m_color);
+        update();
+        return true;
+    }
+    return QWidget::event(event);
+}

@@ -48,3 +48,13 @@ void PremiumCard::paintEvent(QPaintEvent *)
     }
     paintBox(painter, QRectF(rect()).marginsRemoved(QMarginsF(cardShadowMargins)), style);
 }
+
+bool PremiumCard::event(QEvent *event)
+{
+    // A colour copied from the old palette becomes the same role's colour in the new one.
+    if (const ThemeChangeEvent *change = asThemeChange(event)) {
+        setAccent(change->translated(m_accent, ThemeChangeEvent::ColorUse::fill));
+        return true;
+    }
+    return QWidget::event(event);
+}

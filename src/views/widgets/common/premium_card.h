@@ -32,6 +32,7 @@ public:
     QColor accent() const { return m_accent; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

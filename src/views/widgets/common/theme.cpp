@@ -2,7 +2,14 @@
 
 #include "core/settings/app_settings.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStyle>
+#include <QWidget>
+
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <cmath>
 #include <utility>
 
@@ -93,6 +100,109 @@ Theme::Theme(LoadedFonts fonts, ThemeMode mode)
     , m_fonts(std::move(fonts))
     , m_mode(mode)
 { }
+
+void Theme::setMode(ThemeMode mode)
+{
+    m_previousPalette = m_palette;
+    m_mode = mode;
+    m_palette = mode == ThemeMode::dark ? Palette::dark() : Palette::light();
+}
+
+ThemeChangeEvent::ThemeChangeEvent(const Palette &from, const Palette &to)
+    : QEvent(eventType())
+    , m_from(from)
+    , m_to(to)
+{ }
+
+QEvent::Type ThemeChangeEvent::eventType()
+{
+    // Registered once per process; a constant, not state.
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+QColor ThemeChangeEvent::translated(const QColor &color, ColorUse use) const
+{
+    if (!color.isValid())
+        return color;
+    // Where two roles share a colour in one palette (the white of the surface and of text on the
+    // primary colour; cyan and a chart series), how the colour is used decides which role it is.
+    using Role = QColor Palette::*;
+    static constexpr Role textRoles[] = {
+        &Palette::text,       &Palette::secondaryText, &Palette::primary, &Palette::onPrimary,
+        &Palette::orangeText, &Palette::greenText,     &Palette::redText, &Palette::cyanText,
+        &Palette::amber,      &Palette::orange,        &Palette::green,   &Palette::red,
+        &Palette::cyan,       &Palette::outline,       &Palette::pageBackground,
+        &Palette::surface,    &Palette::shadow};
+    static constexpr Role fillRoles[] = {
+        &Palette::surface,    &Palette::pageBackground, &Palette::outline,  &Palette::shadow,
+        &Palette::primary,    &Palette::orange,         &Palette::green,    &Palette::red,
+        &Palette::cyan,       &Palette::amber,          &Palette::text,     &Palette::secondaryText,
+        &Palette::onPrimary,  &Palette::orangeText,     &Palette::greenText, &Palette::redText,
+        &Palette::cyanText};
+    const auto seriesMatch = [&](bool keepAlpha) -> std::optional<QColor> {
+        for (std::size_t i = 0; i < m_from.sensorSeries.size(); ++i) {
+            if (m_from.sensorSeries[i].rgb() == color.rgb()) {
+                QColor result = m_to.sensorSeries[i];
+                if (keepAlpha)
+                    result.setAlpha(color.alpha());
+                return result;
+            }
+        }
+        return std::nullopt;
+    };
+    if (use == ColorUse::series) {
+        if (const std::optional<QColor> series = seriesMatch(true))
+            return *series;
+    }
+    const std::span<const Role> roles = use == ColorUse::fill ? std::span<const Role>(fillRoles)
+                                                               : std::span<const Role>(textRoles);
+    for (const Role role : roles) {
+        if ((m_from.*role).rgba() == color.rgba())
+            return m_to.*role;
+    }
+    for (const Role role : roles) {
+        if ((m_from.*role).rgb() == color.rgb()) {
+            QColor result = m_to.*role;
+            result.setAlpha(color.alpha());
+            return result;
+        }
+    }
+    return seriesMatch(true).value_or(color);
+}
+
+namespace {
+
+void announce(QWidget *root, const ThemeChangeEvent &prototype)
+{
+    // Children first, taken before any of them runs: a handler may add or remove widgets.
+    QList<QPointer<QWidget>> children;
+    for (QObject *child : root->children()) {
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            children << widget;
+    }
+    for (const QPointer<QWidget> &child : std::as_const(children)) {
+        if (child)
+            announce(child, prototype);
+    }
+    // A style sheet fixes the widget's palette when it is polished, from the application
+    // palette of that moment: polished again, it takes the new one.
+    if (!root->styleSheet().isEmpty()) {
+        root->style()->unpolish(root);
+        root->style()->polish(root);
+    }
+    ThemeChangeEvent event(prototype.from(), prototype.to());
+    QCoreApplication::sendEvent(root, &event);
+    root->update();
+}
+
+} // namespace
+
+void announceThemeChange(QWidget *root, const Palette &from, const Palette &to)
+{
+    if (root)
+        announce(root, ThemeChangeEvent(from, to));
+}
 
 QFont Theme::font(const TextStyle &style) const
 {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QString>
 #include <QTime>
 #include <array>
 
 enum class ThemeChoice;
+class QWidget;
 
 // One entry of the type scale: size and line height in logical pixels, and the default weight.
 struct TextStyle
@@ -118,6 +120,12 @@ public:
     explicit Theme(LoadedFonts fonts, ThemeMode mode = ThemeMode::light);
 
     ThemeMode mode() const { return m_mode; }
+    // Changes the palette in place (the type scale and fonts stay). Widgets paint from the palette
+    // they hold a reference to; those that keep colours of their own take them again when told
+    // with announceThemeChange().
+    void setMode(ThemeMode mode);
+    // The palette before the last setMode(), so that copied colours can be mapped to the new one.
+    const Palette &previousPalette() const { return m_previousPalette; }
 
     const Palette &palette() const { return m_palette; }
     const LoadedFonts &fonts() const { return m_fonts; }
@@ -132,6 +140,43 @@ public:
 
 private:
     Palette m_palette;
+    Palette m_previousPalette;
     LoadedFonts m_fonts;
     ThemeMode m_mode = ThemeMode::light;
 };
+
+// Sent to a widget after its theme's palette changed in place. Widgets that paint from the theme
+// only need a repaint; a widget that copied a colour (a label, an icon, a style sheet, a cache)
+// takes it again, either from the theme or, when it only holds the colour, through translated():
+// a colour of the old palette becomes the colour of the same role in the new one, with its alpha
+// kept; any other colour (a risk, a pressure band) means the same in both and is kept.
+class ThemeChangeEvent final : public QEvent
+{
+public:
+    ThemeChangeEvent(const Palette &from, const Palette &to);
+
+    static QEvent::Type eventType();
+
+    const Palette &from() const { return m_from; }
+    const Palette &to() const { return m_to; }
+
+    // How a copied colour is used, which settles the role when two roles share a colour.
+    enum class ColorUse { foreground, fill, series };
+    QColor translated(const QColor &color, ColorUse use = ColorUse::foreground) const;
+
+private:
+    const Palette &m_from;
+    const Palette &m_to;
+};
+
+// The theme-change event `event` is, or null.
+inline const ThemeChangeEvent *asThemeChange(const QEvent *event)
+{
+    return event->type() == ThemeChangeEvent::eventType()
+               ? static_cast<const ThemeChangeEvent *>(event)
+               : nullptr;
+}
+
+// Sends the theme-change event to `root` and every widget inside it, children before their
+// parents: a panel that refreshes its children from its own state then has the last word.
+void announceThemeChange(QWidget *root, const Palette &from, const Palette &to);

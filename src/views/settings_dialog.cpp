@@ -1,0 +1,252 @@
+#include "views/settings_dialog.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/care_texts.h"
+#include "views/widgets/common/theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QString text(const AppLocalizations &l10n, const char *key, const TextParams &params = {})
+{
+    return l10n.text(QLatin1String(key), params);
+}
+
+void describe(QWidget *widget, const QString &name, const QString &description)
+{
+    widget->setAccessibleName(name);
+    widget->setAccessibleDescription(description);
+}
+
+// A note under a group: wraps, and is read as part of the group.
+QLabel *note(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QComboBox *intervalBox()
+{
+    auto *box = new QComboBox;
+    for (int minutes = AppSettings::minimumRepositionMinutes;
+         minutes <= AppSettings::maximumRepositionMinutes;
+         minutes += AppSettings::repositionStepMinutes)
+        box->addItem(formatInterval(std::chrono::minutes(minutes)), minutes);
+    return box;
+}
+
+void selectMinutes(QComboBox *box, int minutes)
+{
+    box->setCurrentIndex(box->findData(AppSettings::clampRepositionMinutes(minutes)));
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocalizations &l10n,
+                               QWidget *parent)
+    : QDialog(parent)
+    , m_original(current)
+    , m_announced(current)
+    , m_light(new QRadioButton(text(l10n, "settings_theme_light")))
+    , m_dark(new QRadioButton(text(l10n, "settings_theme_dark")))
+    , m_followTimeOfDay(new QRadioButton(text(l10n, "settings_theme_follow")))
+    , m_autoReconnect(new QCheckBox(text(l10n, "settings_auto_reconnect")))
+    , m_alertSound(new QCheckBox(text(l10n, "settings_alert_sound")))
+    , m_supineInterval(intervalBox())
+    , m_seatedInterval(intervalBox())
+    , m_asymmetryThreshold(new QDoubleSpinBox)
+    , m_retentionDays(new QSpinBox)
+{
+    setObjectName(QStringLiteral("settingsDialog"));
+    setWindowTitle(text(l10n, "settings"));
+    setLocale(l10n.locale());
+    describe(this, text(l10n, "settings"), text(l10n, "a11y_settings"));
+
+    const QString hours = text(l10n, "settings_theme_hours",
+                               {{QStringLiteral("start"),
+                                 QTime(nightStartHour, 0).toString(QStringLiteral("HH:mm"))},
+                                {QStringLiteral("end"),
+                                 QTime(dayStartHour, 0).toString(QStringLiteral("HH:mm"))}});
+    auto *display = new QGroupBox(text(l10n, "settings_section_display"));
+    auto *displayLayout = new QVBoxLayout(display);
+    auto *themeLabel = new QLabel(text(l10n, "settings_theme"));
+    displayLayout->addWidget(themeLabel);
+    for (QRadioButton *button : {m_light, m_dark, m_followTimeOfDay}) {
+        describe(button, button->text(), text(l10n, "a11y_settings_theme"));
+        displayLayout->addWidget(button);
+    }
+    displayLayout->addWidget(note(hours));
+
+    auto *connection = new QGroupBox(text(l10n, "settings_section_connection"));
+    auto *connectionLayout = new QVBoxLayout(connection);
+    describe(m_autoReconnect, m_autoReconnect->text(), text(l10n, "a11y_settings_auto_reconnect"));
+    connectionLayout->addWidget(m_autoReconnect);
+
+    auto *repositioning = new QGroupBox(text(l10n, "settings_section_repositioning"));
+    auto *repositioningLayout = new QFormLayout(repositioning);
+    repositioningLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    describe(m_alertSound, m_alertSound->text(), text(l10n, "a11y_settings_alert_sound"));
+    repositioningLayout->addRow(m_alertSound);
+    const QString supine = text(l10n, "settings_interval_supine");
+    const QString seated = text(l10n, "settings_interval_seated");
+    describe(m_supineInterval, supine, text(l10n, "a11y_settings_interval"));
+    describe(m_seatedInterval, seated, text(l10n, "a11y_settings_interval"));
+    repositioningLayout->addRow(supine, m_supineInterval);
+    repositioningLayout->addRow(seated, m_seatedInterval);
+
+    auto *temperatures = new QGroupBox(text(l10n, "settings_section_temperature"));
+    auto *temperaturesLayout = new QFormLayout(temperatures);
+    temperaturesLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_asymmetryThreshold->setDecimals(1);
+    m_asymmetryThreshold->setRange(AppSettings::minimumAsymmetryTenths / 10.0,
+                                   AppSettings::maximumAsymmetryTenths / 10.0);
+    m_asymmetryThreshold->setSingleStep(0.1);
+    // A value is taken when it is complete (Enter, the arrows, leaving the field), not at every
+    // key: "2" on the way to "2.5" must not flag the sensors for a moment.
+    m_asymmetryThreshold->setKeyboardTracking(false);
+    const QString threshold = text(l10n, "settings_asymmetry_threshold");
+    describe(m_asymmetryThreshold, threshold, text(l10n, "a11y_settings_asymmetry_threshold"));
+    temperaturesLayout->addRow(threshold, m_asymmetryThreshold);
+
+    auto *recording = new QGroupBox(text(l10n, "settings_section_recording"));
+    auto *recordingLayout = new QFormLayout(recording);
+    recordingLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    m_retentionDays->setRange(AppSettings::minimumRetentionDays, AppSettings::maximumRetentionDays);
+    m_retentionDays->setKeyboardTracking(false);
+    const QString retention = text(l10n, "settings_retention_days");
+    describe(m_retentionDays, retention, text(l10n, "a11y_settings_retention_days"));
+    recordingLayout->addRow(retention, m_retentionDays);
+    recordingLayout->addRow(note(text(l10n, "settings_retention_next_start")));
+
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    for (QWidget *group : {display, connection, repositioning, temperatures, recording})
+        contentLayout->addWidget(group);
+    auto *decisionSupport = note(text(l10n, "settings_decision_support"));
+    decisionSupport->setObjectName(QStringLiteral("settingsDecisionSupport"));
+    contentLayout->addWidget(decisionSupport);
+    contentLayout->addStretch(1);
+    // On a small screen the groups scroll; the buttons stay in view.
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_ok->setText(text(l10n, "settings_ok"));
+    m_cancel->setText(text(l10n, "settings_cancel"));
+    describe(m_ok, m_ok->text(), text(l10n, "a11y_settings_ok"));
+    describe(m_cancel, m_cancel->text(), text(l10n, "a11y_settings_cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(buttons);
+
+    showChoices(current);
+    for (QRadioButton *button : {m_light, m_dark, m_followTimeOfDay})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                announce();
+        });
+    for (QCheckBox *box : {m_autoReconnect, m_alertSound})
+        connect(box, &QCheckBox::toggled, this, &SettingsDialog::announce);
+    for (QComboBox *box : {m_supineInterval, m_seatedInterval})
+        connect(box, &QComboBox::currentIndexChanged, this, &SettingsDialog::announce);
+    connect(m_asymmetryThreshold, &QDoubleSpinBox::valueChanged, this, &SettingsDialog::announce);
+    connect(m_retentionDays, &QSpinBox::valueChanged, this, &SettingsDialog::announce);
+
+    resize(560, 640);
+}
+
+SettingsChoices SettingsDialog::choices() const
+{
+    SettingsChoices c;
+    c.theme = m_dark->isChecked()              ? ThemeChoice::dark
+              : m_followTimeOfDay->isChecked() ? ThemeChoice::followTimeOfDay
+                                               : ThemeChoice::light;
+    c.autoReconnect = m_autoReconnect->isChecked();
+    c.alertSound = m_alertSound->isChecked();
+    c.supineRepositionMinutes = m_supineInterval->currentData().toInt();
+    c.seatedRepositionMinutes = m_seatedInterval->currentData().toInt();
+    c.asymmetryThresholdC = AppSettings::clampAsymmetryThreshold(m_asymmetryThreshold->value());
+    c.recordingRetentionDays = m_retentionDays->value();
+    return c;
+}
+
+QRadioButton *SettingsDialog::themeButton(ThemeChoice theme) const
+{
+    switch (theme) {
+    case ThemeChoice::light:
+        return m_light;
+    case ThemeChoice::dark:
+        return m_dark;
+    case ThemeChoice::followTimeOfDay:
+        break;
+    }
+    return m_followTimeOfDay;
+}
+
+void SettingsDialog::showChoices(const SettingsChoices &choices)
+{
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(m_light),          QSignalBlocker(m_dark),
+        QSignalBlocker(m_followTimeOfDay), QSignalBlocker(m_autoReconnect),
+        QSignalBlocker(m_alertSound),     QSignalBlocker(m_supineInterval),
+        QSignalBlocker(m_seatedInterval), QSignalBlocker(m_asymmetryThreshold),
+        QSignalBlocker(m_retentionDays)};
+    themeButton(choices.theme)->setChecked(true);
+    m_autoReconnect->setChecked(choices.autoReconnect);
+    m_alertSound->setChecked(choices.alertSound);
+    selectMinutes(m_supineInterval, choices.supineRepositionMinutes);
+    selectMinutes(m_seatedInterval, choices.seatedRepositionMinutes);
+    m_asymmetryThreshold->setValue(AppSettings::clampAsymmetryThreshold(choices.asymmetryThresholdC));
+    m_retentionDays->setValue(AppSettings::clampRetentionDays(choices.recordingRetentionDays));
+}
+
+void SettingsDialog::announce()
+{
+    const SettingsChoices now = choices();
+    if (now == m_announced)
+        return;
+    m_announced = now;
+    emit choicesChanged(now);
+}
+
+void SettingsDialog::accept()
+{
+    // A figure typed but not yet confirmed (OK pressed from the keyboard) counts.
+    m_asymmetryThreshold->interpretText();
+    m_retentionDays->interpretText();
+    announce();
+    QDialog::accept();
+}
+
+void SettingsDialog::reject()
+{
+    showChoices(m_original);
+    announce();
+    QDialog::reject();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/settings/app_settings.h"
+
+#include <QDialog>
+
+class AppLocalizations;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QRadioButton;
+class QSpinBox;
+
+// What the settings window edits: the choices that change how the dashboard looks and behaves.
+struct SettingsChoices
+{
+    ThemeChoice theme = ThemeChoice::light;
+    bool autoReconnect = true;
+    bool alertSound = true;
+    int supineRepositionMinutes = AppSettings::defaultSupineRepositionMinutes;
+    int seatedRepositionMinutes = AppSettings::defaultSeatedRepositionMinutes;
+    double asymmetryThresholdC = AppSettings::defaultAsymmetryTenths / 10.0;
+    int recordingRetentionDays = AppSettings::defaultRetentionDays;
+
+    friend bool operator==(const SettingsChoices &, const SettingsChoices &) = default;
+};
+
+// The settings window. Every change is announced at once (`choicesChanged`), so the dashboard
+// shows it while the window is still open; Cancel, Escape or closing the window announce the
+// choices it opened with, so nothing is left half-changed. OK keeps what is shown.
+class SettingsDialog final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsDialog)
+
+public:
+    SettingsDialog(const SettingsChoices &current, const AppLocalizations &l10n,
+                   QWidget *parent = nullptr);
+
+    // What the controls show now.
+    SettingsChoices choices() const;
+    // What the window opened with, and what Cancel returns to.
+    const SettingsChoices &original() const { return m_original; }
+
+    // Controls, for tests and keyboard users.
+    QRadioButton *themeButton(ThemeChoice theme) const;
+    QCheckBox *autoReconnectBox() const { return m_autoReconnect; }
+    QCheckBox *alertSoundBox() const { return m_alertSound; }
+    QComboBox *supineIntervalBox() const { return m_supineInterval; }
+    QComboBox *seatedIntervalBox() const { return m_seatedInterval; }
+    QDoubleSpinBox *asymmetryThresholdBox() const { return m_asymmetryThreshold; }
+    QSpinBox *retentionDaysBox() const { return m_retentionDays; }
+    QAbstractButton *okButton() const { return m_ok; }
+    QAbstractButton *cancelButton() const { return m_cancel; }
+
+public slots:
+    void accept() override;
+    void reject() override;
+
+signals:
+    // The choices now in force: after each change, and the original ones on Cancel.
+    void choicesChanged(const SettingsChoices &choices);
+
+private:
+    void showChoices(const SettingsChoices &choices);
+    void announce();
+
+    SettingsChoices m_original;
+    SettingsChoices m_announced;
+    QRadioButton *m_light;
+    QRadioButton *m_dark;
+    QRadioButton *m_followTimeOfDay;
+    QCheckBox *m_autoReconnect;
+    QCheckBox *m_alertSound;
+    QComboBox *m_supineInterval;
+    QComboBox *m_seatedInterval;
+    QDoubleSpinBox *m_asymmetryThreshold;
+    QSpinBox *m_retentionDays;
+    QAbstractButton *m_ok = nullptr;
+    QAbstractButton *m_cancel = nullptr;
+};
