@@ -469,6 +469,23 @@ void DashboardScreen::openSessions()
         m_sessionsDialog = new SessionsDialog(m_recorder->dataDir(), m_locale, m_recorder, this);
         connect(m_sessionsDialog, &SessionsDialog::replayRequested, this,
                 &DashboardScreen::sessionReplayRequested);
+        connect(m_sessionsDialog, &SessionsDialog::replayRequested, this, [this](qint64 id) {
+            QString reason;
+            if (!startReplay(id, &reason)) {
+                m_sessionsDialog->showReplayRefused(reason);
+                return;
+            }
+            // The replayed moment is on the dashboard: bring it forward, bar and banner in view.
+            window()->raise();
+            window()->activateWindow();
+            m_scrollArea->ensureWidgetVisible(m_replayBar);
+        });
+        connect(this, &DashboardScreen::replayStarted, m_sessionsDialog,
+                [this](qint64 id) { m_sessionsDialog->setReplayedSession(id); });
+        connect(this, &DashboardScreen::replayStopped, m_sessionsDialog,
+                [this] { m_sessionsDialog->setReplayedSession(std::nullopt); });
+        if (m_replay)
+            m_sessionsDialog->setReplayedSession(m_replay->session().info().id);
     }
     // The report measures adherence against the intervals in force now.
     m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());

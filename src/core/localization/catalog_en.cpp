@@ -417,6 +417,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Delete a session"},
     {u"sessions_delete_confirm", u"Delete session {id} of {start} ({source}) with its {readings} readings and its events? This cannot be undone."},
     {u"sessions_delete_refused", u"Session {id} is still being recorded and cannot be deleted. It can be deleted once it has ended."},
+    {u"sessions_delete_refused_replay", u"Session {id} is being replayed on the dashboard. Go back to live to delete it."},
     {u"sessions_delete_running", u"Deleting session {id}…"},
     {u"sessions_delete_done", u"Session {id} was deleted."},
     {u"sessions_delete_failed", u"Session {id} could not be deleted: {error}"},

@@ -417,6 +417,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Borrar una sesión"},
     {u"sessions_delete_confirm", u"¿Borrar la sesión {id} del {start} ({source}) con sus {readings} lecturas y sus eventos? No se puede deshacer."},
     {u"sessions_delete_refused", u"La sesión {id} todavía se está grabando y no se puede borrar. Podrá borrarse cuando haya terminado."},
+    {u"sessions_delete_refused_replay", u"La sesión {id} se está reproduciendo en el panel. Vuelve a la vista en directo para borrarla."},
     {u"sessions_delete_running", u"Borrando la sesión {id}…"},
     {u"sessions_delete_done", u"Se borró la sesión {id}."},
     {u"sessions_delete_failed", u"No se pudo borrar la sesión {id}: {error}"},

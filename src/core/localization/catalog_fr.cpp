@@ -418,6 +418,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Supprimer une session"},
     {u"sessions_delete_confirm", u"Supprimer la session {id} du {start} ({source}) avec ses {readings} mesures et ses événements ? Cette action est irréversible."},
     {u"sessions_delete_refused", u"La session {id} est encore en cours d’enregistrement et ne peut pas être supprimée. Elle pourra l’être une fois terminée."},
+    {u"sessions_delete_refused_replay", u"La session {id} est en cours de relecture sur le tableau de bord. Revenez au direct pour la supprimer."},
     {u"sessions_delete_running", u"Suppression de la session {id}…"},
     {u"sessions_delete_done", u"La session {id} a été supprimée."},
     {u"sessions_delete_failed", u"Impossible de supprimer la session {id} : {error}"},
