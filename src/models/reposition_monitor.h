@@ -113,6 +113,9 @@ struct ZoneStatus
     double mean = 0.0;
     bool underPressure = false;             // a run is going on
     std::chrono::seconds timeAtPressure{0}; // the current run's length
+    // The run began before the first reading that was seen (a replay sees only the last
+    // 30 minutes): its length is at least timeAtPressure.
+    bool startUnknown = false;
 };
 
 // Everything the care strip shows, at one instant.

@@ -8,7 +8,9 @@
 #include "services/recording/recorder.h"
 #include "services/recording/recording_link.h"
 #include "services/recording/recording_status_text.h"
+#include "services/recording/replay_session.h"
 #include "viewmodels/care_controller.h"
+#include "viewmodels/replay_controller.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
@@ -20,9 +22,12 @@
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/recording_banner.h"
+#include "views/widgets/replay_bar.h"
 #include "views/widgets/sessions_dialog.h"
 #include "views/widgets/smart_recommendations_panel.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -112,6 +117,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_careStrip(new CareStrip(theme))
     , m_posturePanel(new PostureModePanel(theme))
     , m_readingArea(new LiveDashboardContent(theme))
+    , m_replayBar(new ReplayBar(theme))
 {
     // The pictures are decoded before anything is shown, so the first recommendation has one.
     m_pictures.preload();
@@ -126,6 +132,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     m_banner->hide();
     column->addWidget(m_banner);
     column->addWidget(m_recordingBanner);
+    m_replayBar->hide();
+    column->addWidget(m_replayBar);
     column->addWidget(m_careStrip);
     column->addWidget(m_posturePanel);
     column->addWidget(m_readingArea);
@@ -195,6 +203,20 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_careStrip, &CareStrip::noteRequested, this, &DashboardScreen::addNote);
     connect(m_header, &DashboardHeader::sessionsRequested, this, &DashboardScreen::openSessions);
 
+    connect(m_replayBar, &ReplayBar::playToggled, this, [this] {
+        if (m_replay)
+            m_replay->togglePlaying();
+    });
+    connect(m_replayBar, &ReplayBar::speedSelected, this, [this](int speed) {
+        if (m_replay)
+            m_replay->setSpeed(speed);
+    });
+    connect(m_replayBar, &ReplayBar::seekRequested, this, [this](Timestamp at) {
+        if (m_replay)
+            m_replay->seek(at);
+    });
+    connect(m_replayBar, &ReplayBar::backToLiveRequested, this, &DashboardScreen::stopReplay);
+
     m_header->urlEdit()->setText(controller->socketUrl());
     refreshControls();
     refreshReadingArea();
@@ -208,6 +230,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 
 DashboardScreen::~DashboardScreen()
 {
+    m_replay.reset();
     delete m_recordingLink;
     m_recordingLink = nullptr;
     m_controller->disconnect(this);
@@ -335,14 +358,31 @@ void DashboardScreen::refreshControls()
     m_header->refresh(state, l10n);
     refreshBanner();
     refreshRecordingBanner();
-    m_posturePanel->refresh(controller.postureMode(), l10n);
+    // A replayed moment shows the posture it was recorded in; changing it would change the
+    // live patient's, so the selector waits for the live view.
+    m_posturePanel->refresh(m_replay ? m_replay->session().postureMode() : controller.postureMode(),
+                            l10n);
+    m_posturePanel->setEnabled(!m_replay);
 }
 
 void DashboardScreen::refreshBanner()
 {
     const AppLocalizations l10n(m_locale);
     const DashboardController &controller = *m_controller;
-    if (controller.isSimulating()) {
+    if (m_replay) {
+        const Timestamp at = m_replay->position();
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(),
+            Qt::LocalTime);
+        QString text = l10n.text(
+            QStringLiteral("replay_banner"),
+            {{QStringLiteral("datetime"), m_locale.toString(local.date(), QLocale::ShortFormat)
+                                              + QStringLiteral(" ") + formatTime(at)}});
+        if (!m_replay->isHealthy())
+            text += u'\n' + l10n.text(QStringLiteral("replay_error_read"));
+        m_banner->showState(DataStateBanner::Kind::replay, text,
+                            l10n.text(QStringLiteral("a11y_data_state")));
+    } else if (controller.isSimulating()) {
         m_banner->showState(DataStateBanner::Kind::simulation,
                             l10n.text(QStringLiteral("simulation_banner")),
                             l10n.text(QStringLiteral("a11y_data_state")));
@@ -362,6 +402,10 @@ void DashboardScreen::refreshBanner()
 
 void DashboardScreen::refreshReadingArea()
 {
+    if (m_replay) {
+        refreshReplay();
+        return;
+    }
     const DashboardController &controller = *m_controller;
     const int streak = controller.highPressureStreak();
     const LiveDashboardInput input {shownReading(),
@@ -391,7 +435,10 @@ void DashboardScreen::refreshReadingArea()
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
-    refreshReadingArea();
+    // Live readings go on into the history, the recording and the care model during a replay;
+    // only the panels keep showing the replayed moment.
+    if (!m_replay)
+        refreshReadingArea();
     refreshCareInputs();
     m_care->addReading(reading);
 }
@@ -406,6 +453,14 @@ void DashboardScreen::refreshCareInputs()
 void DashboardScreen::refreshCareStrip()
 {
     const AppLocalizations l10n(m_locale);
+    if (m_replay) {
+        const ReplaySession &session = m_replay->session();
+        m_careStrip->refresh(session.careStatus(), l10n);
+        if (m_careStrip->isLogOpen())
+            m_careStrip->setEvents(session.careEvents(), session.position(), l10n);
+        refreshLiveAlert();
+        return;
+    }
     m_careStrip->refresh(m_care->status(), l10n);
     if (m_careStrip->isLogOpen())
         m_careStrip->setEvents(m_care->monitor().events(), m_care->now(), l10n);
@@ -419,6 +474,23 @@ void DashboardScreen::openSessions()
         m_sessionsDialog = new SessionsDialog(m_recorder->dataDir(), m_locale, m_recorder, this);
         connect(m_sessionsDialog, &SessionsDialog::replayRequested, this,
                 &DashboardScreen::sessionReplayRequested);
+        connect(m_sessionsDialog, &SessionsDialog::replayRequested, this, [this](qint64 id) {
+            QString reason;
+            if (!startReplay(id, &reason)) {
+                m_sessionsDialog->showReplayRefused(reason);
+                return;
+            }
+            // The replayed moment is on the dashboard: bring it forward, bar and banner in view.
+            window()->raise();
+            window()->activateWindow();
+            m_scrollArea->ensureWidgetVisible(m_replayBar);
+        });
+        connect(this, &DashboardScreen::replayStarted, m_sessionsDialog,
+                [this](qint64 id) { m_sessionsDialog->setReplayedSession(id); });
+        connect(this, &DashboardScreen::replayStopped, m_sessionsDialog,
+                [this] { m_sessionsDialog->setReplayedSession(std::nullopt); });
+        if (m_replay)
+            m_sessionsDialog->setReplayedSession(m_replay->session().info().id);
     }
     // The report measures adherence against the intervals in force now.
     m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());
@@ -468,4 +540,147 @@ void DashboardScreen::announceCareAlert(CareState level)
     const QString body = careCountdownText(m_care->status(), l10n) + u'\n'
                          + l10n.text(QStringLiteral("care_decision_support"));
     m_careAlerts->notify(title, body);
+}
+
+bool DashboardScreen::startReplay(qint64 sessionId, QString *reason)
+{
+    const AppLocalizations l10n(m_locale);
+    QString folder = m_recordingsFolder;
+    if (folder.isEmpty() && m_recorder)
+        folder = QFileInfo(m_recorder->databasePath()).absolutePath();
+    ReplayOpenError error = ReplayOpenError::noRecordings;
+    std::unique_ptr<ReplaySession> session;
+    if (!folder.isEmpty()) {
+        // The reading times of a long session are walked in the background: the window stays
+        // responsive, and the history becomes exact a moment later.
+        session = ReplaySession::open(folder, sessionId,
+                                      ReplayContext {m_care->settings(), m_controller->postureMode()},
+                                      &error, false);
+    }
+    if (!session) {
+        if (reason)
+            *reason = l10n.text(replayOpenErrorKey(error));
+        return false;
+    }
+    m_replay.reset();
+    m_replay = std::make_unique<ReplayController>(std::move(session), m_controller->clock());
+    connect(m_replay.get(), &ReplayController::positionChanged, this, &DashboardScreen::refreshReplay);
+    connect(m_replay.get(), &ReplayController::stateChanged, this, &DashboardScreen::refreshReplay);
+    m_replayMarksLanguage = QLocale::AnyLanguage;
+    m_careStrip->setActionsEnabled(false);
+    m_replayBar->show();
+    refreshControls();
+    refreshReplay();
+    emit replayStarted(sessionId);
+    return true;
+}
+
+void DashboardScreen::stopReplay()
+{
+    if (!m_replay)
+        return;
+    m_replay.reset();
+    m_replayBar->setLiveAlert({});
+    m_replayBar->hide();
+    m_careStrip->setActionsEnabled(true);
+    refreshControls();
+    refreshReadingArea();
+    refreshCareStrip();
+    emit replayStopped();
+}
+
+void DashboardScreen::refreshReplayTimeLine()
+{
+    if (m_locale.language() == m_replayMarksLanguage)
+        return;
+    m_replayMarksLanguage = m_locale.language();
+    const AppLocalizations l10n(m_locale);
+    const Palette &palette = m_theme.palette();
+    const ReplaySession &session = m_replay->session();
+    QList<ReplayBarMark> marks;
+    for (const ReplayMark &mark : session.marks()) {
+        QColor color = palette.amber;
+        QString text;
+        switch (mark.kind) {
+        case ReplayMarkKind::turn:
+            color = palette.greenText;
+            break;
+        case ReplayMarkKind::careAlert:
+            color = palette.red;
+            break;
+        case ReplayMarkKind::care:
+            color = palette.amber;
+            break;
+        case ReplayMarkKind::connectionLost:
+            color = palette.secondaryText;
+            text = l10n.text(QStringLiteral("report_event_connection_lost"));
+            break;
+        case ReplayMarkKind::connectionBack:
+            color = palette.secondaryText;
+            text = l10n.text(QStringLiteral("report_event_connection_back"));
+            break;
+        case ReplayMarkKind::posture:
+            color = palette.cyanText;
+            text = l10n.text(QStringLiteral("replay_mark_posture"),
+                             {{QStringLiteral("posture"),
+                               l10n.text(session.postureAt(mark.time) == PatientPostureMode::seated
+                                             ? QStringLiteral("seated")
+                                             : QStringLiteral("supine"))}});
+            break;
+        }
+        if (mark.care)
+            text = careEventText(*mark.care, l10n);
+        marks.append(ReplayBarMark {mark.time, color, text});
+    }
+    m_replayBar->setTimeLine(session.info().start, session.info().end, marks);
+}
+
+// The replayed moment in every panel, the same way the live view shows a reading.
+void DashboardScreen::refreshReplay()
+{
+    if (!m_replay)
+        return;
+    const ReplaySession &session = m_replay->session();
+    const AppLocalizations l10n(m_locale);
+    const HistoryWindow window = m_controller->historyWindow();
+    const PatientPostureMode posture = session.postureMode();
+    const int streak = session.highPressureStreak();
+    const MatReading &reading = session.reading() ? *session.reading() : m_emptyReading;
+    const LiveDashboardInput input {reading,
+                                    streak >= 3,
+                                    streak,
+                                    posture,
+                                    session.history().summarize(window),
+                                    window,
+                                    session.reading().has_value(),
+                                    session.hasCurrentData()};
+    m_readingArea->refresh(input, l10n);
+    m_readingArea->setTrendSeries(historyTrendSeries(session.history(), window), posture, l10n);
+    if (session.hasCurrentData()) {
+        const IntelligentRecommendation advice
+            = IntelligentRecommendation::fromReading(reading, streak >= 3, l10n, posture);
+        m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
+    } else {
+        m_careStrip->setNoCurrentAdvice(l10n);
+    }
+    refreshReplayTimeLine();
+    m_replayBar->setState(m_replay->position(), m_replay->isPlaying(), m_replay->speed(), l10n);
+    m_posturePanel->refresh(posture, l10n);
+    refreshBanner();
+    refreshCareStrip();
+}
+
+void DashboardScreen::refreshLiveAlert()
+{
+    const CareStatus live = m_care->status();
+    if (!m_replay || !isAlertState(live.state)) {
+        m_replayBar->setLiveAlert({});
+        return;
+    }
+    const AppLocalizations l10n(m_locale);
+    const QString alert = l10n.text(live.state == CareState::severelyOverdue
+                                        ? QStringLiteral("care_notify_severely_overdue")
+                                        : QStringLiteral("care_notify_overdue"));
+    m_replayBar->setLiveAlert(l10n.text(QStringLiteral("replay_live_alert"),
+                                        {{QStringLiteral("alert"), alert}}));
 }

@@ -24,6 +24,8 @@ class Recorder;
 class RecordingBanner;
 class RecordingLink;
 class SessionsDialog;
+class ReplayBar;
+class ReplayController;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -90,6 +92,21 @@ public:
     using NotePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &title,
                                                            const QString &label, int maxLength)>;
     void setNotePrompt(NotePrompt prompt);
+    // Where recorded sessions are read from for replay; by default the recorder's folder.
+    void setRecordingsFolder(const QString &dataDir) { m_recordingsFolder = dataDir; }
+    // Shows recorded session `sessionId` in place of the live data, from its start, paused, with
+    // the replay bar under the banners. False, with the live view untouched, when the session
+    // cannot be read; `reason` then says why in the screen's language. The live link, the
+    // recording and the live care alerts go on underneath; the care strip's buttons and the
+    // posture selector are off, since they act on the patient now.
+    bool startReplay(qint64 sessionId, QString *reason = nullptr);
+    // Back to the live view at once, with the current live reading, history and care state.
+    // Nothing happens when no replay is on.
+    void stopReplay();
+    bool isReplaying() const { return m_replay != nullptr; }
+    // The replay on show, or none.
+    ReplayController *replayController() const { return m_replay.get(); }
+    ReplayBar *replayBar() const { return m_replayBar; }
 
     // Applies the text of the URL field (Apply URL, Enter in the field).
     ApplyUrlResult handleApplySocketUrl();
@@ -99,6 +116,9 @@ signals:
     void localeChangeRequested(const QLocale &locale);
     // The user picked Replay for a recorded session in the sessions window.
     void sessionReplayRequested(qint64 sessionId);
+    // A replay began (startReplay succeeded) or ended (stopReplay, or "Back to live").
+    void replayStarted(qint64 sessionId);
+    void replayStopped();
 
 protected:
     bool event(QEvent *event) override;
@@ -114,6 +134,9 @@ private:
     void refreshCareStrip();
     void announceCareAlert(CareState level);
     void addNote();
+    void refreshReplay();
+    void refreshReplayTimeLine();
+    void refreshLiveAlert();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -138,4 +161,9 @@ private:
     CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;
+    ReplayBar *m_replayBar;
+    QString m_recordingsFolder;
+    std::unique_ptr<ReplayController> m_replay;
+    // The language the replay's marks were named in.
+    QLocale::Language m_replayMarksLanguage = QLocale::AnyLanguage;
 };

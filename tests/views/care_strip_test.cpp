@@ -11,6 +11,7 @@
 #include "views/widgets/care_strip.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/replay_bar.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/font_loader.h"
 
@@ -125,10 +126,13 @@ void CareStripTest::tilesStackBelowTheBreakpoint()
 void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
 {
     Harness harness(1366, 768);
-    // Under the header and its banners (no data, simulation, recording), before the panels.
+    // Under the header and its banners (no data, simulation, recording) and the replay bar
+    // (hidden while live), before the panels.
     QLayout *column = harness.screen().contentColumn()->layout();
     QCOMPARE(column->indexOf(&harness.strip()),
-             column->indexOf(harness.screen().dataStateBanner()) + 2);
+             column->indexOf(harness.screen().dataStateBanner()) + 3);
+    QCOMPARE(column->indexOf(harness.screen().replayBar()),
+             column->indexOf(&harness.strip()) - 1);
     QCOMPARE(column->indexOf(harness.screen().postureModePanel()),
              column->indexOf(&harness.strip()) + 1);
     QScrollArea *scroll = harness.screen().scrollArea();

@@ -121,6 +121,7 @@ private slots:
     void actionsFollowTheSelection();
     void exportReportAndDelete();
     void headerOpensTheWindowAndReplayIsForwarded();
+    void replayedSessionIsKeptUntilBackToLive();
     void noteRoundTrip();
     void discardedBurstIsCounted();
 };
@@ -308,11 +309,55 @@ void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
     dialog->replaySelected();
     QCOMPARE(forwarded.size(), 1);
     QCOMPARE(forwarded.at(0).at(0).toLongLong(), RecordingReader(dir.path()).sessions()[0].id);
+    // The request reaches the dashboard: the session is on show in the replay.
+    QVERIFY(harness.screen->isReplaying());
+    harness.screen->stopReplay();
     // A second press raises the same window; the language follows the screen.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(harness.screen->sessionsDialog(), dialog);
     harness.screen->setLocale(QLocale(QLocale::French));
     QCOMPARE(dialog->deleteButton()->text(), QStringLiteral("Supprimer"));
+}
+
+void SessionsWindowTest::replayedSessionIsKeptUntilBackToLive()
+{
+    QTemporaryDir dir;
+    ScreenHarness harness(dir.path());
+    emit harness.channels.last()->ready();
+    for (int i = 0; i < 3; ++i) {
+        harness.clock->advance(200ms);
+        harness.send(frameText(telemetryFrame(1000 + i)));
+    }
+    // The session ends with the recorder, so that only the replay stands in the way of deleting.
+    harness.recorder->close();
+    const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
+    QCOMPARE(sessions.size(), 1);
+    QVERIFY(!sessions[0].endReason.isEmpty());
+
+    harness.screen->openSessions();
+    SessionsDialog *dialog = harness.screen->sessionsDialog();
+    Answers answers;
+    answers.confirm = true;
+    dialog->setPrompts(answers.prompts());
+    QVERIFY(dialog->selectSession(sessions[0].id));
+    dialog->replaySelected();
+    QVERIFY(harness.screen->isReplaying());
+
+    dialog->deleteSelected();
+    QVERIFY(dialog->isMessageError());
+    QVERIFY(dialog->messageText().contains(QStringLiteral("being replayed")));
+    QCOMPARE(RecordingReader(dir.path()).sessions().size(), 1);
+
+    harness.screen->stopReplay();
+    dialog->deleteSelected();
+    QVERIFY(!dialog->isMessageError());
+    QVERIFY(RecordingReader(dir.path()).sessions().isEmpty());
+
+    // A session that is gone cannot be replayed; the window says why.
+    emit dialog->replayRequested(sessions[0].id);
+    QVERIFY(!harness.screen->isReplaying());
+    QVERIFY(dialog->isMessageError());
+    QVERIFY(!dialog->messageText().isEmpty());
 }
 
 void SessionsWindowTest::noteRoundTrip()

@@ -3,6 +3,8 @@
 //   QT_QPA_PLATFORM=offscreen varnelo_screenshot --out page.png [--width 1400] [--lang es|en|fr]
 //       [--posture seated|supine] [--panel page|header|posture|history|heatmap|load|temperatures]
 //       [--panel sessions --data-dir DIR]   (the sessions window over the recordings of DIR)
+//       [--replay-db DIR [--replay-session ID] [--replay-at SECONDS] [--replay-speed N]]
+//                              (a recorded session replayed over the page; --panel replay: its bar)
 //       [--panel settings]                  (the settings window)
 //       [--scale 1|1.5|2] [--theme light|dark] [--live-switch]
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
@@ -22,9 +24,11 @@
 #include "offline_device.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "services/recording/recording_reader.h"
 #include "views/settings_dialog.h"
 #include "core/localization/app_localizations.h"
 #include "viewmodels/care_controller.h"
+#include "viewmodels/replay_controller.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
@@ -33,6 +37,7 @@
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/load_distribution_card.h"
 #include "views/widgets/posture_mode_panel.h"
+#include "views/widgets/replay_bar.h"
 #include "views/widgets/sessions_dialog.h"
 #include "services/recording/recorder.h"
 #include "views/widgets/pressure_heatmap_panel.h"
@@ -42,6 +47,7 @@
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -69,6 +75,11 @@ struct Options
     bool stale = false;
     bool disconnected = false;
     std::optional<QString> careState;
+    // A recorded session replayed over the live view.
+    std::optional<QString> replayDb;
+    std::optional<qint64> replaySession;
+    qint64 replayAtSeconds = 0;
+    int replaySpeed = 1;
     // With a device.
     std::optional<QString> deviceUrl;
     DeviceWaitGoal deviceGoal;
@@ -115,7 +126,7 @@ struct CommandLine
                                                "the dashboard records into it (which shows the "
                                                "Sessions and Add note buttons)."),
                                 QStringLiteral("dir")};
-    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures, sessions or settings (the settings window)."),
+    QCommandLineOption panel {QStringLiteral("panel"), QStringLiteral("page, header, posture, care, history, heatmap, load, temperatures, replay, sessions or settings (the settings window)."),
                               QStringLiteral("name"), QStringLiteral("page")};
     QCommandLineOption device {QStringLiteral("device"),
                                QStringLiteral("Links to the device at URL, which must be on this "
@@ -143,13 +154,30 @@ struct CommandLine
                                 QStringLiteral("With --device: seconds to wait at most."),
                                 QStringLiteral("seconds"), QStringLiteral("20")};
 
+    QCommandLineOption replayDb {QStringLiteral("replay-db"),
+                                 QStringLiteral("Replays a recorded session of this data folder "
+                                                "(it holds recordings.sqlite)."),
+                                 QStringLiteral("dir")};
+    QCommandLineOption replaySession {QStringLiteral("replay-session"),
+                                      QStringLiteral("With --replay-db: the session's id (default: "
+                                                     "the first)."),
+                                      QStringLiteral("id")};
+    QCommandLineOption replayAt {QStringLiteral("replay-at"),
+                                 QStringLiteral("With --replay-db: seconds after the session's "
+                                                "start."),
+                                 QStringLiteral("seconds"), QStringLiteral("0")};
+    QCommandLineOption replaySpeed {QStringLiteral("replay-speed"),
+                                    QStringLiteral("With --replay-db: 1, 10, 60 or 600."),
+                                    QStringLiteral("speed"), QStringLiteral("1")};
+
     CommandLine()
     {
         parser.setApplicationDescription(QStringLiteral("Renders the Varnelo dashboard to a PNG."));
         parser.addHelpOption();
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
-                           theme, dataDir, liveSwitch});
+                           theme, dataDir, liveSwitch, replayDb, replaySession, replayAt,
+                           replaySpeed});
     }
 };
 
@@ -198,13 +226,41 @@ std::optional<QString> readCommon(const CommandLine &cl, Options &options)
     if (!QStringList {QStringLiteral("page"), QStringLiteral("header"), QStringLiteral("posture"),
                       QStringLiteral("care"), QStringLiteral("history"),
                       QStringLiteral("heatmap"), QStringLiteral("load"), QStringLiteral("temperatures"),
-                      QStringLiteral("sessions"), QStringLiteral("settings")}
+                      QStringLiteral("replay"), QStringLiteral("sessions"), QStringLiteral("settings")}
              .contains(options.panel))
         return QStringLiteral("--panel must be page, header, posture, care, history, heatmap, "
-                              "load, temperatures, sessions or settings");
+                              "load, temperatures, replay, sessions or settings");
     options.dataDir = p.value(cl.dataDir);
     if (options.panel == QLatin1String("sessions") && !p.isSet(cl.dataDir))
         return QStringLiteral("--panel sessions needs --data-dir");
+    return std::nullopt;
+}
+
+std::optional<QString> readReplay(const CommandLine &cl, Options &options)
+{
+    const QCommandLineParser &p = cl.parser;
+    if (!p.isSet(cl.replayDb)) {
+        for (const QCommandLineOption *option : {&cl.replaySession, &cl.replayAt, &cl.replaySpeed})
+            if (p.isSet(*option))
+                return QStringLiteral("--%1 needs --replay-db").arg(option->names().constFirst());
+        if (options.panel == QLatin1String("replay"))
+            return QStringLiteral("--panel replay needs --replay-db");
+        return std::nullopt;
+    }
+    options.replayDb = p.value(cl.replayDb);
+    bool ok = false;
+    if (p.isSet(cl.replaySession)) {
+        options.replaySession = p.value(cl.replaySession).toLongLong(&ok);
+        if (!ok)
+            return QStringLiteral("--replay-session must be a session id");
+    }
+    options.replayAtSeconds = p.value(cl.replayAt).toLongLong(&ok);
+    if (!ok || options.replayAtSeconds < 0)
+        return QStringLiteral("--replay-at must be a number of seconds, 0 or more");
+    options.replaySpeed = p.value(cl.replaySpeed).toInt(&ok);
+    if (!ok || std::find(ReplayController::speeds.begin(), ReplayController::speeds.end(),
+                         options.replaySpeed) == ReplayController::speeds.end())
+        return QStringLiteral("--replay-speed must be 1, 10, 60 or 600");
     return std::nullopt;
 }
 
@@ -243,14 +299,15 @@ std::optional<QString> readOffline(const CommandLine &cl, Options &options)
             return QStringLiteral("--care must be one of: %1").arg(careStates().join(u", "));
         options.sample = true;
     }
-    return std::nullopt;
+    return readReplay(cl, options);
 }
 
 std::optional<QString> readDevice(const CommandLine &cl, Options &options)
 {
     const QCommandLineParser &p = cl.parser;
     for (const QCommandLineOption *option :
-         {&cl.reading, &cl.mock, &cl.applyUrl, &cl.stale, &cl.disconnected, &cl.care}) {
+         {&cl.reading, &cl.mock, &cl.applyUrl, &cl.stale, &cl.disconnected, &cl.care,
+          &cl.replayDb}) {
         if (p.isSet(*option))
             return QStringLiteral("--%1 is for offline pictures; it cannot go with --device")
                 .arg(option->names().constFirst());
@@ -414,6 +471,29 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
     settle();
 }
 
+std::optional<QString> startReplay(const Options &options, DashboardScreen &screen)
+{
+    qint64 id = 0;
+    if (options.replaySession) {
+        id = *options.replaySession;
+    } else {
+        RecordingReader reader(*options.replayDb);
+        const QList<SessionInfo> sessions = reader.sessions();
+        if (sessions.isEmpty())
+            return QStringLiteral("no recorded session in %1").arg(*options.replayDb);
+        id = sessions.first().id;
+    }
+    screen.setRecordingsFolder(*options.replayDb);
+    QString reason;
+    if (!screen.startReplay(id, &reason))
+        return QStringLiteral("cannot replay session %1: %2").arg(id).arg(reason);
+    ReplayController &replay = *screen.replayController();
+    replay.setSpeed(options.replaySpeed);
+    replay.seek(replay.session().info().start + std::chrono::seconds(options.replayAtSeconds));
+    settle();
+    return std::nullopt;
+}
+
 std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
                                       OfflineClock &clock)
 {
@@ -427,8 +507,12 @@ std::optional<QString> prepareOffline(const Options &options, DashboardScreen &s
         clock.advance(DashboardController::staleDataAfter + std::chrono::seconds(1));
     if (options.careState)
         playCare(*options.careState, screen, clock);
-    if (options.applyUrl)
-        return applyUrl(screen, *options.applyUrl);
+    if (options.applyUrl) {
+        if (std::optional<QString> error = applyUrl(screen, *options.applyUrl))
+            return error;
+    }
+    if (options.replayDb)
+        return startReplay(options, screen);
     return std::nullopt;
 }
 
@@ -460,6 +544,8 @@ int savePicture(const Options &options, DashboardScreen &screen)
         target = screen.readingArea()->clinicalLayout()->temperatureSection();
     else if (options.panel == QLatin1String("care"))
         target = screen.careStrip();
+    else if (options.panel == QLatin1String("replay"))
+        target = screen.replayBar();
     std::unique_ptr<SettingsDialog> settings;
     if (options.panel == QLatin1String("settings")) {
         // The settings window as it opens over the dashboard, at the chosen width.

@@ -417,6 +417,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Delete a session"},
     {u"sessions_delete_confirm", u"Delete session {id} of {start} ({source}) with its {readings} readings and its events? This cannot be undone."},
     {u"sessions_delete_refused", u"Session {id} is still being recorded and cannot be deleted. It can be deleted once it has ended."},
+    {u"sessions_delete_refused_replay", u"Session {id} is being replayed on the dashboard. Go back to live to delete it."},
     {u"sessions_delete_running", u"Deleting session {id}…"},
     {u"sessions_delete_done", u"Session {id} was deleted."},
     {u"sessions_delete_failed", u"Session {id} could not be deleted: {error}"},
@@ -480,6 +481,32 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Cancel"},
     {u"a11y_settings_cancel", u"Undoes every change made in this window and closes it."},
     // [end prefs]
+
+    // [replay] Replay of a recorded session.
+    {u"replay_banner", u"Replay of {datetime}: recorded data, not the patient now."},
+    {u"replay_bar_name", u"Replay controls"},
+    {u"replay_play", u"Play"},
+    {u"replay_pause", u"Pause"},
+    {u"replay_play_description", u"Plays or pauses the recorded session from the moment shown. Space does the same."},
+    {u"replay_speed_name", u"Replay speed"},
+    {u"replay_speed_option", u"{speed}× speed"},
+    {u"replay_speed_description", u"How fast the recording plays: 1, 10, 60 or 600 times real time."},
+    {u"replay_slider_name", u"Position in the recording"},
+    {u"replay_slider_description", u"Arrow keys move 10 seconds, Page Up and Page Down 5 minutes. Marks show turns, care alerts, link losses and posture changes."},
+    {u"replay_elapsed", u"{elapsed} of {total}"},
+    {u"replay_time_name", u"Moment shown"},
+    {u"replay_back_to_live", u"Back to live"},
+    {u"replay_back_description", u"Ends the replay and shows the patient's current data."},
+    {u"replay_live_alert", u"Live now: {alert}"},
+    {u"replay_care_actions_off", u"Not available during replay: care actions apply to the patient now, from the live view."},
+    {u"replay_mark_posture", u"Posture: {posture}"},
+    {u"replay_error_no_recordings", u"There are no recordings in the data folder yet."},
+    {u"replay_error_unreadable", u"The recordings file cannot be read."},
+    {u"replay_error_unknown_session", u"This recorded session no longer exists."},
+    {u"replay_error_no_readings", u"This recorded session holds no readings to replay."},
+    {u"replay_error_read", u"Reading the recording failed; the replay stopped at this moment."},
+    {u"replay_zone_at_least", u"At least {time} under pressure"},
+    // [end replay]
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} of 4095, {band}"},

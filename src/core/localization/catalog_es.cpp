@@ -417,6 +417,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Borrar una sesión"},
     {u"sessions_delete_confirm", u"¿Borrar la sesión {id} del {start} ({source}) con sus {readings} lecturas y sus eventos? No se puede deshacer."},
     {u"sessions_delete_refused", u"La sesión {id} todavía se está grabando y no se puede borrar. Podrá borrarse cuando haya terminado."},
+    {u"sessions_delete_refused_replay", u"La sesión {id} se está reproduciendo en el panel. Vuelve a la vista en directo para borrarla."},
     {u"sessions_delete_running", u"Borrando la sesión {id}…"},
     {u"sessions_delete_done", u"Se borró la sesión {id}."},
     {u"sessions_delete_failed", u"No se pudo borrar la sesión {id}: {error}"},
@@ -480,6 +481,32 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Cancelar"},
     {u"a11y_settings_cancel", u"Deshace todos los cambios hechos en esta ventana y la cierra."},
     // [end prefs]
+
+    // [replay] Replay of a recorded session.
+    {u"replay_banner", u"Reproducción de {datetime}: datos grabados, no el estado actual del paciente."},
+    {u"replay_bar_name", u"Controles de reproducción"},
+    {u"replay_play", u"Reproducir"},
+    {u"replay_pause", u"Pausa"},
+    {u"replay_play_description", u"Reproduce o pausa la sesión grabada desde el momento mostrado. La barra espaciadora hace lo mismo."},
+    {u"replay_speed_name", u"Velocidad de reproducción"},
+    {u"replay_speed_option", u"velocidad {speed}×"},
+    {u"replay_speed_description", u"Velocidad de la grabación: 1, 10, 60 o 600 veces el tiempo real."},
+    {u"replay_slider_name", u"Posición en la grabación"},
+    {u"replay_slider_description", u"Las flechas avanzan o retroceden 10 segundos; Re Pág y Av Pág, 5 minutos. Las marcas señalan cambios de posición, alertas de cuidado, pérdidas de conexión y cambios de postura."},
+    {u"replay_elapsed", u"{elapsed} de {total}"},
+    {u"replay_time_name", u"Momento mostrado"},
+    {u"replay_back_to_live", u"Volver a directo"},
+    {u"replay_back_description", u"Termina la reproducción y muestra los datos actuales del paciente."},
+    {u"replay_live_alert", u"En directo ahora: {alert}"},
+    {u"replay_care_actions_off", u"No disponible durante la reproducción: las acciones de cuidado se aplican al paciente actual, desde la vista en directo."},
+    {u"replay_mark_posture", u"Postura: {posture}"},
+    {u"replay_error_no_recordings", u"Todavía no hay grabaciones en la carpeta de datos."},
+    {u"replay_error_unreadable", u"No se puede leer el archivo de grabaciones."},
+    {u"replay_error_unknown_session", u"Esta sesión grabada ya no existe."},
+    {u"replay_error_no_readings", u"Esta sesión grabada no contiene lecturas que reproducir."},
+    {u"replay_error_read", u"Falló la lectura de la grabación; la reproducción se detuvo en este momento."},
+    {u"replay_zone_at_least", u"Al menos {time} bajo presión"},
+    // [end replay]
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} de 4095, {band}"},

@@ -418,6 +418,7 @@ constexpr CatalogEntry entries[] = {
     {u"sessions_delete_confirm_title", u"Supprimer une session"},
     {u"sessions_delete_confirm", u"Supprimer la session {id} du {start} ({source}) avec ses {readings} mesures et ses événements ? Cette action est irréversible."},
     {u"sessions_delete_refused", u"La session {id} est encore en cours d’enregistrement et ne peut pas être supprimée. Elle pourra l’être une fois terminée."},
+    {u"sessions_delete_refused_replay", u"La session {id} est en cours de relecture sur le tableau de bord. Revenez au direct pour la supprimer."},
     {u"sessions_delete_running", u"Suppression de la session {id}…"},
     {u"sessions_delete_done", u"La session {id} a été supprimée."},
     {u"sessions_delete_failed", u"Impossible de supprimer la session {id} : {error}"},
@@ -481,6 +482,32 @@ constexpr CatalogEntry entries[] = {
     {u"settings_cancel", u"Annuler"},
     {u"a11y_settings_cancel", u"Annule toutes les modifications faites dans cette fenêtre et la ferme."},
     // [end prefs]
+
+    // [replay] Replay of a recorded session.
+    {u"replay_banner", u"Relecture du {datetime} : données enregistrées, pas l'état actuel du patient."},
+    {u"replay_bar_name", u"Commandes de relecture"},
+    {u"replay_play", u"Lire"},
+    {u"replay_pause", u"Pause"},
+    {u"replay_play_description", u"Lit ou met en pause la session enregistrée à partir du moment affiché. La barre d'espace fait de même."},
+    {u"replay_speed_name", u"Vitesse de relecture"},
+    {u"replay_speed_option", u"vitesse {speed}×"},
+    {u"replay_speed_description", u"Vitesse de lecture de l'enregistrement : 1, 10, 60 ou 600 fois le temps réel."},
+    {u"replay_slider_name", u"Position dans l'enregistrement"},
+    {u"replay_slider_description", u"Les flèches avancent ou reculent de 10 secondes, Page précédente et Page suivante de 5 minutes. Les repères signalent les changements de position, les alertes de soins, les pertes de liaison et les changements de posture."},
+    {u"replay_elapsed", u"{elapsed} sur {total}"},
+    {u"replay_time_name", u"Moment affiché"},
+    {u"replay_back_to_live", u"Revenir au direct"},
+    {u"replay_back_description", u"Termine la relecture et affiche les données actuelles du patient."},
+    {u"replay_live_alert", u"En direct : {alert}"},
+    {u"replay_care_actions_off", u"Indisponible pendant la relecture : les actions de soins concernent le patient maintenant, depuis la vue en direct."},
+    {u"replay_mark_posture", u"Posture : {posture}"},
+    {u"replay_error_no_recordings", u"Le dossier de données ne contient encore aucun enregistrement."},
+    {u"replay_error_unreadable", u"Le fichier des enregistrements est illisible."},
+    {u"replay_error_unknown_session", u"Cette session enregistrée n'existe plus."},
+    {u"replay_error_no_readings", u"Cette session enregistrée ne contient aucune mesure à relire."},
+    {u"replay_error_read", u"La lecture de l'enregistrement a échoué ; la relecture s'est arrêtée à ce moment."},
+    {u"replay_zone_at_least", u"Au moins {time} sous pression"},
+    // [end replay]
 
     // [a11y] Names and descriptions of figures, read out by assistive technology.
     {u"a11y_pressure_value", u"{value} sur 4095, {band}"},

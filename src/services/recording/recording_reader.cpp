@@ -139,6 +139,25 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
     return true;
 }
 
+bool RecordingReader::forEachReadingTime(qint64 sessionId,
+                                         const std::function<bool(Timestamp)> &visit)
+{
+    if (!m_db.isOpen() || !isUsable())
+        return false;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT time_us FROM readings WHERE session_id = ? ORDER BY time_us"));
+    query.addBindValue(sessionId);
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        if (!visit(fromMicroseconds(query.value(0).toLongLong())))
+            break;
+    }
+    return true;
+}
+
 QList<MatReading> RecordingReader::readings(qint64 sessionId, std::optional<Timestamp> from,
                                             std::optional<Timestamp> to)
 {
@@ -175,6 +194,23 @@ QList<RecordedEvent> RecordingReader::events(const SessionInfo &session,
                                      query.value(1).toString(), query.value(2).toString()});
     }
     return result;
+}
+
+std::optional<RecordedEvent> RecordingReader::lastEventBefore(const QString &kind,
+                                                             Timestamp before)
+{
+    if (!m_db.isOpen() || !isUsable())
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT time_us, kind, details FROM events WHERE kind = ? "
+                                 "AND time_us < ? ORDER BY time_us DESC, id DESC LIMIT 1"));
+    query.addBindValue(kind);
+    query.addBindValue(toMicroseconds(before));
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return RecordedEvent {fromMicroseconds(query.value(0).toLongLong()), query.value(1).toString(),
+                          query.value(2).toString()};
 }
 
 qint64 RecordingReader::bytesUsed(const QString &dataDir)

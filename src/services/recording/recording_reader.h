@@ -32,12 +32,18 @@ public:
     bool forEachReading(qint64 sessionId, std::optional<Timestamp> from,
                         std::optional<Timestamp> to,
                         const std::function<bool(const MatReading &)> &visit);
+    // Visits the times of all the session's readings in order, without decoding them, until
+    // `visit` returns false. False on a read error.
+    bool forEachReadingTime(qint64 sessionId, const std::function<bool(Timestamp)> &visit);
     QList<MatReading> readings(qint64 sessionId, std::optional<Timestamp> from = {},
                                std::optional<Timestamp> to = {});
     // The session's events (and those recorded between its start and end while no session was
     // open), in time order, limited to from..to.
     QList<RecordedEvent> events(const SessionInfo &session, std::optional<Timestamp> from = {},
                                 std::optional<Timestamp> to = {});
+
+    // The newest event of `kind` strictly before `before`, in any session or none.
+    std::optional<RecordedEvent> lastEventBefore(const QString &kind, Timestamp before);
 
     // Bytes on disk: the database and its write-ahead log.
     static qint64 bytesUsed(const QString &dataDir);

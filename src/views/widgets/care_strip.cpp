@@ -299,8 +299,11 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     setIfChanged(m_noteButton->text(), l10n.text(QStringLiteral("sessions_note_button")),
                  [this](const QString &t) { m_noteButton->setText(t); });
     // Refreshed every second: the accessible texts are set only when the language changed them.
-    const auto describe = [&l10n](QWidget *control, const char *key) {
-        const QString description = l10n.text(QLatin1String(key));
+    const auto describe = [this, &l10n](QWidget *control, const char *key) {
+        const QString description
+            = control == m_logButton || m_actionsEnabled
+                  ? l10n.text(QLatin1String(key))
+                  : l10n.text(QStringLiteral("replay_care_actions_off"));
         if (control->accessibleDescription() != description)
             control->setAccessibleDescription(description);
     };
@@ -321,7 +324,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         const ZoneStatus &zone = status.zones[std::size_t(z)];
         const QString value
             = zone.underPressure
-                  ? l10n.text(QStringLiteral("care_zone_under_pressure"),
+                  ? l10n.text(zone.startUnknown ? QStringLiteral("replay_zone_at_least")
+                                                : QStringLiteral("care_zone_under_pressure"),
                               {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
                   : l10n.text(QStringLiteral("care_zone_relieved"));
         m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
@@ -362,6 +366,14 @@ QString CareStrip::adviceText() const
 bool CareStrip::isRiskShown() const
 {
     return !m_risk->isHidden();
+}
+
+void CareStrip::setActionsEnabled(bool enabled)
+{
+    m_actionsEnabled = enabled;
+    m_repositioned->setEnabled(enabled);
+    m_acknowledge->setEnabled(enabled);
+    m_interval->setEnabled(enabled);
 }
 
 void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,

@@ -92,6 +92,11 @@ public:
     bool isLogOpen() const;
     void setLogOpen(bool open);
 
+    // Off while a recorded session is on show: the buttons and the interval act on the patient
+    // now, never from a replayed moment. Their descriptions then say so.
+    void setActionsEnabled(bool enabled);
+    bool areActionsEnabled() const { return m_actionsEnabled; }
+
     QString countdownText() const;
     QString stateText() const;
     QString lastTurnLine() const;
@@ -123,6 +128,7 @@ private:
     const Theme &m_theme;
     QColor m_accent;
     bool m_alertLook = false;
+    bool m_actionsEnabled = true;
     int m_tileColumns = -1;
     CareState m_state = CareState::onSchedule;
 

@@ -48,10 +48,13 @@ void DataStateBanner::showState(Kind kind, const QString &text, const QString &a
     if (kind != m_kind) {
         m_kind = kind;
         const Palette &palette = m_theme.palette();
-        const QColor accent = kind == Kind::stale ? palette.red : palette.primary;
+        const QColor accent = kind == Kind::stale       ? palette.red
+                              : kind == Kind::replay ? palette.cyanText
+                                                     : palette.primary;
         setBoxStyle(bannerStyle(accent));
-        m_icon->setName(kind == Kind::stale ? QStringLiteral("sensors_off")
-                                            : QStringLiteral("science"));
+        m_icon->setName(kind == Kind::stale        ? QStringLiteral("sensors_off")
+                        : kind == Kind::replay     ? QStringLiteral("history")
+                                                   : QStringLiteral("science"));
         m_icon->setColor(accent);
     }
     if (m_label->text() != text) {

@@ -9,7 +9,8 @@ class MaterialIcon;
 class Theme;
 
 // A page-wide notice under the header that the data on show is not the patient's now: the mat
-// sends nothing (stale), or the figures come from the built-in simulation. Tinted box, icon and
+// sends nothing (stale), the figures come from the built-in simulation, or a recorded session is
+// being replayed. Tinted box, icon and
 // up to three lines of text; hidden while the data is the device's and current.
 class DataStateBanner final : public RoundedBox
 {
@@ -17,7 +18,7 @@ class DataStateBanner final : public RoundedBox
     Q_DISABLE_COPY_MOVE(DataStateBanner)
 
 public:
-    enum class Kind { stale, simulation };
+    enum class Kind { stale, simulation, replay };
 
     explicit DataStateBanner(const Theme &theme, QWidget *parent = nullptr);
 

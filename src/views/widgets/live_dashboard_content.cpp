@@ -39,6 +39,7 @@ LiveDashboardContent::LiveDashboardContent(const Theme &theme, QWidget *parent)
 
 void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLocalizations &l10n)
 {
+    m_shown = input;
     m_summary->refresh(input.reading, l10n, input.isReading);
     m_history->refresh(input.historySummary, input.historyWindow, input.postureMode, l10n);
     m_clinical->refresh(input.reading, input.sustainedHighPressure, input.highPressureStreak,

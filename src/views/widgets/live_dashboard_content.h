@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class AppLocalizations;
 class ClinicalLayout;
 class HistoryTrendsPanel;
@@ -51,6 +53,8 @@ public:
     HistoryTrendsPanel *historyPanel() const { return m_history; }
     ClinicalLayout *clinicalLayout() const { return m_clinical; }
     bool isDimmed() const { return m_isDimmed; }
+    // What the panels show: the input of the last refresh (the live reading or a replayed one).
+    const std::optional<LiveDashboardInput> &shownInput() const { return m_shown; }
 
 signals:
     // The user picked a history window in the history panel.
@@ -61,4 +65,5 @@ private:
     HistoryTrendsPanel *m_history;
     ClinicalLayout *m_clinical;
     bool m_isDimmed = false;
+    std::optional<LiveDashboardInput> m_shown;
 };

@@ -417,6 +417,16 @@ void SessionsDialog::showMessage(const QString &text, bool error)
     m_message->show();
 }
 
+void SessionsDialog::setReplayedSession(std::optional<qint64> sessionId)
+{
+    m_replayedSession = sessionId;
+}
+
+void SessionsDialog::showReplayRefused(const QString &reason)
+{
+    showMessage(reason, true);
+}
+
 void SessionsDialog::replaySelected()
 {
     const std::optional<SessionInfo> session = selectedSession();
@@ -534,6 +544,10 @@ void SessionsDialog::deleteSelected()
     const TextParams idParam = {{QStringLiteral("id"), session->id}};
     if (session->endReason.isEmpty()) {
         showMessage(l10n.text(QStringLiteral("sessions_delete_refused"), idParam), true);
+        return;
+    }
+    if (m_replayedSession == session->id) {
+        showMessage(l10n.text(QStringLiteral("sessions_delete_refused_replay"), idParam), true);
         return;
     }
     const SessionRowText row = sessionRowText(*session, recorderActive(), l10n);

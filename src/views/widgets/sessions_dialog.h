@@ -79,6 +79,11 @@ public:
     QDateTimeEdit *rangeTo() const { return m_to; }
     QLabel *spaceLabel() const { return m_space; }
 
+    // The session on show in the dashboard's replay, if any: it cannot be deleted meanwhile.
+    void setReplayedSession(std::optional<qint64> sessionId);
+    // The dashboard could not replay the chosen session; `reason` says why.
+    void showReplayRefused(const QString &reason);
+
     void replaySelected();
     void exportSelected();
     void reportSelected();
@@ -115,6 +120,7 @@ private:
     bool m_messageIsError = false;
     // A deletion handed to the recorder's writer is under way.
     bool m_deleting = false;
+    std::optional<qint64> m_replayedSession;
 
     QLabel *m_folder;
     QLabel *m_space;

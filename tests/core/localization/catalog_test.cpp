@@ -98,6 +98,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
 
     known.unite(QSet<QString>{"start", "end"}); // prefs
 
+    known.unite(QSet<QString>{"datetime", "speed", "elapsed", "total", "alert", "posture"}); // replay
+
     known.unite(QSet<QString>{"value", "band"}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
@@ -173,6 +175,8 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"Sessions", "Source", "Simulation"}); // sessions
 
     sameInFrench.unite(QSet<QString>{"OK"}); // prefs
+
+    sameInFrench.unite(QSet<QString>{"Pause"}); // replay
 
     sameInFrench.unite(QSet<QString>{}); // a11y
     const std::span<const CatalogEntry> english = englishCatalog();

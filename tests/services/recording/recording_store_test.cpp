@@ -133,6 +133,9 @@ void RecordingStoreTest::roundTripIsExact()
             recorder.record(written.last(), QStringLiteral("ws://127.0.0.1:8181"));
             if (n == 10)
                 recorder.recordEvent(QStringLiteral("note"), QStringLiteral("turned, \"left\"\nskin ok"));
+            // An event without details (a link lost with no error text) must not stop recording.
+            if (n == 20)
+                recorder.recordEvent(QStringLiteral("connection_back"));
         }
         recorder.recordEvent(QStringLiteral("connection_lost"), QStringLiteral("timeout"));
         recorder.close();
@@ -151,8 +154,9 @@ void RecordingStoreTest::roundTripIsExact()
     for (int i = 0; i < read.size(); ++i)
         QVERIFY2(identical(read[i], written[i]), qPrintable(QString::number(i)));
     const QList<RecordedEvent> events = reader.events(sessions[0]);
-    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.size(), 3);
     QCOMPARE(events[0].details, QStringLiteral("turned, \"left\"\nskin ok"));
+    QCOMPARE(events[1].details, QString());
     QCOMPARE(events[0].time, written[10].timestamp());
     // A range picks readings by time, both ends included.
     QCOMPARE(reader.readings(sessions[0].id, written[100].timestamp(), written[199].timestamp())

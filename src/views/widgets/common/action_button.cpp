@@ -70,6 +70,9 @@ void ActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A button that cannot act says so by its look, not only to assistive technology.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     const Palette &palette = m_theme.palette();
     const bool filled = m_kind == Kind::filled;
     const QColor foreground = filled ? palette.onPrimary : palette.text;

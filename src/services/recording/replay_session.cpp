@@ -1,0 +1,469 @@
+#include "services/recording/replay_session.h"
+
+#include "core/utils/care_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace std::chrono;
+
+namespace {
+
+const QString postureKind = QStringLiteral("posture_changed");
+
+std::optional<PatientPostureMode> postureOf(const QString &details)
+{
+    if (details == QLatin1String("seated"))
+        return PatientPostureMode::seated;
+    if (details == QLatin1String("supine"))
+        return PatientPostureMode::supine;
+    return std::nullopt;
+}
+
+PatientPostureMode other(PatientPostureMode mode)
+{
+    return mode == PatientPostureMode::seated ? PatientPostureMode::supine
+                                              : PatientPostureMode::seated;
+}
+
+constexpr CareState allStates[] = {CareState::onSchedule, CareState::dueSoon, CareState::overdue,
+                                   CareState::severelyOverdue, CareState::paused};
+
+// The recorded name of a state is its catalog key without the "care_state_" prefix.
+std::optional<CareState> stateNamed(QStringView name)
+{
+    for (CareState state : allStates)
+        if (careStateKey(state).mid(qsizetype(std::size("care_state_") - 1)) == name)
+            return state;
+    return std::nullopt;
+}
+
+std::optional<CareZone> zoneNamed(QStringView key)
+{
+    for (PatientPostureMode mode : {PatientPostureMode::seated, PatientPostureMode::supine})
+        for (int z = 0; z < careZoneCount; ++z)
+            if (careZoneKey(CareZone(z), mode) == key)
+                return CareZone(z);
+    return std::nullopt;
+}
+
+// The parts of a care event's details ("a -> b; zone=...; simulated").
+struct CareDetails
+{
+    QStringList parts;
+    std::optional<CareZone> zone;
+    bool simulated = false;
+};
+
+CareDetails careDetails(const QString &details)
+{
+    CareDetails parsed;
+    parsed.parts = details.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    for (const QString &part : parsed.parts) {
+        if (part.startsWith(QLatin1String("zone=")))
+            parsed.zone = zoneNamed(QStringView(part).mid(5));
+        else if (part == QLatin1String("simulated"))
+            parsed.simulated = true;
+    }
+    return parsed;
+}
+
+seconds wholeSeconds(Timestamp from, Timestamp to)
+{
+    return to <= from ? seconds(0) : duration_cast<seconds>(to - from);
+}
+
+} // namespace
+
+QString replayOpenErrorKey(ReplayOpenError error)
+{
+    switch (error) {
+    case ReplayOpenError::noRecordings:
+        return QStringLiteral("replay_error_no_recordings");
+    case ReplayOpenError::unreadable:
+        return QStringLiteral("replay_error_unreadable");
+    case ReplayOpenError::unknownSession:
+        return QStringLiteral("replay_error_unknown_session");
+    case ReplayOpenError::noReadings:
+        return QStringLiteral("replay_error_no_readings");
+    }
+    return QStringLiteral("replay_error_unreadable");
+}
+
+std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event)
+{
+    const QString &kind = event.kind;
+    if (kind == QLatin1String("reposition_detected") || kind == QLatin1String("reposition_logged"))
+        return ReplayMarkKind::turn;
+    if (kind == QLatin1String("care_state")) {
+        const QString to = event.details.section(QStringLiteral("; "), 0, 0)
+                                   .section(QStringLiteral(" -> "), 1, 1);
+        const std::optional<CareState> state = stateNamed(to);
+        return state && isAlertState(*state) ? ReplayMarkKind::careAlert : ReplayMarkKind::care;
+    }
+    if (kind == QLatin1String("care_alert_acknowledged")
+        || kind == QLatin1String("care_log_confirmed")
+        || kind == QLatin1String("care_log_not_confirmed"))
+        return ReplayMarkKind::care;
+    if (kind == QLatin1String("connection_lost"))
+        return ReplayMarkKind::connectionLost;
+    if (kind == QLatin1String("connection_back"))
+        return ReplayMarkKind::connectionBack;
+    if (kind == postureKind)
+        return ReplayMarkKind::posture;
+    return std::nullopt;
+}
+
+std::unique_ptr<ReplaySession> ReplaySession::open(const QString &dataDir, qint64 sessionId,
+                                                   ReplayContext context, ReplayOpenError *error,
+                                                   bool walkTimesNow)
+{
+    const auto fail = [error](ReplayOpenError why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<ReplaySession>();
+    };
+    if (!QFileInfo::exists(QDir(dataDir).filePath(recordingFileName())))
+        return fail(ReplayOpenError::noRecordings);
+    auto reader = std::make_unique<RecordingReader>(dataDir);
+    if (!reader->isUsable())
+        return fail(ReplayOpenError::unreadable);
+    const std::optional<SessionInfo> info = reader->session(sessionId);
+    if (!info)
+        return fail(ReplayOpenError::unknownSession);
+    if (info->readingCount <= 0)
+        return fail(ReplayOpenError::noReadings);
+    std::unique_ptr<ReplaySession> session(
+        new ReplaySession(std::move(reader), dataDir, *info, context));
+    if (walkTimesNow) {
+        std::vector<qint64> times;
+        if (!walkKeptTimes(*session->m_reader, sessionId, times, nullptr))
+            return fail(ReplayOpenError::unreadable);
+        if (times.empty())
+            return fail(ReplayOpenError::noReadings);
+        session->setKeptTimes(std::move(times));
+    }
+    if (!session->loadEvents())
+        return fail(ReplayOpenError::unreadable);
+    if (!session->seek(info->start))
+        return fail(ReplayOpenError::unreadable);
+    return session;
+}
+
+ReplaySession::ReplaySession(std::unique_ptr<RecordingReader> reader, QString dataDir,
+                             SessionInfo info, ReplayContext context)
+    : m_reader(std::move(reader))
+    , m_dataDir(std::move(dataDir))
+    , m_info(std::move(info))
+    , m_context(context)
+    , m_position(m_info.start)
+{}
+
+bool ReplaySession::walkKeptTimes(RecordingReader &reader, qint64 sessionId,
+                                  std::vector<qint64> &times, const std::atomic_bool *cancel)
+{
+    std::optional<Timestamp> lastKept;
+    bool cancelled = false;
+    const bool read = reader.forEachReadingTime(sessionId, [&](Timestamp time) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            cancelled = true;
+            return false;
+        }
+        // The live history's rule: a reading at least a second after the last one it kept.
+        if (lastKept && time - *lastKept < SensorHistoryService::minimumInterval)
+            return true;
+        lastKept = time;
+        times.push_back(toMicroseconds(time));
+        return true;
+    });
+    return read && !cancelled;
+}
+
+std::optional<std::vector<qint64>> ReplaySession::keptTimes(const QString &dataDir,
+                                                            qint64 sessionId,
+                                                            const std::atomic_bool &cancel)
+{
+    RecordingReader reader(dataDir);
+    std::vector<qint64> times;
+    if (!reader.isUsable() || !walkKeptTimes(reader, sessionId, times, &cancel))
+        return std::nullopt;
+    return times;
+}
+
+void ReplaySession::setKeptTimes(std::vector<qint64> times)
+{
+    m_keptTimes = std::move(times);
+    m_timesKnown = true;
+}
+
+bool ReplaySession::loadEvents()
+{
+    m_events = m_reader->events(m_info);
+    for (const RecordedEvent &event : std::as_const(m_events)) {
+        if (event.kind == postureKind) {
+            if (const std::optional<PatientPostureMode> mode = postureOf(event.details))
+                m_postureChanges.emplace_back(event.time, *mode);
+        } else if (event.kind == QLatin1String("connection_lost")) {
+            m_connectionLost.push_back(event.time);
+        }
+    }
+    // The posture when the session began: the last change recorded before it, else the opposite
+    // of its first change (only changes are recorded), else what the live view assumes.
+    const std::optional<RecordedEvent> before = m_reader->lastEventBefore(postureKind, m_info.start);
+    if (before && postureOf(before->details))
+        m_initialPosture = *postureOf(before->details);
+    else if (!m_postureChanges.empty())
+        m_initialPosture = other(m_postureChanges.front().second);
+    else
+        m_initialPosture = m_context.fallbackPosture;
+
+    std::optional<Timestamp> lastLogged;
+    for (const RecordedEvent &recorded : std::as_const(m_events)) {
+        CareEvent event;
+        event.time = recorded.time;
+        event.mode = postureAt(recorded.time);
+        const CareDetails details = careDetails(recorded.details);
+        event.simulated = details.simulated;
+        event.zone = details.zone;
+        const QString &kind = recorded.kind;
+        if (kind == QLatin1String("reposition_detected")) {
+            event.kind = CareEvent::Kind::repositioningDetected;
+        } else if (kind == QLatin1String("reposition_logged")) {
+            event.kind = CareEvent::Kind::repositioningLogged;
+            lastLogged = recorded.time;
+        } else if (kind == QLatin1String("care_log_confirmed")
+                   || kind == QLatin1String("care_log_not_confirmed")) {
+            event.kind = kind == QLatin1String("care_log_confirmed")
+                             ? CareEvent::Kind::loggedConfirmed
+                             : CareEvent::Kind::loggedNotConfirmed;
+            event.reference = lastLogged;
+        } else if (kind == QLatin1String("care_state")) {
+            const QString change = details.parts.value(0);
+            const std::optional<CareState> from = stateNamed(change.section(QStringLiteral(" -> "), 0, 0));
+            const std::optional<CareState> to = stateNamed(change.section(QStringLiteral(" -> "), 1, 1));
+            if (!from || !to)
+                continue;
+            event.kind = CareEvent::Kind::stateChanged;
+            event.previousState = *from;
+            event.state = *to;
+        } else if (kind == QLatin1String("care_alert_acknowledged")) {
+            const std::optional<CareState> state = stateNamed(details.parts.value(0));
+            if (!state)
+                continue;
+            event.kind = CareEvent::Kind::alertAcknowledged;
+            event.state = *state;
+        } else {
+            if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
+                m_marks.append(ReplayMark {recorded.time, *mark, recorded, std::nullopt});
+            continue;
+        }
+        m_careEvents.push_back(event);
+        if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
+            m_marks.append(ReplayMark {recorded.time, *mark, recorded, event});
+    }
+    return true;
+}
+
+PatientPostureMode ReplaySession::postureAt(Timestamp at) const
+{
+    const auto after = std::upper_bound(
+        m_postureChanges.begin(), m_postureChanges.end(), at,
+        [](Timestamp time, const std::pair<Timestamp, PatientPostureMode> &change) {
+            return time < change.first;
+        });
+    return after == m_postureChanges.begin() ? m_initialPosture : std::prev(after)->second;
+}
+
+void ReplaySession::reset(Timestamp at)
+{
+    m_position = at;
+    m_reading.reset();
+    m_firstFed.reset();
+    m_history = SensorHistoryService();
+    m_streak = 0;
+    m_zoneMonitor.reset();
+}
+
+bool ReplaySession::seek(Timestamp at)
+{
+    at = std::clamp(at, m_info.start, m_info.end);
+    reset(at);
+    const qint64 atUs = toMicroseconds(at);
+    // The newest time the live history had kept at `at`, and the kept time from which its rules
+    // give the same entries: the last one at or before 30 minutes earlier.
+    if (!m_timesKnown) {
+        // Until the times are walked: the 30 minutes before the position, from their first
+        // reading on.
+        return readRange(at - SensorHistoryService::retention, at);
+    }
+    auto newest = std::upper_bound(m_keptTimes.begin(), m_keptTimes.end(), atUs);
+    if (newest == m_keptTimes.begin())
+        return true;
+    --newest;
+    const qint64 cut = *newest - duration_cast<microseconds>(SensorHistoryService::retention).count();
+    auto first = std::upper_bound(m_keptTimes.begin(), newest + 1, cut);
+    if (first != m_keptTimes.begin())
+        --first;
+    return readRange(fromMicroseconds(*first), at);
+}
+
+bool ReplaySession::advanceTo(Timestamp at)
+{
+    at = std::clamp(at, m_info.start, m_info.end);
+    if (at < m_position || at - m_position > incrementalLimit || !m_reading)
+        return seek(at);
+    const Timestamp from = m_reading->timestamp() + microseconds(1);
+    m_position = at;
+    return from > at || readRange(from, at);
+}
+
+bool ReplaySession::readRange(Timestamp from, Timestamp to)
+{
+    return m_reader->forEachReading(m_info.id, from, to, [this](const MatReading &reading) {
+        feed(reading);
+        return true;
+    });
+}
+
+void ReplaySession::feed(const MatReading &reading)
+{
+    ++m_decoded;
+    const Timestamp time = reading.timestamp();
+    if (!m_firstFed)
+        m_firstFed = time;
+    m_history.record(reading);
+    // As the live controller counts it: consecutive readings with a high-pressure point.
+    m_streak = reading.highPressurePointCount() == 0
+                   ? 0
+                   : std::min(m_streak + 1, highPressureStreakCap);
+    const PatientPostureMode mode = postureAt(time);
+    if (!m_zoneMonitor) {
+        m_zoneMonitor = std::make_unique<RepositionMonitor>(m_context.careSettings, mode, time);
+    } else {
+        if (m_reading && time - m_reading->timestamp() > staleAfter)
+            m_zoneMonitor->setDataAvailability(false, m_reading->timestamp(),
+                                               m_reading->timestamp() + staleAfter);
+        m_zoneMonitor->setPostureMode(mode, time);
+    }
+    m_zoneMonitor->addReading(reading, time);
+    m_reading = reading;
+}
+
+bool ReplaySession::lostAfterLastReading() const
+{
+    const Timestamp last = m_reading ? m_reading->timestamp() : m_info.start;
+    const auto it = std::upper_bound(m_connectionLost.begin(), m_connectionLost.end(), last);
+    return it != m_connectionLost.end() && *it <= m_position;
+}
+
+bool ReplaySession::hasCurrentData() const
+{
+    return m_reading && m_position - m_reading->timestamp() < staleAfter
+           && !lostAfterLastReading();
+}
+
+std::optional<Timestamp> ReplaySession::lastReadingTime() const
+{
+    if (!m_reading)
+        return std::nullopt;
+    return m_reading->timestamp();
+}
+
+std::vector<CareEvent>::const_iterator ReplaySession::careEnd() const
+{
+    return std::upper_bound(m_careEvents.begin(), m_careEvents.end(), m_position,
+                            [](Timestamp time, const CareEvent &event) {
+                                return time < event.time;
+                            });
+}
+
+std::deque<CareEvent> ReplaySession::careEvents() const
+{
+    auto begin = m_careEvents.begin();
+    const auto end = careEnd();
+    // The live log keeps as many.
+    if (std::size_t(end - begin) > RepositionMonitor::eventCapacity)
+        begin = end - std::ptrdiff_t(RepositionMonitor::eventCapacity);
+    return std::deque<CareEvent>(begin, end);
+}
+
+CareStatus ReplaySession::careStatus() const
+{
+    CareStatus status = m_zoneMonitor ? m_zoneMonitor->status(m_position) : CareStatus {};
+    // A run that began within a relief hold of the first reading seen may have begun before it
+    // (a short dip does not end a run), unless nothing came before.
+    if (m_firstFed && *m_firstFed > m_info.start) {
+        const seconds seen = wholeSeconds(*m_firstFed, m_position);
+        const auto hold = ceil<seconds>(m_context.careSettings.holdTime(status.mode));
+        for (ZoneStatus &zone : status.zones)
+            zone.startUnknown = zone.underPressure && zone.timeAtPressure + hold >= seen;
+    }
+    status.mode = postureMode();
+    status.interval = m_context.careSettings.interval(status.mode);
+
+    // The countdown as the recorded events left it: a turn (detected or logged) or somebody
+    // coming back onto an empty mat restarts it; the recorded state is the state on show.
+    Timestamp intervalStart = m_info.start;
+    std::optional<CareState> recordedState;
+    // The level acknowledged in the current interval; onSchedule is never one.
+    CareState acknowledged = CareState::onSchedule;
+    std::optional<LastTurn> lastTurn;
+    for (auto it = m_careEvents.begin(); it != careEnd(); ++it) {
+        const CareEvent &event = *it;
+        switch (event.kind) {
+        case CareEvent::Kind::repositioningDetected:
+            lastTurn = LastTurn {event.time, LastTurn::Source::detected, event.zone,
+                                 LastTurn::Confirmation::confirmed};
+            intervalStart = event.time;
+            acknowledged = CareState::onSchedule;
+            break;
+        case CareEvent::Kind::repositioningLogged:
+            lastTurn = LastTurn {event.time, LastTurn::Source::logged, std::nullopt,
+                                 LastTurn::Confirmation::pending};
+            intervalStart = event.time;
+            acknowledged = CareState::onSchedule;
+            break;
+        case CareEvent::Kind::loggedConfirmed:
+            if (lastTurn && lastTurn->source == LastTurn::Source::logged) {
+                lastTurn->confirmation = LastTurn::Confirmation::confirmed;
+                lastTurn->zone = event.zone;
+            }
+            break;
+        case CareEvent::Kind::loggedNotConfirmed:
+            if (lastTurn && lastTurn->source == LastTurn::Source::logged)
+                lastTurn->confirmation = LastTurn::Confirmation::notConfirmed;
+            break;
+        case CareEvent::Kind::stateChanged:
+            if (event.previousState == CareState::paused && event.state != CareState::paused) {
+                intervalStart = event.time;
+                acknowledged = CareState::onSchedule;
+            }
+            recordedState = event.state;
+            break;
+        case CareEvent::Kind::alertAcknowledged:
+            acknowledged = event.state;
+            break;
+        case CareEvent::Kind::postureModeChanged:
+        case CareEvent::Kind::dataLost:
+        case CareEvent::Kind::dataBack:
+            break;
+        }
+    }
+    status.elapsed = wholeSeconds(intervalStart, m_position);
+    status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
+    // The state follows the countdown, so that the chip and the time left never disagree; only
+    // "paused" (nobody on the mat) comes from the record, as no countdown can tell it.
+    status.state = recordedState == CareState::paused
+                       ? CareState::paused
+                       : RepositionMonitor::countdownState(status.elapsed, status.interval);
+    status.lastTurn = lastTurn;
+    status.acknowledged = isAlertState(acknowledged) && acknowledged == status.state;
+    status.unverified = !hasCurrentData();
+    status.noDataSince.reset();
+    if (status.unverified)
+        status.noDataSince = m_reading ? m_reading->timestamp() : m_info.start;
+    status.simulated = m_info.simulated;
+    return status;
+}
