@@ -21,6 +21,8 @@
 #include "views/widgets/replay_bar.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +256,14 @@ void ReplayScreenTest::keyboardAndControls()
     QCOMPARE(bar->playButton()->accessibleName(), spanish("replay_play"));
     QCOMPARE(bar->backButton()->accessibleName(), spanish("replay_back_to_live"));
     QVERIFY(!bar->playButton()->accessibleDescription().isEmpty());
+    // The figures on the bar (the moment, how far into the session) are read with a name and a
+    // description, as everywhere on the dashboard.
+    for (const QLabel *label : bar->findChildren<QLabel *>()) {
+        if (label->isHidden() || !label->text().contains(QRegularExpression(QStringLiteral("\\d"))))
+            continue;
+        QVERIFY2(!label->accessibleName().isEmpty() && !label->accessibleDescription().isEmpty(),
+                 qPrintable(label->text()));
+    }
 
     // Space plays and pauses, also with the slider focused.
     QTest::keyClick(bar->slider(), Qt::Key_Space);

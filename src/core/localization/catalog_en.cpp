@@ -536,6 +536,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_folder", u"Data folder"},
     {u"a11y_sessions_space", u"Space used by the recordings"},
     {u"a11y_sessions_message", u"Result of the last action"},
+    {u"a11y_replay_elapsed", u"Time into the recording"},
     // [end a11y]
 };
 // clang-format on

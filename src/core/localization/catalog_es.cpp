@@ -536,6 +536,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_folder", u"Carpeta de datos"},
     {u"a11y_sessions_space", u"Espacio ocupado por las grabaciones"},
     {u"a11y_sessions_message", u"Resultado de la última acción"},
+    {u"a11y_replay_elapsed", u"Tiempo transcurrido de la grabación"},
     // [end a11y]
 };
 // clang-format on

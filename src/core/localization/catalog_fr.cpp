@@ -537,6 +537,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_folder", u"Dossier de données"},
     {u"a11y_sessions_space", u"Espace occupé par les enregistrements"},
     {u"a11y_sessions_message", u"Résultat de la dernière action"},
+    {u"a11y_replay_elapsed", u"Temps écoulé de l’enregistrement"},
     // [end a11y]
 };
 // clang-format on

@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
+#include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/flow_layout.h"
@@ -267,12 +268,14 @@ void ReplayBar::setState(Timestamp position, bool playing, int speed, const AppL
         QStringLiteral("replay_elapsed"),
         {{QStringLiteral("elapsed"), formatCountdown(seconds(secondsBetween(m_start, position)))},
          {QStringLiteral("total"), formatCountdown(seconds(secondsBetween(m_start, m_end)))}});
-    if (m_time->text() != time) {
+    if (m_time->text() != time)
         m_time->setText(time);
-        m_time->setAccessibleDescription(time + QStringLiteral(", ") + elapsed);
-    }
     if (m_elapsed->text() != elapsed)
         m_elapsed->setText(elapsed);
+    // Both are read as figures: what they are, then the moment and how far into the session.
+    setAccessibleValue(m_time, l10n.text(QStringLiteral("replay_time_name")),
+                       time + QStringLiteral(", ") + elapsed);
+    setAccessibleValue(m_elapsed, l10n.text(QStringLiteral("a11y_replay_elapsed")), elapsed);
 }
 
 void ReplayBar::setLiveAlert(const QString &text)
@@ -281,6 +284,7 @@ void ReplayBar::setLiveAlert(const QString &text)
         return;
     m_liveAlert->setText(text);
     m_liveAlert->setAccessibleName(text);
+    m_liveAlert->setAccessibleDescription(text);
     m_liveAlert->setVisible(!text.isEmpty());
 }
 
