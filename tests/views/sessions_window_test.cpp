@@ -18,6 +18,8 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -358,6 +360,18 @@ void SessionsWindowTest::replayedSessionIsKeptUntilBackToLive()
     QVERIFY(!harness.screen->isReplaying());
     QVERIFY(dialog->isMessageError());
     QVERIFY(!dialog->messageText().isEmpty());
+
+    // The error's red stays readable when the window turns dark (the night theme).
+    QLabel *message = nullptr;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->text() == dialog->messageText())
+            message = label;
+    QVERIFY(message);
+    QVERIFY(message->styleSheet().contains(QStringLiteral("#B42318")));
+    QPalette night = dialog->palette();
+    night.setColor(QPalette::Window, QColor(0x1B, 0x1F, 0x27));
+    dialog->setPalette(night);
+    QVERIFY(message->styleSheet().contains(QStringLiteral("#FF7D75")));
 }
 
 void SessionsWindowTest::noteRoundTrip()

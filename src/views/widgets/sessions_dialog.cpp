@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -411,10 +412,28 @@ void SessionsDialog::showMessage(const QString &text, bool error)
     m_message->setText(text);
     setAccessibleValue(
         m_message, AppLocalizations(m_locale).text(QStringLiteral("a11y_sessions_message")), text);
-    // Errors in red and bold; the words carry the meaning on their own.
-    m_message->setStyleSheet(error ? QStringLiteral("color: #B42318; font-weight: 600;")
-                                   : QString());
+    styleMessage();
     m_message->show();
+}
+
+void SessionsDialog::styleMessage()
+{
+    // Errors in red and bold; the words carry the meaning on their own. The red is the theme's
+    // red text tone for the surface in use, so that it keeps 4.5 : 1 by day and by night.
+    const bool darkSurface = palette().color(QPalette::Window).lightness() < 128;
+    const QString red = darkSurface ? QStringLiteral("#FF7D75") : QStringLiteral("#B42318");
+    const QString style = m_messageIsError
+                              ? QStringLiteral("color: %1; font-weight: 600;").arg(red)
+                              : QString();
+    if (m_message->styleSheet() != style)
+        m_message->setStyleSheet(style);
+}
+
+void SessionsDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        styleMessage();
 }
 
 void SessionsDialog::setReplayedSession(std::optional<qint64> sessionId)

@@ -95,12 +95,14 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void retranslate();
     void updateActions();
     void updateRange();
     void showMessage(const QString &text, bool error);
+    void styleMessage();
     void deletionDone(qint64 sessionId, const SessionDeletion &result);
     std::optional<SessionInfo> selectedSession() const;
     // The range chosen, or none for the whole session; false when the range is backwards.
