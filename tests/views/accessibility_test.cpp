@@ -7,6 +7,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/screen_test_support.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
@@ -261,14 +262,7 @@ void AccessibilityTest::everyScreenControlIsNamedAndDescribed()
 
     FakeChannels channels;
     auto clock = std::make_shared<ManualClock>();
-    const DashboardControllerFactory factory = [&](const QLocale &locale) {
-        DashboardControllerSeams seams;
-        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-        seams.clock = clock;
-        seams.channelFactory = channels.factory();
-        seams.random = std::make_shared<SystemRandomSource>(42);
-        return std::make_unique<DashboardController>(locale, seams);
-    };
+    const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
     // Built in the other language first, so that texts left from it would be caught.
     AppStart start;
     start.locale = QLocale(language == QLatin1String("es") ? QStringLiteral("en")
@@ -354,14 +348,7 @@ void AccessibilityTest::everyControlAndValueIsNamedAndDescribed()
 
     FakeChannels channels;
     auto clock = std::make_shared<ManualClock>();
-    const DashboardControllerFactory factory = [&](const QLocale &locale) {
-        DashboardControllerSeams seams;
-        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-        seams.clock = clock;
-        seams.channelFactory = channels.factory();
-        seams.random = std::make_shared<SystemRandomSource>(7);
-        return std::make_unique<DashboardController>(locale, seams);
-    };
+    const DashboardControllerFactory factory = fakeControllerFactory(channels, clock, 7);
     AppStart start;
     start.locale = QLocale(language);
     App app(m_theme, start, factory);
@@ -430,14 +417,7 @@ void AccessibilityTest::valuesFollowTheReadingAndTheLanguage()
 
     FakeChannels channels;
     auto clock = std::make_shared<ManualClock>();
-    const DashboardControllerFactory factory = [&](const QLocale &locale) {
-        DashboardControllerSeams seams;
-        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-        seams.clock = clock;
-        seams.channelFactory = channels.factory();
-        seams.random = std::make_shared<SystemRandomSource>(7);
-        return std::make_unique<DashboardController>(locale, seams);
-    };
+    const DashboardControllerFactory factory = fakeControllerFactory(channels, clock, 7);
     AppStart start;
     start.locale = QLocale(QStringLiteral("es"));
     App app(m_theme, start, factory);

@@ -5,6 +5,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/screen_test_support.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/dashboard_header.h"
 
@@ -22,14 +23,7 @@ struct Window
     Window(const Theme &theme, int width, bool stale)
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
         AppStart start;
         start.locale = QLocale(QStringLiteral("en"));
         app = std::make_unique<App>(theme, start, factory);

@@ -11,6 +11,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "viewmodels/replay_controller.h"
 #include "views/dashboard_screen.h"
+#include "views/screen_test_support.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/action_button.h"
@@ -38,14 +39,7 @@ struct Harness
         : theme(loadFonts())
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
         RecordingSettings settings;
         settings.dataDir = liveDataDir;
         recorder = std::make_unique<Recorder>(settings, *clock);

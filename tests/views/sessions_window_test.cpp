@@ -8,6 +8,7 @@
 #include "services/recording/recording_reader.h"
 #include "viewmodels/controller_test_support.h"
 #include "views/dashboard_screen.h"
+#include "views/screen_test_support.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/font_loader.h"
@@ -81,14 +82,7 @@ struct ScreenHarness
         : theme(loadFonts())
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = deviceUrl;
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock, 42, deviceUrl);
         recorder = std::make_unique<Recorder>(settingsFor(dataDir), *clock);
         screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::English), factory);
         screen->setRecorder(recorder.get());

@@ -9,6 +9,7 @@
 #include "viewmodels/settings_keeper.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
+#include "views/screen_test_support.h"
 #include "views/settings_dialog.h"
 #include "views/settings_link.h"
 #include "views/widgets/clinical_layout.h"
@@ -39,14 +40,7 @@ struct Harness
         : store(dir.filePath(QStringLiteral("settings.ini")))
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
         AppStart start;
         start.locale = QLocale(language);
         app = std::make_unique<App>(theme, start, factory);

@@ -454,18 +454,35 @@ void SessionsDialog::replaySelected()
     emit replayRequested(session->id);
 }
 
+bool SessionsDialog::rangeForAction(std::optional<Timestamp> &from, std::optional<Timestamp> &to,
+                                    const AppLocalizations &l10n)
+{
+    if (chosenRange(from, to))
+        return true;
+    showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+    return false;
+}
+
+std::optional<SessionInfo> SessionsDialog::rereadSession(RecordingReader &reader, qint64 id,
+                                                         const AppLocalizations &l10n)
+{
+    // Re-read: the session may have grown, or been deleted, since the list was made.
+    std::optional<SessionInfo> session = reader.session(id);
+    if (!session) {
+        refresh();
+        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), id}}), true);
+    }
+    return session;
+}
+
 void SessionsDialog::exportSelected()
 {
     const AppLocalizations l10n(m_locale);
     const std::optional<SessionInfo> chosen = selectedSession();
-    if (!chosen)
-        return;
     std::optional<Timestamp> from;
     std::optional<Timestamp> to;
-    if (!chosenRange(from, to)) {
-        showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+    if (!chosen || !rangeForAction(from, to, l10n))
         return;
-    }
     const QString folder
         = m_prompts.chooseFolder(this, l10n.text(QStringLiteral("sessions_export_choose_folder")));
     if (folder.isEmpty())
@@ -484,14 +501,9 @@ void SessionsDialog::exportSelected()
                                           existing.join(QLatin1Char('\n'))}})))
         return;
     RecordingReader reader(m_dataDir);
-    // Re-read: the session may have grown, or been deleted, since the list was made.
-    const std::optional<SessionInfo> session = reader.session(chosen->id);
-    if (!session) {
-        refresh();
-        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), chosen->id}}),
-                    true);
+    const std::optional<SessionInfo> session = rereadSession(reader, chosen->id, l10n);
+    if (!session)
         return;
-    }
     const CsvExportResult result = exportSessionCsv(reader, *session, folder, from, to);
     if (!result.error.isEmpty()) {
         showMessage(l10n.text(QStringLiteral("sessions_export_failed"),
@@ -514,14 +526,10 @@ void SessionsDialog::reportSelected()
 {
     const AppLocalizations l10n(m_locale);
     const std::optional<SessionInfo> chosen = selectedSession();
-    if (!chosen)
-        return;
     std::optional<Timestamp> from;
     std::optional<Timestamp> to;
-    if (!chosenRange(from, to)) {
-        showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+    if (!chosen || !rangeForAction(from, to, l10n))
         return;
-    }
     const QString suggested
         = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
               .filePath(QStringLiteral("varnelo-session-%1.pdf").arg(chosen->id));
@@ -533,13 +541,9 @@ void SessionsDialog::reportSelected()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     RecordingReader reader(m_dataDir);
-    const std::optional<SessionInfo> session = reader.session(chosen->id);
-    if (!session) {
-        refresh();
-        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), chosen->id}}),
-                    true);
+    const std::optional<SessionInfo> session = rereadSession(reader, chosen->id, l10n);
+    if (!session)
         return;
-    }
     const QString error
         = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture});
     if (!error.isEmpty()) {

@@ -13,12 +13,14 @@
 #include <functional>
 #include <optional>
 
+class AppLocalizations;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class QPushButton;
 class QTableWidget;
 class Recorder;
+class RecordingReader;
 
 // The recorded sessions of a data folder, newest first, with what can be done with one: replay it,
 // export it as CSV, write its shift report, delete it. Non-modal: the dashboard stays live beside
@@ -107,6 +109,12 @@ private:
     std::optional<SessionInfo> selectedSession() const;
     // The range chosen, or none for the whole session; false when the range is backwards.
     bool chosenRange(std::optional<Timestamp> &from, std::optional<Timestamp> &to);
+    // chosenRange for an export or a report: a backwards range is said, and false returned.
+    bool rangeForAction(std::optional<Timestamp> &from, std::optional<Timestamp> &to,
+                        const AppLocalizations &l10n);
+    // The session as stored now, or none (the list refreshed and the loss said) when it is gone.
+    std::optional<SessionInfo> rereadSession(RecordingReader &reader, qint64 id,
+                                             const AppLocalizations &l10n);
     bool recorderActive() const;
 
     QString m_dataDir;
