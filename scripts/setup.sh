@@ -10,7 +10,7 @@ packages=(
     libqt6sql6-sqlite libqcustomplot-dev
     desktop-file-utils appstream dpkg-dev file poppler-utils sqlite3
     fonts-inter fonts-material-design-icons-iconfont fonts-dejavu-core
-    libbenchmark-dev clang libclang-rt-14-dev
+    libbenchmark-dev clang libclang-rt-14-dev lld
     xvfb xauth iproute2 util-linux procps
 )
 
