@@ -28,6 +28,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -56,6 +57,14 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
         details << QStringLiteral("zone=") + careZoneKey(*event.zone, event.mode);
     if (event.reference)
         details << QStringLiteral("logged_at=") + formatTime(*event.reference);
+    if (event.countdownFrom)
+        details << QStringLiteral("countdown_from=")
+                       + QDateTime::fromMSecsSinceEpoch(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 event.countdownFrom->time_since_epoch())
+                                 .count(),
+                             QTimeZone::UTC)
+                             .toString(Qt::ISODateWithMs);
     if (event.simulated)
         details << QStringLiteral("simulated");
     QString kind;
@@ -82,6 +91,23 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
     case CareEvent::Kind::alertAcknowledged:
         kind = QStringLiteral("care_alert_acknowledged");
         details.prepend(careStateName(event.state));
+        break;
+    case CareEvent::Kind::loggedCarerConfirmed:
+        kind = QStringLiteral("care_log_carer_confirmed");
+        break;
+    case CareEvent::Kind::loggedUndone:
+        kind = QStringLiteral("care_log_undone");
+        break;
+    case CareEvent::Kind::alertReminder:
+        kind = QStringLiteral("care_alert_reminder");
+        details.prepend(careStateName(event.state));
+        break;
+    case CareEvent::Kind::checkMat:
+        kind = QStringLiteral("care_check_mat");
+        break;
+    case CareEvent::Kind::shortRelief:
+        kind = QStringLiteral("care_short_relief");
+        details << QStringLiteral("relief_s=") + QString::number(event.relief.count());
         break;
     case CareEvent::Kind::postureModeChanged:
     case CareEvent::Kind::dataLost:
@@ -196,6 +222,9 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_careStrip, &CareStrip::repositionedClicked, m_care,
             &CareController::logRepositioning);
     connect(m_careStrip, &CareStrip::acknowledgeClicked, m_care, &CareController::acknowledge);
+    connect(m_careStrip, &CareStrip::confirmUnseenClicked, m_care,
+            &CareController::confirmUnseenTurn);
+    connect(m_careStrip, &CareStrip::undoClicked, m_care, &CareController::undoLoggedTurn);
     connect(m_careStrip, &CareStrip::intervalSelected, this, [this](std::chrono::minutes interval) {
         m_care->setInterval(m_care->monitor().postureMode(), interval);
     });

@@ -186,9 +186,15 @@ TurningPosition turningPosition(double seconds, double turnEverySeconds)
 {
     const double period = turnEverySeconds > 0 ? turnEverySeconds : 120.0;
     const auto turns = static_cast<long long>(std::floor(std::max(0.0, seconds) / period));
-    if (turns == 0)
+    // Back, left, back, right, back...: the turns back onto the back are turns too.
+    switch (turns % 4) {
+    case 1:
+        return TurningPosition::left;
+    case 3:
+        return TurningPosition::right;
+    default:
         return TurningPosition::back;
-    return turns % 2 == 1 ? TurningPosition::left : TurningPosition::right;
+    }
 }
 
 MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeconds)

@@ -16,7 +16,7 @@ enum class Scenario {
     right, // weight on the right side: "right side overloaded"
     hotspot, // one sacral cell above 3500 and a warm sacral sensor: elevated, then prolonged
     rolling, // the load moves from the left edge to the right edge and back
-    turning, // on the back, then turned onto one side, then the other, every turn period
+    turning, // back, left side, back, right side, back..., one position per turn period
     still, // lying on the back without ever moving: the sacrum stays loaded (turn overdue)
 };
 
@@ -47,7 +47,7 @@ struct MatSample
 MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeconds = 120.0);
 
 // Where the turning scenario has the person `seconds` after it started: the back for the first
-// period, then the left and right sides in turn.
+// period, then the left side, the back, the right side, the back again, and so on.
 enum class TurningPosition { back, left, right };
 TurningPosition turningPosition(double seconds, double turnEverySeconds);
 

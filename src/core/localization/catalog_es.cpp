@@ -538,6 +538,23 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Resultado de la última acción"},
     {u"a11y_replay_elapsed", u"Tiempo transcurrido de la grabación"},
     // [end a11y]
+
+    // [turns] Turns the mat sees: unconfirmed turns, undo, reminders, relief that counts.
+    {u"care_state_unconfirmed", u"Sin confirmar"},
+    {u"care_state_check_mat", u"Revisar el tapete"},
+    {u"care_check_mat_notice", u"El tapete no marca carga pero los sensores de piel siguen calientes: revise el tapete. La cuenta atrás sigue."},
+    {u"care_short_relief_notice", u"Cambio a {zone}, que solo estuvo sin carga {minutes} min: la cuenta atrás toma el tiempo restante más corto."},
+    {u"care_last_logged_carer_confirmed", u"Registrado a las {time} · el tapete no puede ver este cambio (confirmado por el cuidador)"},
+    {u"care_confirm_unseen", u"El tapete no puede ver este cambio"},
+    {u"care_undo", u"Deshacer"},
+    {u"a11y_care_confirm_unseen", u"Segundo paso para un cambio registrado que el tapete no confirmó: indica que el tapete no puede verlo."},
+    {u"a11y_care_undo", u"Anula el último cambio registrado, durante los 2 minutos siguientes a pulsar Cambio realizado."},
+    {u"care_event_carer_confirmed", u"Cambio registrado a las {time}: el cuidador confirmó que el tapete no puede verlo"},
+    {u"care_event_undone", u"Cambio registrado a las {time} anulado"},
+    {u"care_event_reminder", u"Recordatorio · {state}"},
+    {u"care_event_check_mat", u"El tapete no marca carga con los sensores de piel calientes: revisar el tapete"},
+    {u"care_event_short_relief", u"Cambio a {zone}, que solo estuvo sin carga {minutes} min"},
+    // [end turns]
 };
 // clang-format on
 
