@@ -155,6 +155,7 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
     }
     const bool empty = matPeak < emptyCellLevel;
     const milliseconds hold = m_settings.holdTime(m_mode);
+    updatePosition(reading, now);
 
     // The most loaded zone before this reading changes anything: the longest run, a tie going to
     // the higher typical peak. Only its relief is a turn; zones tied on both count alike.
@@ -173,6 +174,7 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
 
     std::optional<CareZone> turnedZone;
     Timestamp positionStart = now;
+    Timestamp turnReliefStart = now;
     for (int z = 0; z < careZoneCount; ++z) {
         Zone &zone = m_zones[std::size_t(z)];
         zone.peak = peaks[std::size_t(z)];
@@ -210,6 +212,7 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
             if (mostLoaded && newMovement && !turnedZone) {
                 turnedZone = CareZone(z);
                 positionStart = run.start;
+                turnReliefStart = reliefStart;
             }
             endRun(zone, reliefStart);
         } else if (run.belowSince && now - *run.belowSince >= hold) {
@@ -218,7 +221,7 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
         }
     }
     if (turnedZone)
-        repositioned(now, turnedZone, positionStart);
+        repositioned(now, turnedZone, positionStart, turnReliefStart);
 
     handleEmptyMat(reading, empty, now);
     expirePendingLog(now);
@@ -264,12 +267,36 @@ void RepositionMonitor::handleEmptyMat(const MatReading &reading, bool empty, Ti
     m_checkMat = false;
     const bool someoneLay = m_loadedSince && *m_emptySince - *m_loadedSince >= emptyAfterLoad;
     if (someoneLay && (!m_lastDetection || *m_emptySince > *m_lastDetection))
-        repositioned(now, std::nullopt, *m_loadedSince);
+        repositioned(now, std::nullopt, *m_loadedSince, *m_emptySince);
     m_paused = true;
     m_loadedSince.reset();
     for (Zone &zone : m_zones)
         if (zone.run)
             endRun(zone, *m_emptySince);
+}
+
+void RepositionMonitor::updatePosition(const MatReading &reading, Timestamp now)
+{
+    m_position = PositionRules::classify(reading, m_mode);
+    if (m_position != m_candidate) {
+        m_candidate = m_position;
+        m_candidateSince = now;
+    }
+    const bool settledAlready = !m_settled.empty() && m_settled.back().second == m_candidate;
+    if (!settledAlready && now - m_candidateSince >= m_settings.holdTime(m_mode)) {
+        m_settled.emplace_back(m_candidateSince, m_candidate);
+        // Only the position before the latest moves is ever asked for.
+        while (m_settled.size() > 8)
+            m_settled.pop_front();
+    }
+}
+
+std::optional<BodyPosition> RepositionMonitor::settledBefore(Timestamp moment) const
+{
+    for (auto it = m_settled.rbegin(); it != m_settled.rend(); ++it)
+        if (it->first < moment)
+            return it->second;
+    return std::nullopt;
 }
 
 void RepositionMonitor::endRun(Zone &zone, Timestamp end)
@@ -452,6 +479,7 @@ CareStatus RepositionMonitor::status(Timestamp now) const
     if (status.unverified)
         status.noDataSince = m_lastReading ? *m_lastReading : m_start;
     status.simulated = m_simulated;
+    status.position = m_position;
     status.lastTurn = m_lastTurn;
     status.acknowledged = m_acknowledged && *m_acknowledged == status.state
                           && now - m_acknowledgedAt < acknowledgeSilence;
@@ -526,7 +554,7 @@ void RepositionMonitor::updateState(Timestamp now)
 }
 
 void RepositionMonitor::repositioned(Timestamp now, std::optional<CareZone> zone,
-                                     Timestamp positionStart)
+                                     Timestamp positionStart, Timestamp reliefStart)
 {
     expirePendingLog(now);
     m_lastDetection = now;
@@ -561,6 +589,8 @@ void RepositionMonitor::repositioned(Timestamp now, std::optional<CareZone> zone
         CareEvent confirmed = event(CareEvent::Kind::loggedConfirmed, now);
         confirmed.zone = zone;
         confirmed.reference = m_lastTurn->time;
+        confirmed.fromPosition = settledBefore(reliefStart);
+        confirmed.toPosition = zone ? m_position : BodyPosition::empty;
         m_intervalStart = m_confirmedStart = std::min(m_lastTurn->time, restart);
         confirmed.countdownFrom = m_intervalStart;
         record(confirmed);
@@ -570,6 +600,8 @@ void RepositionMonitor::repositioned(Timestamp now, std::optional<CareZone> zone
             = LastTurn{now, LastTurn::Source::detected, zone, LastTurn::Confirmation::confirmed};
         CareEvent detected = event(CareEvent::Kind::repositioningDetected, now);
         detected.zone = zone;
+        detected.fromPosition = settledBefore(reliefStart);
+        detected.toPosition = zone ? m_position : BodyPosition::empty;
         record(detected);
         startInterval(restart);
         m_confirmedStart = restart;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/body_position.h"
 #include "models/enums.h"
 #include "models/timestamp.h"
 
@@ -123,6 +124,9 @@ struct CareEvent
     // Where the countdown runs from after this event, when that is not the event's own time
     // (a log not confirmed falls back, an undo restores, a short relief keeps less time).
     std::optional<Timestamp> countdownFrom = std::nullopt;
+    // repositioningDetected: the settled position left and the one the person is in now.
+    std::optional<BodyPosition> fromPosition = std::nullopt;
+    std::optional<BodyPosition> toPosition = std::nullopt;
 
     bool operator==(const CareEvent &) const = default;
 };
@@ -154,6 +158,8 @@ struct CareStatus
     bool simulated = false;
     std::optional<LastTurn> lastTurn;
     std::array<ZoneStatus, careZoneCount> zones{};
+    // Where the last reading puts the person.
+    BodyPosition position = BodyPosition::uncertain;
     // The zone with the longest run, if any zone is under pressure.
     std::optional<CareZone> longestZone;
     // The carer acknowledged the current alert level less than acknowledgeSilence ago: its
@@ -280,7 +286,11 @@ private:
     CareEvent event(CareEvent::Kind kind, Timestamp now) const;
     void record(CareEvent event);
     void updateState(Timestamp now);
-    void repositioned(Timestamp now, std::optional<CareZone> zone, Timestamp positionStart);
+    void repositioned(Timestamp now, std::optional<CareZone> zone, Timestamp positionStart,
+                      Timestamp reliefStart);
+    void updatePosition(const MatReading &reading, Timestamp now);
+    // The settled position before `moment`, if one is known.
+    std::optional<BodyPosition> settledBefore(Timestamp moment) const;
     void startInterval(Timestamp at);
     void expirePendingLog(Timestamp now);
     void endRun(Zone &zone, Timestamp end);
@@ -311,6 +321,12 @@ private:
     bool m_hadData = false;
     std::optional<Timestamp> m_lastReading;
     bool m_simulated = false;
+
+    // Positions: the last reading's, and those that held for the hold time with their start.
+    BodyPosition m_position = BodyPosition::uncertain;
+    BodyPosition m_candidate = BodyPosition::uncertain;
+    Timestamp m_candidateSince{};
+    std::deque<std::pair<Timestamp, BodyPosition>> m_settled;
 
     std::optional<Timestamp> m_emptySince;
     // The first reading with load since the mat was last empty.

@@ -14,6 +14,7 @@
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
+#include "views/widgets/temperature_section.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
@@ -28,7 +29,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QTimeZone>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -57,13 +57,17 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
         details << QStringLiteral("zone=") + careZoneKey(*event.zone, event.mode);
     if (event.reference)
         details << QStringLiteral("logged_at=") + formatTime(*event.reference);
+    if (event.fromPosition)
+        details << QStringLiteral("from=") + bodyPositionName(*event.fromPosition);
+    if (event.toPosition)
+        details << QStringLiteral("to=") + bodyPositionName(*event.toPosition);
     if (event.countdownFrom)
         details << QStringLiteral("countdown_from=")
                        + QDateTime::fromMSecsSinceEpoch(
                              std::chrono::duration_cast<std::chrono::milliseconds>(
                                  event.countdownFrom->time_since_epoch())
                                  .count(),
-                             QTimeZone::UTC)
+                             Qt::UTC)
                              .toString(Qt::ISODateWithMs);
     if (event.simulated)
         details << QStringLiteral("simulated");
@@ -464,6 +468,10 @@ void DashboardScreen::refreshReadingArea()
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
+    m_asymmetryGate.addReading(reading, m_controller->postureMode(), m_care->now());
+    // A replayed moment has no settled live posture to go with it: no asymmetry is judged then.
+    m_readingArea->clinicalLayout()->temperatureSection()->setPostureSettled(
+        !m_replay && m_asymmetryGate.isSettled(m_care->now()));
     // Live readings go on into the history, the recording and the care model during a replay;
     // only the panels keep showing the replayed moment.
     if (!m_replay)

@@ -156,6 +156,7 @@ private slots:
     void intervalSettings();
     void referenceCases_data();
     void referenceCases();
+    void turnsSayFromWhichPositionToWhich();
     void reliefMustLastTheHold_data();
     void reliefMustLastTheHold();
     void zoneTimeAtPressureSurvivesAWiggle();
@@ -267,6 +268,24 @@ void RepositionMonitorTest::referenceCases()
     for (const auto &[zones, length] : script)
         bed.hold(zones, seconds(length));
     QCOMPARE(bed.detections().size(), turns);
+}
+
+void RepositionMonitorTest::turnsSayFromWhichPositionToWhich()
+{
+    const ZoneValues back{3000, 1900, 1900, 1200, 1200};
+    const ZoneValues left{300, 3300, 100, 2800, 100};
+    const ZoneValues right{300, 100, 3300, 100, 2800};
+    Bed bed;
+    for (const ZoneValues &zones : {back, left, back, right, back})
+        bed.hold(zones, seconds(150));
+    bed.hold(nobody, seconds(61));
+    QStringList turns;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.kind == CareEvent::Kind::repositioningDetected)
+            turns << bodyPositionName(e.fromPosition.value_or(BodyPosition::uncertain))
+                         + QStringLiteral(" -> ") + bodyPositionName(*e.toPosition);
+    QCOMPARE(turns, (QStringList{"back -> left_side", "left_side -> back", "back -> right_side",
+                                 "right_side -> back", "back -> empty"}));
 }
 
 void RepositionMonitorTest::reliefMustLastTheHold_data()

@@ -554,6 +554,17 @@ constexpr CatalogEntry entries[] = {
     {u"care_event_reminder", u"Reminder · {state}"},
     {u"care_event_check_mat", u"Mat reads empty under warm skin sensors: check the mat"},
     {u"care_event_short_relief", u"Turned onto {zone}, relieved for only {minutes} min"},
+    {u"care_event_detected_move", u"Repositioning detected · {from} → {to} · {zone} relieved"},
+    {u"position_uncertain", u"position uncertain"},
+    {u"position_empty", u"mat empty"},
+    {u"position_back", u"back"},
+    {u"position_left_side", u"left side"},
+    {u"position_right_side", u"right side"},
+    {u"position_upright", u"sitting upright"},
+    {u"position_leaning_left", u"leaning left"},
+    {u"position_leaning_right", u"leaning right"},
+    {u"position_leaning_forward", u"leaning forward"},
+    {u"asymmetry_no_contact", u"{sensor} not in contact with the skin: {difference} colder than {twin}"},
     // [end turns]
 };
 // clang-format on

@@ -554,6 +554,17 @@ constexpr CatalogEntry entries[] = {
     {u"care_event_reminder", u"Recordatorio · {state}"},
     {u"care_event_check_mat", u"El tapete no marca carga con los sensores de piel calientes: revisar el tapete"},
     {u"care_event_short_relief", u"Cambio a {zone}, que solo estuvo sin carga {minutes} min"},
+    {u"care_event_detected_move", u"Cambio detectado · {from} → {to} · {zone} sin carga"},
+    {u"position_uncertain", u"posición dudosa"},
+    {u"position_empty", u"tapete vacío"},
+    {u"position_back", u"boca arriba"},
+    {u"position_left_side", u"lado izquierdo"},
+    {u"position_right_side", u"lado derecho"},
+    {u"position_upright", u"sentado erguido"},
+    {u"position_leaning_left", u"inclinado a la izquierda"},
+    {u"position_leaning_right", u"inclinado a la derecha"},
+    {u"position_leaning_forward", u"inclinado hacia delante"},
+    {u"asymmetry_no_contact", u"{sensor} sin contacto con la piel: {difference} más frío que {twin}"},
     // [end turns]
 };
 // clang-format on

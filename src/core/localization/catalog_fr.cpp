@@ -555,6 +555,17 @@ constexpr CatalogEntry entries[] = {
     {u"care_event_reminder", u"Rappel · {state}"},
     {u"care_event_check_mat", u"Aucun appui mesuré sous des capteurs cutanés chauds : vérifier le tapis"},
     {u"care_event_short_relief", u"Changement vers {zone}, soulagé seulement {minutes} min"},
+    {u"care_event_detected_move", u"Changement détecté · {from} → {to} · {zone} sans appui"},
+    {u"position_uncertain", u"position incertaine"},
+    {u"position_empty", u"tapis vide"},
+    {u"position_back", u"sur le dos"},
+    {u"position_left_side", u"côté gauche"},
+    {u"position_right_side", u"côté droit"},
+    {u"position_upright", u"assis droit"},
+    {u"position_leaning_left", u"penché à gauche"},
+    {u"position_leaning_right", u"penché à droite"},
+    {u"position_leaning_forward", u"penché en avant"},
+    {u"asymmetry_no_contact", u"{sensor} sans contact avec la peau : {difference} plus froid que {twin}"},
     // [end turns]
 };
 // clang-format on

@@ -191,6 +191,11 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
     case CareEvent::Kind::repositioningDetected:
         if (!event.zone)
             return l10n.text(QStringLiteral("care_event_detected_empty"));
+        if (event.fromPosition && event.toPosition)
+            return l10n.text(QStringLiteral("care_event_detected_move"),
+                             {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)},
+                              {QStringLiteral("from"), l10n.text(bodyPositionKey(*event.fromPosition))},
+                              {QStringLiteral("to"), l10n.text(bodyPositionKey(*event.toPosition))}});
         return l10n.text(QStringLiteral("care_event_detected"),
                          {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)}});
     case CareEvent::Kind::repositioningLogged:

@@ -58,6 +58,8 @@ struct CareDetails
     bool simulated = false;
     std::optional<Timestamp> countdownFrom;
     seconds relief{0};
+    std::optional<BodyPosition> from;
+    std::optional<BodyPosition> to;
 };
 
 CareDetails careDetails(const QString &details)
@@ -69,6 +71,10 @@ CareDetails careDetails(const QString &details)
             parsed.zone = zoneNamed(QStringView(part).mid(5));
         else if (part == QLatin1String("simulated"))
             parsed.simulated = true;
+        else if (part.startsWith(QLatin1String("from=")))
+            parsed.from = bodyPositionNamed(QStringView(part).mid(5));
+        else if (part.startsWith(QLatin1String("to=")))
+            parsed.to = bodyPositionNamed(QStringView(part).mid(3));
         else if (part.startsWith(QLatin1String("countdown_from="))) {
             const QDateTime at = QDateTime::fromString(part.mid(15), Qt::ISODateWithMs);
             if (at.isValid())
@@ -242,6 +248,8 @@ bool ReplaySession::loadEvents()
         event.zone = details.zone;
         event.countdownFrom = details.countdownFrom;
         event.relief = details.relief;
+        event.fromPosition = details.from;
+        event.toPosition = details.to;
         const QString &kind = recorded.kind;
         if (kind == QLatin1String("reposition_detected")) {
             event.kind = CareEvent::Kind::repositioningDetected;

@@ -173,10 +173,6 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     controls->setCrossAlignment(FlowCrossAlignment::center);
     controls->addWidget(m_repositioned);
     controls->addWidget(m_acknowledge);
-    controls->addWidget(m_undo);
-    controls->addWidget(m_confirmUnseen);
-    m_undo->hide();
-    m_confirmUnseen->hide();
     auto *intervalBox = new QWidget;
     auto *intervalRow = new QHBoxLayout(intervalBox);
     intervalRow->setContentsMargins(0, 0, 0, 0);
@@ -193,6 +189,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     controls->addWidget(m_logButton);
     controls->addWidget(m_noteButton);
     m_noteButton->hide();
+    // Last in the row: coming and going, they never move the buttons a carer aims at.
+    controls->addWidget(m_undo);
+    controls->addWidget(m_confirmUnseen);
+    m_undo->hide();
+    m_confirmUnseen->hide();
 
     m_tileGrid->setContentsMargins(0, 0, 0, 0);
     m_tileGrid->setHorizontalSpacing(8);

@@ -105,6 +105,7 @@ public:
     QString lastTurnLine() const;
     QString noticeText() const;
     bool isAlertLook() const { return m_alertLook; }
+    InfoPill *stateChip() const { return m_stateChip; }
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
     // Shown while the last logged turn stands unconfirmed by the mat: the carer's second step.
