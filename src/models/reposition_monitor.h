@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/body_position.h"
 #include "models/enums.h"
 #include "models/timestamp.h"
 
@@ -54,6 +55,13 @@ public:
     // below one second or above ten minutes are refused.
     bool setHoldTime(PatientPostureMode mode, std::chrono::milliseconds hold);
 
+    // A turn gives the full interval only when the zones it loads had at least this much relief
+    // since they were last loaded: tissue needs time to recover before it carries weight again.
+    static constexpr std::chrono::minutes minimumReliefLimit{240};
+    std::chrono::minutes minimumRelief() const { return m_minimumRelief; }
+    // Whole minutes from 0 (every relief counts) to minimumReliefLimit; false otherwise.
+    bool setMinimumRelief(std::chrono::minutes relief);
+
     bool operator==(const RepositionSettings &) const = default;
 
 private:
@@ -61,6 +69,7 @@ private:
     std::chrono::minutes m_supineInterval{120};
     std::chrono::milliseconds m_seatedHold{15'000};
     std::chrono::milliseconds m_supineHold{60'000};
+    std::chrono::minutes m_minimumRelief{30};
     bool m_alertSound = true;
 };
 
@@ -68,7 +77,9 @@ private:
 struct LastTurn
 {
     enum class Source { detected, logged };
-    enum class Confirmation { pending, confirmed, notConfirmed };
+    // notConfirmed: the mat saw no turn within the window; carerConfirmed: the carer then
+    // stated that the mat cannot see this turn (a second, logged step).
+    enum class Confirmation { pending, confirmed, notConfirmed, carerConfirmed };
 
     Timestamp time;
     Source source = Source::detected;
@@ -91,7 +102,12 @@ struct CareEvent
         alertAcknowledged,     // state: the level acknowledged
         postureModeChanged,    // mode: the new mode
         dataLost,              // reference: the last reading before the gap, if any
-        dataBack
+        dataBack,
+        loggedCarerConfirmed, // reference: the log's time; the carer says the mat cannot see it
+        loggedUndone,         // reference: the log's time
+        alertReminder,        // state: the level still going on (a repeated notification)
+        checkMat,             // the cells read empty while skin sensors stay warm
+        shortRelief           // zone: the zone turned onto; relief: what it had before
     };
 
     Kind kind = Kind::stateChanged;
@@ -103,6 +119,14 @@ struct CareEvent
     std::optional<Timestamp> reference = std::nullopt;
     // Made from simulated readings.
     bool simulated = false;
+    // shortRelief: the relief the zone now loaded had since it was last loaded.
+    std::chrono::seconds relief{0};
+    // Where the countdown runs from after this event, when that is not the event's own time
+    // (a log not confirmed falls back, an undo restores, a short relief keeps less time).
+    std::optional<Timestamp> countdownFrom = std::nullopt;
+    // repositioningDetected: the settled position left and the one the person is in now.
+    std::optional<BodyPosition> fromPosition = std::nullopt;
+    std::optional<BodyPosition> toPosition = std::nullopt;
 
     bool operator==(const CareEvent &) const = default;
 };
@@ -134,10 +158,27 @@ struct CareStatus
     bool simulated = false;
     std::optional<LastTurn> lastTurn;
     std::array<ZoneStatus, careZoneCount> zones{};
+    // Where the last reading puts the person.
+    BodyPosition position = BodyPosition::uncertain;
     // The zone with the longest run, if any zone is under pressure.
     std::optional<CareZone> longestZone;
-    // The carer acknowledged the current alert level: no more sound for it.
+    // The carer acknowledged the current alert level less than acknowledgeSilence ago: its
+    // notifications go on, without sound.
     bool acknowledged = false;
+    // The cells read empty while the skin sensors stay warm: the mat may have failed. The
+    // countdown keeps counting.
+    bool checkMat = false;
+    // The last logged turn can still be taken back.
+    bool undoAvailable = false;
+    // The last turn loaded a zone that had less relief than the care plan's minimum: the countdown
+    // took the shorter time that zone had left.
+    struct ShortRelief
+    {
+        CareZone zone;
+        std::chrono::seconds relief;
+        bool operator==(const ShortRelief &) const = default;
+    };
+    std::optional<ShortRelief> shortRelief;
 };
 
 // The repositioning model: fed readings, posture changes, data availability and the current time,
@@ -150,10 +191,30 @@ public:
     static constexpr int sustainedLoadLevel = 2200;
     // Below this every cell is "nothing on it"; also the absolute relief level of a zone.
     static constexpr int emptyCellLevel = 200;
-    // A zone is relieved below this share of its run's typical peak.
+    // A zone is relieved below this share of its run's typical peak...
     static constexpr double reliefShare = 0.5;
-    // A logged turn is confirmed by a detection this close to it.
+    // ...or below the sustained level while at least this much under its typical peak: a hip
+    // that carried 3300 on the side and 1900 on the back is off-loaded although not halved.
+    static constexpr double reliefDrop = 0.4;
+    // Seated, a weight shift of at least this share of the typical peak held for the hold is a
+    // pressure relief of the zone (the usual advice is a 30 to 90 % shift for 15 s).
+    static constexpr double seatedShiftDrop = 0.3;
+    // An empty mat counts as a turn only after somebody lay on it this long: a mat that nobody
+    // was ever on has nobody to turn.
+    static constexpr std::chrono::minutes emptyAfterLoad{5};
+    // Nobody is on the mat only when at least this many valid clinical sensors cooled below
+    // skinContactTemperature: zero cells under warm skin are a failed mat, not an empty bed.
+    static constexpr int coolSensorsForEmpty = 3;
+    static constexpr double skinContactTemperature = 30.0;
+    // Each zone's loaded time is kept over this window for the relief that counts.
+    static constexpr std::chrono::hours loadWindow{4};
+    // A logged turn is confirmed by a detection this close to it, and can be undone this long.
     static constexpr std::chrono::minutes confirmationWindow{2};
+    // Repeated notifications while the countdown stays overdue or severely overdue.
+    static constexpr std::chrono::minutes overdueReminder{30};
+    static constexpr std::chrono::minutes severeReminder{15};
+    // How long an acknowledgement silences the sound; the state and notifications stay.
+    static constexpr std::chrono::minutes acknowledgeSilence{15};
     static constexpr std::size_t eventCapacity = 2000;
 
     RepositionMonitor(RepositionSettings settings, PatientPostureMode mode, Timestamp start);
@@ -168,7 +229,13 @@ public:
     // Time passes without a reading: state changes and unconfirmed logs are decided.
     void tick(Timestamp now);
     void logRepositioning(Timestamp now);
-    // Silences the current alert level; false (and nothing recorded) outside an alert.
+    // The carer states that the mat cannot see the last logged turn, which it did not confirm:
+    // the countdown then runs from the log. False (nothing recorded) when there is no such turn.
+    bool confirmUnseenTurn(Timestamp now);
+    // Takes back the last logged turn within confirmationWindow of the press; false otherwise.
+    bool undoLoggedTurn(Timestamp now);
+    // Silences the sound of the current alert level for acknowledgeSilence; false (and nothing
+    // recorded) outside an alert or while it is already silenced.
     bool acknowledge(Timestamp now);
     void setPostureMode(PatientPostureMode mode, Timestamp now);
     void setSettings(const RepositionSettings &settings, Timestamp now);
@@ -190,20 +257,48 @@ private:
         double peakSum = 0.0;
         int peakCount = 0;
         std::optional<Timestamp> reliefStart;
+        std::optional<Timestamp> belowSince; // below the sustained level
+
+        double typicalPeak() const { return peakSum / peakCount; }
+    };
+    // A finished run: the zone carried load from `start` to `end`.
+    struct LoadedSpan
+    {
+        Timestamp start;
+        Timestamp end;
     };
     struct Zone
     {
         int peak = 0;
         double mean = 0.0;
         std::optional<ZoneRun> run;
+        std::deque<LoadedSpan> spans; // within loadWindow, oldest first
+    };
+    // What a logged turn replaced, so that an undo puts it back.
+    struct BeforeLog
+    {
+        std::optional<LastTurn> lastTurn;
+        Timestamp intervalStart;
+        Timestamp confirmedStart;
+        std::optional<CareStatus::ShortRelief> shortRelief;
     };
 
     CareEvent event(CareEvent::Kind kind, Timestamp now) const;
     void record(CareEvent event);
     void updateState(Timestamp now);
-    void repositioned(Timestamp now, std::optional<CareZone> zone);
+    void repositioned(Timestamp now, std::optional<CareZone> zone, Timestamp positionStart,
+                      Timestamp reliefStart);
+    void updatePosition(const MatReading &reading, Timestamp now);
+    // The settled position before `moment`, if one is known.
+    std::optional<BodyPosition> settledBefore(Timestamp moment) const;
     void startInterval(Timestamp at);
     void expirePendingLog(Timestamp now);
+    void endRun(Zone &zone, Timestamp end);
+    void handleEmptyMat(const MatReading &reading, bool empty, Timestamp now);
+    bool relieved(const ZoneRun &run, int peak) const;
+    // Loaded time of a zone since its last relief of at least the minimum, within loadWindow,
+    // the current run up to `now` included.
+    std::chrono::seconds loadedSinceRecovery(const Zone &zone, Timestamp now) const;
     std::chrono::seconds elapsed(Timestamp now) const;
 
     RepositionSettings m_settings;
@@ -212,16 +307,32 @@ private:
     std::array<Zone, careZoneCount> m_zones{};
 
     Timestamp m_intervalStart;
+    // Where the countdown stands from the last turn the mat (or the carer's second step)
+    // confirmed: a logged turn nobody confirms falls back to it.
+    Timestamp m_confirmedStart;
     CareState m_state = CareState::onSchedule;
     std::optional<CareState> m_acknowledged;
+    Timestamp m_acknowledgedAt{};
+    std::optional<Timestamp> m_nextReminder;
+    std::optional<BeforeLog> m_beforeLog;
+    std::optional<CareStatus::ShortRelief> m_shortRelief;
 
     bool m_dataCurrent = false;
     bool m_hadData = false;
     std::optional<Timestamp> m_lastReading;
     bool m_simulated = false;
 
+    // Positions: the last reading's, and those that held for the hold time with their start.
+    BodyPosition m_position = BodyPosition::uncertain;
+    BodyPosition m_candidate = BodyPosition::uncertain;
+    Timestamp m_candidateSince{};
+    std::deque<std::pair<Timestamp, BodyPosition>> m_settled;
+
     std::optional<Timestamp> m_emptySince;
+    // The first reading with load since the mat was last empty.
+    std::optional<Timestamp> m_loadedSince;
     bool m_paused = false;
+    bool m_checkMat = false;
     // A movement whose relief began before the last detection belongs to that detection.
     std::optional<Timestamp> m_lastDetection;
     std::optional<LastTurn> m_lastTurn;

@@ -61,6 +61,18 @@ void CareController::logRepositioning()
     afterInput();
 }
 
+void CareController::confirmUnseenTurn()
+{
+    m_monitor.confirmUnseenTurn(now());
+    afterInput();
+}
+
+void CareController::undoLoggedTurn()
+{
+    m_monitor.undoLoggedTurn(now());
+    afterInput();
+}
+
 void CareController::acknowledge()
 {
     m_monitor.acknowledge(now());
@@ -78,21 +90,18 @@ void CareController::afterInput()
     for (auto it = events.end() - qsizetype(fresh); it != events.end(); ++it) {
         const CareEvent event = *it;
         emit eventRecorded(event);
-        if (event.kind == CareEvent::Kind::stateChanged && isAlertState(event.state)) {
+        const bool notification
+            = (event.kind == CareEvent::Kind::stateChanged && isAlertState(event.state))
+              || event.kind == CareEvent::Kind::alertReminder;
+        if (notification) {
             emit alertRaised(event.state);
             soundDue = true;
         }
     }
+    // The sound follows the notifications' schedule, never faster.
     const CareStatus current = m_monitor.status(at);
-    if (!isAlertState(current.state) || current.acknowledged) {
-        m_lastSound.reset();
-    } else if (!soundDue && m_lastSound && at - *m_lastSound >= soundRepeatPeriod) {
-        soundDue = true;
-    }
     if (soundDue && isAlertState(current.state) && !current.acknowledged
-        && m_monitor.settings().alertSound()) {
-        m_lastSound = at;
+        && m_monitor.settings().alertSound())
         emit soundCue();
-    }
     emit changed();
 }

@@ -20,8 +20,6 @@ class CareController final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds tickPeriod{1000};
-    // An alert level nobody acknowledged sounds again after this long.
-    static constexpr std::chrono::seconds soundRepeatPeriod{60};
 
     CareController(std::shared_ptr<ClockAndTimers> clock, RepositionSettings settings,
                    PatientPostureMode mode, QObject *parent = nullptr);
@@ -40,6 +38,10 @@ public:
     // The interval for one posture mode; false (nothing changed) when it is not a valid choice.
     bool setInterval(PatientPostureMode mode, std::chrono::minutes interval);
     void logRepositioning();
+    // The carer's second step for a logged turn the mat did not confirm.
+    void confirmUnseenTurn();
+    // Takes back the last logged turn while that is still allowed.
+    void undoLoggedTurn();
     void acknowledge();
 
 signals:
@@ -47,9 +49,11 @@ signals:
     void changed();
     // A new event, in order.
     void eventRecorded(const CareEvent &event);
-    // The countdown entered overdue or severely overdue.
+    // A notification is due: the countdown entered overdue or severely overdue, or the level's
+    // reminder came round (every 30 min overdue, every 15 min severely overdue).
     void alertRaised(CareState level);
-    // Time for the audible cue: the alert is not acknowledged and the sound setting is on.
+    // The audible cue of a notification: the sound setting is on and no acknowledgement silences
+    // the level.
     void soundCue();
     // The user changed the settings from the strip (the interval selector).
     void settingsChanged(const RepositionSettings &settings);
@@ -60,6 +64,5 @@ private:
     std::shared_ptr<ClockAndTimers> m_clock;
     RepositionMonitor m_monitor;
     quint64 m_announcedEvents = 0;
-    std::optional<Timestamp> m_lastSound;
     std::unique_ptr<TimerHandle> m_ticker;
 };

@@ -14,6 +14,7 @@
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
+#include "views/widgets/temperature_section.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
@@ -56,6 +57,18 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
         details << QStringLiteral("zone=") + careZoneKey(*event.zone, event.mode);
     if (event.reference)
         details << QStringLiteral("logged_at=") + formatTime(*event.reference);
+    if (event.fromPosition)
+        details << QStringLiteral("from=") + bodyPositionName(*event.fromPosition);
+    if (event.toPosition)
+        details << QStringLiteral("to=") + bodyPositionName(*event.toPosition);
+    if (event.countdownFrom)
+        details << QStringLiteral("countdown_from=")
+                       + QDateTime::fromMSecsSinceEpoch(
+                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 event.countdownFrom->time_since_epoch())
+                                 .count(),
+                             Qt::UTC)
+                             .toString(Qt::ISODateWithMs);
     if (event.simulated)
         details << QStringLiteral("simulated");
     QString kind;
@@ -82,6 +95,23 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
     case CareEvent::Kind::alertAcknowledged:
         kind = QStringLiteral("care_alert_acknowledged");
         details.prepend(careStateName(event.state));
+        break;
+    case CareEvent::Kind::loggedCarerConfirmed:
+        kind = QStringLiteral("care_log_carer_confirmed");
+        break;
+    case CareEvent::Kind::loggedUndone:
+        kind = QStringLiteral("care_log_undone");
+        break;
+    case CareEvent::Kind::alertReminder:
+        kind = QStringLiteral("care_alert_reminder");
+        details.prepend(careStateName(event.state));
+        break;
+    case CareEvent::Kind::checkMat:
+        kind = QStringLiteral("care_check_mat");
+        break;
+    case CareEvent::Kind::shortRelief:
+        kind = QStringLiteral("care_short_relief");
+        details << QStringLiteral("relief_s=") + QString::number(event.relief.count());
         break;
     case CareEvent::Kind::postureModeChanged:
     case CareEvent::Kind::dataLost:
@@ -196,6 +226,9 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_careStrip, &CareStrip::repositionedClicked, m_care,
             &CareController::logRepositioning);
     connect(m_careStrip, &CareStrip::acknowledgeClicked, m_care, &CareController::acknowledge);
+    connect(m_careStrip, &CareStrip::confirmUnseenClicked, m_care,
+            &CareController::confirmUnseenTurn);
+    connect(m_careStrip, &CareStrip::undoClicked, m_care, &CareController::undoLoggedTurn);
     connect(m_careStrip, &CareStrip::intervalSelected, this, [this](std::chrono::minutes interval) {
         m_care->setInterval(m_care->monitor().postureMode(), interval);
     });
@@ -435,6 +468,10 @@ void DashboardScreen::refreshReadingArea()
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
+    m_asymmetryGate.addReading(reading, m_controller->postureMode(), m_care->now());
+    // A replayed moment has no settled live posture to go with it: no asymmetry is judged then.
+    m_readingArea->clinicalLayout()->temperatureSection()->setPostureSettled(
+        !m_replay && m_asymmetryGate.isSettled(m_care->now()));
     // Live readings go on into the history, the recording and the care model during a replay;
     // only the panels keep showing the replayed moment.
     if (!m_replay)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/asymmetry_gate.h"
+
 #include "models/mat_reading.h"
 #include "models/reposition_monitor.h"
 #include "viewmodels/dashboard_controller.h"
@@ -148,6 +150,8 @@ private:
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
     CareController *m_care;
+    // Whether the live posture has settled, for reading temperature asymmetry.
+    AsymmetryGate m_asymmetryGate;
     CareAlerts *m_careAlerts;
     DashboardHeader *m_header;
     DataStateBanner *m_banner;

@@ -11,14 +11,20 @@ using namespace std::chrono;
 namespace {
 
 using ZoneValues = std::array<int, careZoneCount>;
+// Positions held one after the other, each for a number of seconds.
+using Script = QList<std::pair<ZoneValues, int>>;
 
-// Every cell of a zone carries the zone's value.
-MatReading mat(const ZoneValues &zones, bool simulated = false)
+// Every cell of a zone carries the zone's value. The skin sensors read 36 °C under a person and
+// 24 °C (the room) when every zone is empty, unless `skin` says otherwise.
+MatReading mat(const ZoneValues &zones, bool simulated = false,
+               std::optional<double> skin = std::nullopt)
 {
     QList<int> pressures(MatReading::pressureCellCount);
     for (int i = 0; i < MatReading::pressureCellCount; ++i)
         pressures[i] = zones[std::size_t(careZoneOfCell(i))];
-    return MatReading(pressures, QList<double>(6, 36.0), QList<bool>(6, true), Timestamp{},
+    const bool nobody = std::ranges::all_of(zones, [](int v) { return v == 0; });
+    const double temperature = skin.value_or(nobody ? 24.0 : 36.0);
+    return MatReading(pressures, QList<double>(6, temperature), QList<bool>(6, true), Timestamp{},
                       simulated);
 }
 
@@ -82,6 +88,20 @@ QString describe(const CareEvent &e)
         return text + QStringLiteral("data lost after %1").arg(clockText(*e.reference));
     case CareEvent::Kind::dataBack:
         return text + QStringLiteral("data back");
+    case CareEvent::Kind::loggedCarerConfirmed:
+        return text + QStringLiteral("carer confirmed %1").arg(clockText(*e.reference));
+    case CareEvent::Kind::loggedUndone:
+        return text + QStringLiteral("undone %1").arg(clockText(*e.reference));
+    case CareEvent::Kind::alertReminder:
+        return text + QStringLiteral("reminder ") + stateName(e.state);
+    case CareEvent::Kind::checkMat:
+        return text + QStringLiteral("check the mat");
+    case CareEvent::Kind::shortRelief:
+        return text
+               + QStringLiteral("short relief %1 %2 s, countdown from %3")
+                     .arg(zoneName(e.zone))
+                     .arg(e.relief.count())
+                     .arg(clockText(*e.countdownFrom));
     }
     return text;
 }
@@ -102,9 +122,10 @@ struct Bed
         : monitor(settings, mode, shiftStart)
     {}
 
-    void hold(const ZoneValues &zones, seconds length, bool simulated = false)
+    void hold(const ZoneValues &zones, seconds length, bool simulated = false,
+              std::optional<double> skin = std::nullopt)
     {
-        const MatReading reading = mat(zones, simulated);
+        const MatReading reading = mat(zones, simulated, skin);
         for (seconds s{0}; s < length; ++s) {
             monitor.addReading(reading, now);
             now += seconds(1);
@@ -133,13 +154,24 @@ private slots:
     void zonesFollowThePostureZoneBands();
     void intervalSettings_data();
     void intervalSettings();
+    void referenceCases_data();
+    void referenceCases();
+    void turnsSayFromWhichPositionToWhich();
     void reliefMustLastTheHold_data();
     void reliefMustLastTheHold();
     void zoneTimeAtPressureSurvivesAWiggle();
     void emptyMatForTheHoldCountsAndPauses_data();
     void emptyMatForTheHoldCountsAndPauses();
+    void emptyMatNeedsLoadAndCoolSkin_data();
+    void emptyMatNeedsLoadAndCoolSkin();
+    void reliefThatCounts_data();
+    void reliefThatCounts();
     void loggedTurnConfirmation_data();
     void loggedTurnConfirmation();
+    void unconfirmedTurnSecondStepAndUndo_data();
+    void unconfirmedTurnSecondStepAndUndo();
+    void alertScheduleOverANight_data();
+    void alertScheduleOverANight();
     void stateBoundaries_data();
     void stateBoundaries();
     void postureChangeKeepsTheElapsedTime();
@@ -191,6 +223,71 @@ void RepositionMonitorTest::intervalSettings()
     QCOMPARE(settings.interval(PatientPostureMode::supine), std::chrono::minutes(120));
 }
 
+void RepositionMonitorTest::referenceCases_data()
+{
+    QTest::addColumn<PatientPostureMode>("mode");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<int>("turns"); // what the nurse counted
+
+    const auto supine = PatientPostureMode::supine;
+    // On a side the hip carries 3300; back on the back it still carries 1900.
+    const ZoneValues back{3000, 1900, 1900, 1200, 1200};
+    const ZoneValues left{300, 3300, 100, 2800, 100};
+    const ZoneValues right{300, 100, 3300, 100, 2800};
+    QTest::newRow("back, left, back, right, back")
+        << supine << Script{{back, 150}, {left, 150}, {back, 150}, {right, 150}, {back, 150}} << 4;
+    // Sacrum and hip loaded from the same first reading: only the hip moves.
+    QTest::newRow("hip shift, sacrum still at 3000")
+        << supine
+        << Script{{{3000, 2600, 1200, 1200, 1200}, 600}, {{3000, 1200, 2600, 1200, 1200}, 600}}
+        << 0;
+    QTest::newRow("small shift 3000 -> 2000")
+        << supine << Script{{{3000, 1200, 1200, 1200, 1200}, 600}, {{2000, 1200, 1200, 1200, 1200}, 600}}
+        << 0;
+    QTest::newRow("30-degree tilt")
+        << supine << Script{{{3000, 1500, 1500, 1200, 1200}, 600}, {{1600, 2400, 1000, 1800, 800}, 600}}
+        << 1;
+    QTest::newRow("full turn") << supine << Script{{back, 600}, {left, 600}} << 1;
+    QTest::newRow("side to side")
+        << supine << Script{{left, 150}, {right, 150}, {left, 150}, {right, 150}} << 3;
+    // Sitting on both ischia, then leaning forward: both carry 40 % less for 20 s.
+    QTest::newRow("seated 40 % shift")
+        << PatientPostureMode::seated
+        << Script{{{1500, 3000, 3000, 1800, 1800}, 1500},
+                  {{1200, 1800, 1800, 2100, 2100}, 20},
+                  {{1500, 3000, 3000, 1800, 1800}, 300}}
+        << 1;
+}
+
+void RepositionMonitorTest::referenceCases()
+{
+    QFETCH(PatientPostureMode, mode);
+    QFETCH(Script, script);
+    QFETCH(int, turns);
+    Bed bed(mode);
+    for (const auto &[zones, length] : script)
+        bed.hold(zones, seconds(length));
+    QCOMPARE(bed.detections().size(), turns);
+}
+
+void RepositionMonitorTest::turnsSayFromWhichPositionToWhich()
+{
+    const ZoneValues back{3000, 1900, 1900, 1200, 1200};
+    const ZoneValues left{300, 3300, 100, 2800, 100};
+    const ZoneValues right{300, 100, 3300, 100, 2800};
+    Bed bed;
+    for (const ZoneValues &zones : {back, left, back, right, back})
+        bed.hold(zones, seconds(150));
+    bed.hold(nobody, seconds(61));
+    QStringList turns;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.kind == CareEvent::Kind::repositioningDetected)
+            turns << bodyPositionName(e.fromPosition.value_or(BodyPosition::uncertain))
+                         + QStringLiteral(" -> ") + bodyPositionName(*e.toPosition);
+    QCOMPARE(turns, (QStringList{"back -> left_side", "left_side -> back", "back -> right_side",
+                                 "right_side -> back", "back -> empty"}));
+}
+
 void RepositionMonitorTest::reliefMustLastTheHold_data()
 {
     QTest::addColumn<PatientPostureMode>("mode");
@@ -206,11 +303,20 @@ void RepositionMonitorTest::reliefMustLastTheHold_data()
     QTest::newRow("seated, a wiggle one second short") << seated << onLeft << 14 << "";
     QTest::newRow("seated, exactly the hold")
         << seated << onLeft << 15 << "08:10:15 detected sacral";
-    // Half of the typical peak exactly is not relief yet; just below it is.
-    QTest::newRow("dip to half of the peak")
-        << supine << ZoneValues{1500, 2800, 100, 100, 100} << 300 << "";
-    QTest::newRow("dip below half of the peak")
-        << supine << ZoneValues{1499, 2800, 100, 100, 100} << 60 << "08:11:00 detected sacral";
+    // Below the sustained level, a drop of 40 % is relief and one just short of it is not (the
+    // run still ends there: its clock stops). The first round asked for half the peak.
+    QTest::newRow("drop just short of 40 %")
+        << supine << ZoneValues{1801, 2800, 100, 100, 100} << 300 << "";
+    QTest::newRow("drop of 40 %")
+        << supine << ZoneValues{1800, 2800, 100, 100, 100} << 60 << "08:11:00 detected sacral";
+    // Lying down a 30 % shift is not relief...
+    QTest::newRow("supine, 30 % shift")
+        << supine << ZoneValues{2100, 2800, 100, 100, 100} << 300 << "";
+    // ...while seated a weight shift of 30 % or more is.
+    QTest::newRow("seated, 30 % shift")
+        << seated << ZoneValues{2100, 2800, 100, 100, 100} << 15 << "08:10:15 detected sacral";
+    QTest::newRow("seated, 25 % shift")
+        << seated << ZoneValues{2250, 2800, 100, 100, 100} << 300 << "";
     // Only the zone with the longest run decides: the sacrum stays loaded.
     QTest::newRow("a shorter run relieved")
         << supine << ZoneValues{3000, 100, 100, 100, 100} << 300 << "";
@@ -225,7 +331,7 @@ void RepositionMonitorTest::reliefMustLastTheHold()
 
     Bed bed(mode);
     // The sacrum first, a side some minutes later: the sacrum has the longest run.
-    bed.hold(onBack, minutes(5));
+    bed.hold({3000, 1200, 1200, 1200, 1200}, minutes(5));
     bed.hold({3000, 2800, 1200, 1200, 1200}, minutes(5));
     bed.hold(moved, seconds(lastRelievedSecond + 1));
     // Back again, for less than a hold: that is not a second turn.
@@ -287,6 +393,111 @@ void RepositionMonitorTest::emptyMatForTheHoldCountsAndPauses()
     QCOMPARE(status.remaining, seconds(7199));
 }
 
+void RepositionMonitorTest::emptyMatNeedsLoadAndCoolSkin_data()
+{
+    QTest::addColumn<int>("loadedMinutes");
+    QTest::addColumn<double>("skin"); // every sensor while the cells read empty
+    QTest::addColumn<int>("validSensors");
+    QTest::addColumn<QStringList>("expected"); // every event but the state changes
+    QTest::addColumn<CareState>("state");      // half an hour after the mat emptied
+    QTest::addColumn<bool>("checkMat");
+
+    QTest::newRow("somebody lay 10 min, skin sensors cooled")
+        << 10 << 24.0 << 6 << QStringList{"08:11:00 detected matEmpty"} << CareState::paused << false;
+    QTest::newRow("somebody lay exactly 5 min")
+        << 5 << 24.0 << 6 << QStringList{"08:06:00 detected matEmpty"} << CareState::paused << false;
+    // Too short to be somebody lying there: nobody to turn, nothing counted, but nothing due.
+    QTest::newRow("load for 4 min 59 s") << 0 << 24.0 << 6 << QStringList{} << CareState::paused
+                                         << false;
+    // Zero cells under warm skin: a failed mat, never "nobody on the mat"; the countdown goes on.
+    QTest::newRow("warm skin sensors")
+        << 10 << 35.5 << 6 << QStringList{"08:11:00 check the mat"} << CareState::onSchedule
+        << true;
+    QTest::newRow("only two valid sensors cooled")
+        << 10 << 24.0 << 2 << QStringList{"08:11:00 check the mat"} << CareState::onSchedule
+        << true;
+}
+
+void RepositionMonitorTest::emptyMatNeedsLoadAndCoolSkin()
+{
+    QFETCH(int, loadedMinutes);
+    QFETCH(double, skin);
+    QFETCH(int, validSensors);
+    QFETCH(QStringList, expected);
+    QFETCH(CareState, state);
+    QFETCH(bool, checkMat);
+    Bed bed;
+    if (loadedMinutes > 0)
+        bed.hold(onBack, minutes(loadedMinutes));
+    else
+        bed.hold(onBack, seconds(299));
+    QList<bool> valid(6, false);
+    for (int i = 0; i < validSensors; ++i)
+        valid[i] = true;
+    const MatReading empty(QList<int>(MatReading::pressureCellCount, 0), QList<double>(6, skin),
+                           valid, Timestamp{}, false);
+    const Timestamp emptied = bed.now;
+    for (; bed.now < emptied + minutes(30); bed.now += seconds(1))
+        bed.monitor.addReading(empty, bed.now);
+    QStringList events;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.kind != CareEvent::Kind::stateChanged)
+            events << describe(e);
+    QCOMPARE(events, expected);
+    const CareStatus status = bed.monitor.status(bed.now);
+    QCOMPARE(status.state, state);
+    QCOMPARE(status.checkMat, checkMat);
+    // A failed mat relieves nothing: the sacrum's run keeps counting.
+    QCOMPARE(status.zones[std::size_t(CareZone::sacral)].underPressure, checkMat);
+    if (checkMat)
+        QCOMPARE(status.elapsed, duration_cast<seconds>(bed.now - shiftStart));
+}
+
+void RepositionMonitorTest::reliefThatCounts_data()
+{
+    QTest::addColumn<int>("reliefSeconds"); // back on the back between two stays on the left
+    QTest::addColumn<int>("minimumMinutes");
+    QTest::addColumn<QString>("warning"); // the short relief recorded with the last turn, if any
+    QTest::addColumn<int>("remainingSeconds"); // when the mat sees the last turn
+
+    // Two hours on the back, one on the left, back for a while, then onto the left again. A left
+    // side that had too little relief keeps the hour it already carried (and the minute of the
+    // hold): 2 h - 1 h 1 min are left, not a fresh 2 h.
+    QTest::newRow("65 s of relief")
+        << 65 << 30 << "11:02:05 short relief leftMiddle 65 s, countdown from 10:01:05" << 3540;
+    QTest::newRow("29 min of relief")
+        << 29 * 60 << 30 << "11:30:00 short relief leftMiddle 1740 s, countdown from 10:29:00"
+        << 3540;
+    QTest::newRow("30 min of relief counts") << 30 * 60 << 30 << "" << 7200;
+    QTest::newRow("every relief counts when the minimum is 0") << 65 << 0 << "" << 7200;
+}
+
+void RepositionMonitorTest::reliefThatCounts()
+{
+    QFETCH(int, reliefSeconds);
+    QFETCH(int, minimumMinutes);
+    QFETCH(QString, warning);
+    QFETCH(int, remainingSeconds);
+    RepositionSettings settings;
+    QVERIFY(settings.setMinimumRelief(minutes(minimumMinutes)));
+    Bed bed(PatientPostureMode::supine, settings);
+    bed.hold(onBack, hours(2));
+    bed.hold(onLeft, hours(1));
+    bed.hold(onBack, seconds(reliefSeconds));
+    bed.hold(onLeft, minutes(1) + seconds(1));
+    const Timestamp lastTurn = bed.now - seconds(1);
+    QStringList warnings;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.kind == CareEvent::Kind::shortRelief)
+            warnings << describe(e);
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});
+    QCOMPARE(bed.detections().size(), 3);
+    QCOMPARE(bed.detections().last(), clockText(lastTurn) + QStringLiteral(" detected sacral"));
+    const CareStatus status = bed.monitor.status(lastTurn);
+    QCOMPARE(status.shortRelief.has_value(), !warning.isEmpty());
+    QCOMPARE(status.remaining, seconds(remainingSeconds));
+}
+
 void RepositionMonitorTest::loggedTurnConfirmation_data()
 {
     QTest::addColumn<int>("turnAfterLog"); // seconds from the log to the turn; none below -1000
@@ -328,10 +539,132 @@ void RepositionMonitorTest::loggedTurnConfirmation()
         if (e.kind != CareEvent::Kind::stateChanged)
             turns << describe(e);
     QCOMPARE(turns, expected);
-    // A logged turn restarts the countdown at the log, whatever the mat says later.
+    // A logged turn restarts the countdown at the log while the mat may still confirm it...
     const CareStatus status = bed.monitor.status(bed.now);
+    // ...until it is found unconfirmed: then the countdown runs from the last confirmed turn
+    // (here the start), not from the log.
     const bool detectedLater = turnAfterLog == 61;
-    QCOMPARE(status.elapsed, detectedLater ? seconds(8 * 60 - 1) : seconds(10 * 60));
+    const bool neverSeen = turnAfterLog < -1000;
+    QCOMPARE(status.elapsed, detectedLater ? seconds(8 * 60 - 1)
+                             : neverSeen   ? seconds(40 * 60)
+                                           : seconds(10 * 60));
+}
+
+void RepositionMonitorTest::unconfirmedTurnSecondStepAndUndo_data()
+{
+    QTest::addColumn<int>("actionAfterLog"); // seconds
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("expected"); // from the log on, without state changes
+    QTest::addColumn<int>("elapsedMinutes");   // at 09:10, the log having been at 09:00
+    QTest::addColumn<bool>("unconfirmedChip");
+
+    const QStringList unconfirmed{"09:00:00 logged", "09:02:01 not confirmed 09:00:00"};
+    // The mat saw the last turn at 08:31: unconfirmed, the countdown runs from there.
+    QTest::newRow("left unconfirmed") << 0 << "" << true << unconfirmed << 39 << true;
+    QTest::newRow("carer's second step")
+        << 300 << "confirm" << true
+        << (QStringList(unconfirmed) << "09:05:00 carer confirmed 09:00:00") << 10 << false;
+    QTest::newRow("second step refused while the mat may still confirm")
+        << 60 << "confirm" << false << unconfirmed << 39 << true;
+    QTest::newRow("undone within 2 min")
+        << 90 << "undo" << true << QStringList{"09:00:00 logged", "09:01:30 undone 09:00:00"} << 39
+        << false;
+    QTest::newRow("undo at the end of the 2 min")
+        << 120 << "undo" << true << QStringList{"09:00:00 logged", "09:02:00 undone 09:00:00"}
+        << 39 << false;
+    QTest::newRow("undo too late") << 121 << "undo" << false << unconfirmed << 39 << true;
+}
+
+void RepositionMonitorTest::unconfirmedTurnSecondStepAndUndo()
+{
+    QFETCH(int, actionAfterLog);
+    QFETCH(QString, action);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, expected);
+    QFETCH(int, elapsedMinutes);
+    QFETCH(bool, unconfirmedChip);
+    Bed bed;
+    bed.hold(onBack, minutes(30));
+    bed.hold(onLeft, minutes(30)); // seen at 08:31
+    const Timestamp logAt = bed.now;
+    QCOMPARE(clockText(logAt), QStringLiteral("09:00:00"));
+    bed.monitor.logRepositioning(logAt);
+    QVERIFY(bed.monitor.status(logAt).undoAvailable);
+    // The mat keeps seeing the person on the left: nothing confirms the log.
+    while (bed.now < logAt + minutes(10)) {
+        if (!action.isEmpty() && bed.now == logAt + seconds(actionAfterLog)) {
+            const bool done = action == u"undo" ? bed.monitor.undoLoggedTurn(bed.now)
+                                                : bed.monitor.confirmUnseenTurn(bed.now);
+            QCOMPARE(done, accepted);
+        }
+        bed.hold(onLeft, seconds(1));
+    }
+    QStringList events;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.time >= logAt && e.kind != CareEvent::Kind::stateChanged)
+            events << describe(e);
+    QCOMPARE(events, expected);
+    const CareStatus status = bed.monitor.status(bed.now);
+    QCOMPARE(status.elapsed, minutes(elapsedMinutes));
+    QVERIFY(!status.undoAvailable);
+    QVERIFY(status.lastTurn.has_value());
+    const bool notConfirmed = status.lastTurn->confirmation == LastTurn::Confirmation::notConfirmed;
+    QCOMPARE(notConfirmed, unconfirmedChip);
+    // An undone log leaves the turn the mat saw.
+    if (action == u"undo" && accepted)
+        QCOMPARE(*status.lastTurn, (LastTurn{shiftStart + minutes(31), LastTurn::Source::detected,
+                                             CareZone::sacral, LastTurn::Confirmation::confirmed}));
+}
+
+void RepositionMonitorTest::alertScheduleOverANight_data()
+{
+    QTest::addColumn<int>("acknowledgeAtMinute"); // after the start; 0: never
+    QTest::addColumn<QList<int>>("silencedAtMinutes"); // sampled: silenced there
+
+    QTest::newRow("never acknowledged") << 0 << QList<int>{};
+    // Acknowledged while severely overdue: silent for 15 min only, notified all the same.
+    QTest::newRow("acknowledged severely overdue") << 151 << QList<int>{151, 165};
+    // A new level is not covered by the acknowledgement of the one before.
+    QTest::newRow("acknowledged overdue") << 125 << QList<int>{125, 139};
+}
+
+void RepositionMonitorTest::alertScheduleOverANight()
+{
+    QFETCH(int, acknowledgeAtMinute);
+    QFETCH(QList<int>, silencedAtMinutes);
+    RepositionMonitor monitor({}, PatientPostureMode::supine, shiftStart);
+    QList<int> silenced;
+    for (Timestamp t = shiftStart; t <= shiftStart + hours(8); t += seconds(1)) {
+        monitor.tick(t);
+        const int minute = int(duration_cast<minutes>(t - shiftStart).count());
+        const bool wholeMinute = (t - shiftStart) % minutes(1) == seconds(0);
+        if (acknowledgeAtMinute > 0 && wholeMinute && minute == acknowledgeAtMinute)
+            QVERIFY(monitor.acknowledge(t));
+        if (wholeMinute && monitor.status(t).acknowledged)
+            silenced << minute;
+    }
+    // Notified when each level begins, then every 30 min overdue and every 15 min severely
+    // overdue, all night, acknowledged or not: 23 notifications in 8 hours.
+    QStringList expected{"10:00:01 state dueSoon -> overdue",
+                         "10:30:01 state overdue -> severelyOverdue"};
+    for (Timestamp t = shiftStart + hours(2) + minutes(45) + seconds(1);
+         t <= shiftStart + hours(8); t += minutes(15))
+        expected << clockText(t) + QStringLiteral(" reminder severelyOverdue");
+    QStringList notifications;
+    for (const CareEvent &e : monitor.events())
+        if ((e.kind == CareEvent::Kind::stateChanged && isAlertState(e.state))
+            || e.kind == CareEvent::Kind::alertReminder)
+            notifications << describe(e);
+    QCOMPARE(notifications, expected);
+    QCOMPARE(notifications.size(), 23);
+    // Silenced from the acknowledgement for 15 min (sampled on whole minutes), or until the level
+    // changes.
+    QList<int> expectedSilence;
+    if (!silencedAtMinutes.isEmpty())
+        for (int m = silencedAtMinutes.first(); m <= silencedAtMinutes.last(); ++m)
+            expectedSilence << m;
+    QCOMPARE(silenced, expectedSilence);
 }
 
 void RepositionMonitorTest::stateBoundaries_data()
@@ -535,12 +868,15 @@ void RepositionMonitorTest::twelveHourShift()
                                                 "14:10:01 state overdue -> severelyOverdue",
                                                 "14:15:00 logged",
                                                 "14:15:00 state severelyOverdue -> onSchedule",
+                                                // Not confirmed: back to the turn at 11:40.
                                                 "14:17:01 not confirmed 14:15:00",
+                                                "14:17:01 state onSchedule -> severelyOverdue",
                                                 "14:30:00 data lost after 14:29:55",
+                                                "14:32:01 reminder severelyOverdue",
                                                 "14:40:00 data back",
+                                                "14:47:01 reminder severelyOverdue",
                                                 "15:00:00 posture seated",
-                                                "15:00:00 state onSchedule -> overdue",
-                                                "15:00:01 state overdue -> severelyOverdue",
+                                                "15:02:01 reminder severelyOverdue",
                                                 "15:05:15 detected rightMiddle",
                                                 "15:05:15 state severelyOverdue -> onSchedule",
                                                 "15:10:00 posture supine",
@@ -549,11 +885,14 @@ void RepositionMonitorTest::twelveHourShift()
                                                 "16:30:00 state paused -> onSchedule",
                                                 "18:15:00 state onSchedule -> dueSoon",
                                                 "18:26:00 detected sacral",
+                                                // The left side had 4 min 30 s of relief.
+                                                "18:26:00 short relief leftMiddle 270 s, "
+                                                "countdown from 18:24:30",
                                                 "18:26:00 state dueSoon -> onSchedule",
                                             }));
     const CareStatus end = monitor.status(at(20, 0));
     QCOMPARE(end.lastTurn->time, at(18, 26));
-    QCOMPARE(end.remaining, minutes(26));
+    QCOMPARE(end.remaining, minutes(24) + seconds(30));
 }
 
 QTEST_APPLESS_MAIN(RepositionMonitorTest)

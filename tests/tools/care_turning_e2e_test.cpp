@@ -21,7 +21,8 @@ namespace {
 
 constexpr int eventTimeoutMs = 30000;
 
-// Where a reading puts the person, told by the zone the scenario loads.
+// Where a reading puts the person, told by the zone the scenario loads (independently of the
+// model's position rules).
 QString positionOf(const MatReading &reading)
 {
     std::array<int, careZoneCount> peaks{};
@@ -30,10 +31,16 @@ QString positionOf(const MatReading &reading)
         peak = std::max(peak, reading.pressures()[i]);
     }
     if (peaks[std::size_t(CareZone::leftMiddle)] >= RepositionMonitor::sustainedLoadLevel)
-        return QStringLiteral("left");
+        return QStringLiteral("left_side");
     if (peaks[std::size_t(CareZone::rightMiddle)] >= RepositionMonitor::sustainedLoadLevel)
-        return QStringLiteral("right");
+        return QStringLiteral("right_side");
     return QStringLiteral("back");
+}
+
+QString move(const CareEvent &e)
+{
+    return bodyPositionName(e.fromPosition.value_or(BodyPosition::uncertain))
+           + QStringLiteral(" -> ") + bodyPositionName(e.toPosition.value_or(BodyPosition::uncertain));
 }
 
 MatReading sampleReading(Scenario scenario, double seconds, double turnEvery)
@@ -55,27 +62,81 @@ class CareTurningE2eTest final : public QObject
 
 private slots:
     void turningSamplesShowEachTurnToTheModel();
+    void tiltsAndSeatedShiftsAreSeen_data();
+    void tiltsAndSeatedShiftsAreSeen();
     void stillSamplesNeverTurn();
     void eachTurnOverTheLinkIsDetectedWithinHoldPlusTwoSeconds();
 };
 
 void CareTurningE2eTest::turningSamplesShowEachTurnToTheModel()
 {
-    // The default period and hold, five readings a second: back, left, right, left, right.
+    // --turn-every 150 with the default hold, five readings a second: back, left side, back,
+    // right side, back.
     RepositionMonitor monitor({}, PatientPostureMode::supine, virtualTime(0));
-    for (int step = 0; step < 5 * 600; ++step) {
+    for (int step = 0; step < 5 * 750; ++step) {
         const double seconds = step * 0.2;
-        monitor.addReading(sampleReading(Scenario::turning, seconds, 120.0), virtualTime(seconds));
+        monitor.addReading(sampleReading(Scenario::turning, seconds, 150.0), virtualTime(seconds));
     }
     QStringList detections;
     for (const CareEvent &e : monitor.events())
         if (e.kind == CareEvent::Kind::repositioningDetected)
-            detections << QStringLiteral("%1 s %2")
+            detections << QStringLiteral("%1 s zone %2: %3")
                               .arg(duration_cast<milliseconds>(e.time.time_since_epoch()).count()
                                    / 1000.0)
-                              .arg(int(*e.zone));
-    // Each turn is seen exactly one hold (60 s) after it: the sacrum, then the side lain on.
-    QCOMPARE(detections, (QStringList{"180 s 0", "300 s 1", "420 s 2", "540 s 1"}));
+                              .arg(int(*e.zone))
+                              .arg(move(e));
+    // Each turn is seen exactly one hold (60 s) after it, the turns back onto the back included:
+    // the sacrum relieved, then the hip lain on.
+    QCOMPARE(detections, (QStringList{"210 s zone 0: back -> left_side",
+                                      "360 s zone 1: left_side -> back",
+                                      "510 s zone 0: back -> right_side",
+                                      "660 s zone 2: right_side -> back"}));
+}
+
+void CareTurningE2eTest::tiltsAndSeatedShiftsAreSeen_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<PatientPostureMode>("mode");
+    QTest::addColumn<bool>("tilt");
+    QTest::addColumn<QStringList>("expected");
+    // --tilt, 150 s per position: back, then 30-degree tilts left and right in turn.
+    QTest::newRow("tilts") << Scenario::turning << PatientPostureMode::supine << true
+                           << QStringList{"210 s: back -> left_side", "360 s: left_side -> right_side",
+                                          "510 s: right_side -> left_side",
+                                          "660 s: left_side -> right_side"};
+    // Seated, a 40 % shift forward for 20 s at the end of every 150 s, held past the 15 s hold.
+    QTest::newRow("seated shifts")
+        << Scenario::seated << PatientPostureMode::seated << false
+        << QStringList{"145 s: upright -> leaning_forward", "295 s: upright -> leaning_forward",
+                       "445 s: upright -> leaning_forward", "595 s: upright -> leaning_forward",
+                       "745 s: upright -> leaning_forward"};
+}
+
+void CareTurningE2eTest::tiltsAndSeatedShiftsAreSeen()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(PatientPostureMode, mode);
+    QFETCH(bool, tilt);
+    QFETCH(QStringList, expected);
+    ScenarioShape shape;
+    shape.turnEverySeconds = 150.0;
+    shape.tilt = tilt;
+    RepositionMonitor monitor({}, mode, virtualTime(0));
+    for (int step = 0; step < 5 * 750; ++step) {
+        const double seconds = step * 0.2;
+        const MatSample sample = scenarioSample(scenario, seconds, shape);
+        monitor.addReading(MatReading(sample.pressures, sample.temperatures, sample.ntcValid,
+                                      Timestamp{}, false),
+                           virtualTime(seconds));
+    }
+    QStringList detections;
+    for (const CareEvent &e : monitor.events())
+        if (e.kind == CareEvent::Kind::repositioningDetected)
+            detections << QStringLiteral("%1 s: %2")
+                              .arg(duration_cast<milliseconds>(e.time.time_since_epoch()).count()
+                                   / 1000.0)
+                              .arg(move(e));
+    QCOMPARE(detections, expected);
 }
 
 void CareTurningE2eTest::stillSamplesNeverTurn()
@@ -136,9 +197,16 @@ void CareTurningE2eTest::eachTurnOverTheLinkIsDetectedWithinHoldPlusTwoSeconds()
                 times.push_back(e.time);
         return times;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(detections().size() >= 3, eventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(detections().size() >= 4, eventTimeoutMs);
 
     const std::vector<Timestamp> seen = detections();
+    // Each turn says from which side to which: back, left side, back, right side, back.
+    QStringList moves;
+    for (const CareEvent &e : monitor.events())
+        if (e.kind == CareEvent::Kind::repositioningDetected && moves.size() < 4)
+            moves << move(e);
+    QCOMPARE(moves, (QStringList{"back -> left_side", "left_side -> back", "back -> right_side",
+                                 "right_side -> back"}));
     QVERIFY2(turns.size() >= seen.size(), qPrintable(emulator.log()));
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const auto delay = duration_cast<milliseconds>(seen[i] - turns[i].first);

@@ -35,22 +35,23 @@ private slots:
 void CareControllerTest::alertsAndSoundFollowTheLevels_data()
 {
     QTest::addColumn<bool>("soundOn");
-    QTest::addColumn<bool>("acknowledgeOverdue");
+    QTest::addColumn<int>("acknowledgeAt"); // seconds after the start; 0: never
     QTest::addColumn<QList<int>>("cueSeconds"); // seconds after the start
-    // Overdue from 2:00:01, severely overdue from 2:30:01; repeats every minute until acknowledged.
-    QList<int> everyMinute;
-    for (int s = 7201; s < 9001; s += 60)
-        everyMinute << s;
+    // Overdue from 2:00:01, severely overdue from 2:30:01 and reminded every 15 min from then;
+    // the sound goes with each notification, never every minute.
     QTest::newRow("sound on, never acknowledged")
-        << true << false << (QList<int>(everyMinute) << 9001 << 9061);
-    QTest::newRow("acknowledged once overdue") << true << true << QList<int>{7201, 9001, 9061};
-    QTest::newRow("sound off") << false << false << QList<int>{};
+        << true << 0 << QList<int>{7201, 9001, 9901, 10801};
+    // The acknowledgement silences the overdue level only; severely overdue sounds again.
+    QTest::newRow("acknowledged once overdue") << true << 7202 << QList<int>{7201, 9001, 9901, 10801};
+    // Severely overdue, an acknowledgement silences 15 min: the next reminder is heard.
+    QTest::newRow("acknowledged severely overdue") << true << 9002 << QList<int>{7201, 9001, 10801};
+    QTest::newRow("sound off") << false << 0 << QList<int>{};
 }
 
 void CareControllerTest::alertsAndSoundFollowTheLevels()
 {
     QFETCH(bool, soundOn);
-    QFETCH(bool, acknowledgeOverdue);
+    QFETCH(int, acknowledgeAt);
     QFETCH(QList<int>, cueSeconds);
     auto clock = std::make_shared<ManualClock>();
     RepositionSettings settings;
@@ -65,16 +66,19 @@ void CareControllerTest::alertsAndSoundFollowTheLevels()
                      [&](CareState level) { alerts << level; });
     QSignalSpy changes(&care, &CareController::changed);
 
-    clock->advance(seconds(7201) + milliseconds(500));
-    if (acknowledgeOverdue)
+    if (acknowledgeAt > 0) {
+        clock->advance(seconds(acknowledgeAt));
         care.acknowledge();
-    clock->advance(seconds(9100 - 7201));
+        QVERIFY(care.status().acknowledged);
+    }
+    clock->advance(seconds(11000 - acknowledgeAt));
     QCOMPARE(cues, cueSeconds);
-    QCOMPARE(alerts, (QList<CareState>{CareState::overdue, CareState::severelyOverdue}));
+    QCOMPARE(alerts, (QList<CareState>{CareState::overdue, CareState::severelyOverdue,
+                                       CareState::severelyOverdue, CareState::severelyOverdue}));
     // The countdown is shown moving every second without any reading.
-    QVERIFY(changes.count() >= 9100);
+    QVERIFY(changes.count() >= 11000);
     // Acknowledging never resets the timer.
-    QCOMPARE(care.status().elapsed, seconds(9100));
+    QCOMPARE(care.status().elapsed, seconds(11000));
 }
 
 void CareControllerTest::intervalSelectionIsValidated()

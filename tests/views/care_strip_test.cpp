@@ -9,6 +9,7 @@
 #include "views/dashboard_screen.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/common/pills.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/replay_bar.h"
@@ -104,6 +105,7 @@ private slots:
     void aTurnOverTheLinkIsShown();
     void overdueAlertAndAcknowledge();
     void careLogNewestFirst();
+    void unconfirmedChipSecondStepAndUndo();
 };
 
 void CareStripTest::tilesStackBelowTheBreakpoint_data()
@@ -184,8 +186,9 @@ void CareStripTest::overdueAlertAndAcknowledge()
     QCOMPARE(strip.stateText(), QStringLiteral("Overdue"));
     QVERIFY(strip.isAlertLook());
     QVERIFY(strip.acknowledgeButton()->isVisible());
+    // Once on entering overdue; the next reminder is 30 min later, never every minute.
     const int beforeAcknowledge = cues;
-    QVERIFY(beforeAcknowledge >= 2); // on entering, and again a minute later
+    QCOMPARE(beforeAcknowledge, 1);
     QTest::mouseClick(strip.acknowledgeButton(), Qt::LeftButton);
     QVERIFY(!strip.acknowledgeButton()->isVisible());
     harness.clock->advance(minutes(10));
@@ -227,6 +230,46 @@ void CareStripTest::careLogNewestFirst()
                            .arg(formatClockTime(harness.care().now() - minutes(3))));
     QVERIFY2(lines[1].startsWith(QStringLiteral("Data lost (last reading at ")), qPrintable(lines[1]));
     QCOMPARE(lines[2], QStringLiteral("Repositioning logged by hand"));
+}
+
+void CareStripTest::unconfirmedChipSecondStepAndUndo()
+{
+    Harness harness;
+    CareStrip &strip = harness.strip();
+    const QJsonObject onBack = frameWithRows(0, 1, 0, 7, 3000, 1200);
+    harness.deviceSends(onBack, minutes(30));
+    QVERIFY(!strip.undoButton()->isVisible());
+
+    // Pressed by mistake: taken back within the 2 minutes, the countdown is as before.
+    QTest::mouseClick(strip.repositionedButton(), Qt::LeftButton);
+    QCOMPARE(strip.countdownText(), QStringLiteral("2:00:00 until next turn"));
+    QVERIFY(strip.undoButton()->isVisible());
+    harness.deviceSends(onBack, seconds(90));
+    QTest::mouseClick(strip.undoButton(), Qt::LeftButton);
+    QCOMPARE(strip.countdownText(), QStringLiteral("1:28:30 until next turn"));
+    QVERIFY(!strip.undoButton()->isVisible());
+    QCOMPARE(strip.lastTurnLine(), QStringLiteral("No turn recorded yet"));
+
+    // Logged while the sacrum stays loaded: after 2 minutes the chip itself says so, in words,
+    // with an icon and the amber text tone, and the countdown runs from the last turn the mat saw.
+    QTest::mouseClick(strip.repositionedButton(), Qt::LeftButton);
+    harness.deviceSends(onBack, minutes(2) + seconds(1));
+    QCOMPARE(strip.stateText(), QStringLiteral("Unconfirmed"));
+    const InfoPill *chip = strip.stateChip();
+    QCOMPARE(chip->icon(), QStringLiteral("help"));
+    QVERIFY(contrastRatio(chip->textColor(), harness.theme.palette().surface) >= 4.5);
+    QCOMPARE(strip.countdownText(), QStringLiteral("1:26:29 until next turn"));
+    QVERIFY(strip.lastTurnLine().endsWith(QStringLiteral(", not confirmed by the mat")));
+    QVERIFY(!strip.undoButton()->isVisible());
+
+    // The carer's second step: the mat cannot see this turn. The countdown runs from the log.
+    QVERIFY(strip.confirmUnseenButton()->isVisible());
+    QTest::mouseClick(strip.confirmUnseenButton(), Qt::LeftButton);
+    QCOMPARE(strip.stateText(), QStringLiteral("On schedule"));
+    QCOMPARE(strip.countdownText(), QStringLiteral("1:57:59 until next turn"));
+    QVERIFY(!strip.confirmUnseenButton()->isVisible());
+    QVERIFY(strip.lastTurnLine().endsWith(
+        QStringLiteral(" · the mat cannot see this turn (confirmed by the carer)")));
 }
 
 QTEST_MAIN(CareStripTest)

@@ -12,9 +12,10 @@ namespace {
 const AppLocalizations english {QLocale(QStringLiteral("en"))};
 constexpr QRgb orange = 0xFFFF9500;
 
-MatReading temperatures(QList<double> values)
+// Every cell carries skin, so that every sensor is judged.
+MatReading temperatures(QList<double> values, int cells = 1500)
 {
-    return MatReading(QList<int>(64, 0), std::move(values), QList<bool>(6, true), Timestamp {},
+    return MatReading(QList<int>(64, cells), std::move(values), QList<bool>(6, true), Timestamp {},
                       false);
 }
 
@@ -37,6 +38,7 @@ private slots:
     {
         const Theme theme;
         TemperatureSection section(theme);
+        section.setPostureSettled(true);
         section.refresh(temperatures({36.0, 36.99, 37.3, 36.3, 36.0, 22.0}),
                         PatientPostureMode::seated, english);
         QList<bool> marks;
@@ -67,6 +69,7 @@ private slots:
     {
         const Theme theme;
         TemperatureSection section(theme);
+        section.setPostureSettled(true);
         section.setAsymmetryThreshold(0.5);
         section.refresh(temperatures({36.0, 36.6, 36.0, 36.0, 36.0, 22.0}),
                         PatientPostureMode::supine, english);
@@ -81,6 +84,31 @@ private slots:
         QVERIFY(section.findChild<InfoPill *>(QStringLiteral("asymmetryPill0"))
                     ->toolTip()
                     .contains(QStringLiteral("at least 0.6 °C warmer")));
+    }
+
+    // Nothing is flagged before the posture settles or without skin on the sensors; a sensor far
+    // colder than its twin is said to have no contact.
+    void judgedOnlyWhenItCanMeanSomething()
+    {
+        const Theme theme;
+        TemperatureSection section(theme);
+        const MatReading asymmetric = temperatures({36.0, 37.5, 36.0, 36.0, 36.0, 22.0});
+        section.refresh(asymmetric, PatientPostureMode::supine, english);
+        QVERIFY(!accented(section, 0));
+        QVERIFY(section.findChild<QWidget *>(QStringLiteral("asymmetryRow"))->isHidden());
+        section.setPostureSettled(true);
+        QVERIFY(accented(section, 0) && accented(section, 1));
+        section.refresh(temperatures({36.0, 37.5, 36.0, 36.0, 36.0, 22.0}, 150),
+                        PatientPostureMode::supine, english);
+        QVERIFY(!accented(section, 0));
+
+        section.refresh(temperatures({36.0, 24.0, 36.0, 36.0, 36.0, 22.0}),
+                        PatientPostureMode::supine, english);
+        QVERIFY(!accented(section, 0) && !accented(section, 1));
+        const auto *thighs = section.findChild<InfoPill *>(QStringLiteral("asymmetryPill0"));
+        QVERIFY(!thighs->isHidden());
+        QCOMPARE(thighs->label(),
+                 QStringLiteral("NTC2 not in contact with the skin: 12.0 °C colder than NTC1"));
     }
 };
 

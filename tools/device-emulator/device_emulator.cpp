@@ -195,7 +195,11 @@ void DeviceEmulator::streamDueFrames()
 QJsonObject DeviceEmulator::currentFrame() const
 {
     const double seconds = m_scenarioClock.nsecsElapsed() / 1e9;
-    return telemetryFrame(scenarioSample(m_scenario, seconds, m_options.turnEvery), m_scenario);
+    ScenarioShape shape;
+    shape.turnEverySeconds = m_options.turnEvery;
+    shape.tilt = m_options.tilt;
+    shape.shiftPercent = m_options.shiftPercent;
+    return telemetryFrame(scenarioSample(m_scenario, seconds, shape), m_scenario);
 }
 
 bool DeviceEmulator::isMalformed(quint64 number)

@@ -7,6 +7,15 @@
 
 namespace {
 
+// The --scenario help: every scenario with what it shows.
+QString scenarioHelp()
+{
+    QString text = QStringLiteral("Scenario played at start (default supine):");
+    for (const Scenario scenario : allScenarios)
+        text += QStringLiteral("\n  %1: %2").arg(scenarioName(scenario), scenarioDescription(scenario));
+    return text;
+}
+
 struct Parser
 {
     QCommandLineParser parser;
@@ -23,8 +32,7 @@ struct Parser
         QStringLiteral("port"),
         QStringLiteral("Port to listen on (default 8181; 0 picks a free port, printed at start)."),
         QStringLiteral("port")};
-    QCommandLineOption scenario {QStringLiteral("scenario"),
-                                 QStringLiteral("Scenario played at start (default supine)."),
+    QCommandLineOption scenario {QStringLiteral("scenario"), scenarioHelp(),
                                  QStringLiteral("name")};
     QCommandLineOption rate {
         QStringLiteral("rate"),
@@ -33,9 +41,19 @@ struct Parser
         QStringLiteral("frames")};
     QCommandLineOption turnEvery {
         QStringLiteral("turn-every"),
-        QStringLiteral("Seconds between the turns of the turning scenario (default 120, 1 to "
-                       "86400)."),
+        QStringLiteral("Seconds between the turns of the turning scenario and the weight shifts of "
+                       "the seated one (default 120, 1 to 86400). Lying down the dashboard sees a "
+                       "turn only when a position lasts longer than its 60 s hold: use 90 or "
+                       "more; seated (15 s hold) 30 is enough."),
         QStringLiteral("seconds")};
+    QCommandLineOption tilt {QStringLiteral("tilt"),
+                             QStringLiteral("Turning scenario: 30-degree tilts to the left and "
+                                            "the right in turn instead of full turns.")};
+    QCommandLineOption shift {
+        QStringLiteral("shift"),
+        QStringLiteral("Seated scenario: percent of the load on the ischia and sacrum that a "
+                       "weight shift takes away, onto the feet and thighs (default 40, 0 to 90)."),
+        QStringLiteral("percent")};
     QCommandLineOption seed {
         QStringLiteral("seed"),
         QStringLiteral("Seed for --malformed-percent, to repeat a run exactly."),
@@ -84,14 +102,14 @@ struct Parser
             "Stands in for the Varnelo pressure mat: a WebSocket server that streams telemetry "
             "frames and plays test scenarios."));
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, address, port, scenario, rate, turnEvery, seed, malformedEvery,
+        parser.addOptions({help, version, address, port, scenario, rate, turnEvery, tilt, shift, seed, malformedEvery,
                            malformedPercent, malformedKind, binaryEvery, oversizedEvery,
                            oversizedBytes, closeAfter, abortAfter, silent});
     }
 
     QList<const QCommandLineOption *> frameOptions() const
     {
-        return {&scenario,         &rate,          &turnEvery,   &seed,        &malformedEvery,
+        return {&scenario, &tilt, &shift,         &rate,          &turnEvery,   &seed,        &malformedEvery,
                 &malformedPercent, &malformedKind, &binaryEvery, &oversizedEvery,
                 &oversizedBytes,   &closeAfter,    &abortAfter};
     }
@@ -215,6 +233,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (!value)
             return failure(error);
         options.turnEvery = *value;
+    }
+    options.tilt = p.parser.isSet(p.tilt);
+    if (p.parser.isSet(p.shift)) {
+        const auto value = readInteger(p.parser, p.shift, 0, 90, error);
+        if (!value)
+            return failure(error);
+        options.shiftPercent = int(*value);
     }
     if (p.parser.isSet(p.seed)) {
         const QString text = p.parser.value(p.seed);

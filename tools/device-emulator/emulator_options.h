@@ -38,8 +38,11 @@ struct EmulatorOptions
     // Frames per second to every client; 0 sends frames only when asked with "snapshot".
     double rate = defaultRate;
     std::optional<quint64> seed;
-    // Seconds between the turns of the turning scenario.
+    // Seconds between the turns of the turning scenario (the shifts of the seated one), whether
+    // the turns are 30-degree tilts, and how much weight a seated shift moves.
     double turnEvery = defaultTurnEvery;
+    bool tilt = false;
+    int shiftPercent = 40;
     // Accept TCP connections but never answer the WebSocket handshake.
     bool silent = false;
     FaultPlan faults;

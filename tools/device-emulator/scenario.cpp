@@ -53,6 +53,47 @@ constexpr Grid turnedLeftGrid = {{
     {300, 700, 500, 150, 50, 10, 0, 0},
 }};
 
+// Sitting upright: the ischia (rows 2-4, columns 1-2 and 5-6) carry the peak (3000), the coccyx
+// a little, the thighs the rest. Mirror-symmetric.
+constexpr Grid seatedGrid = {{
+    {0, 60, 200, 500, 500, 200, 60, 0},
+    {60, 300, 700, 900, 900, 700, 300, 60},
+    {300, 1600, 2000, 900, 900, 2000, 1600, 300},
+    {500, 2600, 3000, 1100, 1100, 3000, 2600, 500},
+    {500, 2200, 2400, 900, 900, 2400, 2200, 500},
+    {400, 1300, 1400, 500, 500, 1400, 1300, 400},
+    {300, 1100, 1200, 300, 300, 1200, 1100, 300},
+    {200, 800, 900, 100, 100, 900, 800, 200},
+}};
+
+// A 30-degree tilt onto the left side: 40 % of the back's picture and 60 % of the full turn's,
+// so the sacrum keeps about 58 % of its load (a 42 % drop, a relief) and the left hip carries
+// about 2700.
+Grid tiltedLeftGrid()
+{
+    Grid grid{};
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            grid[row][column] = int(std::lround(0.4 * supineGrid[row][column]
+                                                + 0.6 * turnedLeftGrid[row][column]));
+    return grid;
+}
+
+// Leaning forward: the ischia and sacrum (rows 0-4) lose `percent` of their load; most of it goes
+// to the feet, off the mat, and the thighs (rows 5-7) carry up to half more, never reaching the
+// sustained level (their peak stays at or below 2100), so that sitting back is not a second relief.
+Grid shiftedForwardGrid(int percent)
+{
+    const double share = std::clamp(percent, 0, 100) / 100.0;
+    const double thighFactor = std::min(1.0 + 0.75 * share, 1.5);
+    Grid grid = seatedGrid;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column)
+            grid[row][column] = int(std::lround(seatedGrid[row][column]
+                                                * (row <= 4 ? 1.0 - share : thighFactor)));
+    return grid;
+}
+
 // The one cell of the hotspot scenario: row 1, column 3, over the sacrum and inside the centre
 // band, so it raises the peak without tipping the balance between the sides.
 constexpr int hotspotRow = 1;
@@ -161,6 +202,35 @@ QString scenarioName(Scenario scenario)
         return QStringLiteral("turning");
     case Scenario::still:
         return QStringLiteral("still");
+    case Scenario::seated:
+        return QStringLiteral("seated");
+    }
+    return {};
+}
+
+QString scenarioDescription(Scenario scenario)
+{
+    switch (scenario) {
+    case Scenario::empty:
+        return QStringLiteral("nobody on the mat, sensors without contact");
+    case Scenario::supine:
+        return QStringLiteral("lying on the back, symmetric load, normal skin");
+    case Scenario::left:
+        return QStringLiteral("weight on the left side");
+    case Scenario::right:
+        return QStringLiteral("weight on the right side");
+    case Scenario::hotspot:
+        return QStringLiteral("one sacral cell above 3500 and a warm sacral sensor");
+    case Scenario::rolling:
+        return QStringLiteral("the load moves from the left edge to the right and back");
+    case Scenario::turning:
+        return QStringLiteral("back, left side, back, right side... one position every "
+                              "--turn-every seconds; --tilt: 30-degree tilts left and right");
+    case Scenario::still:
+        return QStringLiteral("lying on the back without moving: the turn becomes overdue");
+    case Scenario::seated:
+        return QStringLiteral("sitting upright; every --turn-every seconds the weight shifts "
+                              "forward by --shift percent for 20 s");
     }
     return {};
 }
@@ -182,17 +252,43 @@ QStringList scenarioNames()
     return names;
 }
 
-TurningPosition turningPosition(double seconds, double turnEverySeconds)
+TurningPosition turningPosition(double seconds, double turnEverySeconds, bool tilt)
 {
     const double period = turnEverySeconds > 0 ? turnEverySeconds : 120.0;
     const auto turns = static_cast<long long>(std::floor(std::max(0.0, seconds) / period));
-    if (turns == 0)
+    // Tilts go from side to side: back from a tilt, the hip would keep too much of its load for
+    // a relief the mat can see.
+    if (tilt && turns > 0)
+        return turns % 2 == 1 ? TurningPosition::left : TurningPosition::right;
+    // Back, left, back, right, back...: the turns back onto the back are turns too.
+    switch (turns % 4) {
+    case 1:
+        return TurningPosition::left;
+    case 3:
+        return TurningPosition::right;
+    default:
         return TurningPosition::back;
-    return turns % 2 == 1 ? TurningPosition::left : TurningPosition::right;
+    }
+}
+
+bool seatedShifted(double seconds, double turnEverySeconds)
+{
+    const double period = turnEverySeconds > 0 ? turnEverySeconds : 120.0;
+    const double into = std::fmod(std::max(0.0, seconds), period);
+    // The shift ends each period, so the first one comes a whole period after the start.
+    return into >= period - std::min(seatedShiftSeconds, period / 2);
 }
 
 MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeconds)
 {
+    ScenarioShape shape;
+    shape.turnEverySeconds = turnEverySeconds;
+    return scenarioSample(scenario, seconds, shape);
+}
+
+MatSample scenarioSample(Scenario scenario, double seconds, const ScenarioShape &shape)
+{
+    const double turnEverySeconds = shape.turnEverySeconds;
     MatSample sample;
     sample.ntcValid = QList<bool>(6, true);
     switch (scenario) {
@@ -207,21 +303,30 @@ MatSample scenarioSample(Scenario scenario, double seconds, double turnEverySeco
         sample.pressures = ripple(supineGrid, seconds);
         sample.temperatures = temperatures(normalSkin, seconds);
         break;
-    case Scenario::turning:
-        switch (turningPosition(seconds, turnEverySeconds)) {
+    case Scenario::turning: {
+        static const Grid tilted = tiltedLeftGrid();
+        const Grid &side = shape.tilt ? tilted : turnedLeftGrid;
+        switch (turningPosition(seconds, turnEverySeconds, shape.tilt)) {
         case TurningPosition::back:
             sample.pressures = ripple(supineGrid, seconds);
             sample.temperatures = temperatures(normalSkin, seconds);
             break;
         case TurningPosition::left:
-            sample.pressures = ripple(turnedLeftGrid, seconds);
+            sample.pressures = ripple(side, seconds);
             sample.temperatures = temperatures(leftSkin, seconds);
             break;
         case TurningPosition::right:
-            sample.pressures = ripple(turnedLeftGrid, seconds, true);
+            sample.pressures = ripple(side, seconds, true);
             sample.temperatures = temperatures(rightSkin, seconds);
             break;
         }
+        break;
+    }
+    case Scenario::seated:
+        sample.pressures = seatedShifted(seconds, turnEverySeconds)
+                               ? ripple(shiftedForwardGrid(shape.shiftPercent), seconds)
+                               : ripple(seatedGrid, seconds);
+        sample.temperatures = temperatures(normalSkin, seconds);
         break;
     case Scenario::left:
         sample.pressures = ripple(leftGrid, seconds);

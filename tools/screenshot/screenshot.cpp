@@ -188,7 +188,8 @@ QStringList careStates()
     return {QStringLiteral("on-schedule"), QStringLiteral("due-soon"), QStringLiteral("overdue"),
             QStringLiteral("severely-overdue"), QStringLiteral("paused"),
             QStringLiteral("unverified"), QStringLiteral("logged"),
-            QStringLiteral("not-confirmed"), QStringLiteral("simulated")};
+            QStringLiteral("not-confirmed"), QStringLiteral("simulated"),
+            QStringLiteral("check-mat"), QStringLiteral("short-relief")};
 }
 
 std::optional<QString> readCommon(const CommandLine &cl, Options &options)
@@ -415,14 +416,15 @@ std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
 }
 
 // Every cell of a band of rows and columns carries `value`, the rest `rest`.
+// Skin sensors read 36.4 °C, or `skin` when given (the room's 24 °C on an empty mat).
 MatReading careReading(int firstRow, int lastRow, int firstColumn, int lastColumn, int value,
-                       int rest, bool simulated)
+                       int rest, bool simulated, double skin = 36.4)
 {
     QList<int> cells(MatReading::pressureCellCount, rest);
     for (int r = firstRow; r <= lastRow; ++r)
         for (int c = firstColumn; c <= lastColumn; ++c)
             cells[r * MatReading::columnCount + c] = value;
-    return MatReading(cells, QList<double>(6, 36.4), QList<bool>(6, true), Timestamp {},
+    return MatReading(cells, QList<double>(6, skin), QList<bool>(6, true), Timestamp {},
                       simulated);
 }
 
@@ -434,7 +436,8 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
     const bool simulated = state == QLatin1String("simulated");
     const MatReading onBack = careReading(0, 1, 0, 7, 3000, 1200, simulated);
     const MatReading onLeft = careReading(2, 7, 0, 3, 2800, 100, simulated);
-    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, simulated);
+    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, simulated, 24.0);
+    const MatReading failedMat = careReading(0, 7, 0, 7, 0, 0, simulated);
     const auto lie = [&](const MatReading &reading, minutes length) {
         for (minutes m {0}; m < length; ++m) {
             care.addReading(reading);
@@ -467,6 +470,14 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
         lie(onBack, minutes(50));
         care.logRepositioning();
         lie(onBack, minutes(4));
+    } else if (state == QLatin1String("check-mat")) {
+        lie(onBack, minutes(40));
+        lie(failedMat, minutes(3));
+    } else if (state == QLatin1String("short-relief")) {
+        lie(onBack, minutes(40));
+        lie(onLeft, minutes(60));
+        lie(onBack, minutes(12));
+        lie(onLeft, minutes(3));
     }
     settle();
 }

@@ -538,6 +538,34 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Result of the last action"},
     {u"a11y_replay_elapsed", u"Time into the recording"},
     // [end a11y]
+
+    // [turns] Turns the mat sees: unconfirmed turns, undo, reminders, relief that counts.
+    {u"care_state_unconfirmed", u"Unconfirmed"},
+    {u"care_state_check_mat", u"Check the mat"},
+    {u"care_check_mat_notice", u"The mat reads empty while the skin sensors stay warm: check the mat. The countdown keeps counting."},
+    {u"care_short_relief_notice", u"Turned onto {zone}, relieved for only {minutes} min: the countdown keeps the shorter time left."},
+    {u"care_last_logged_carer_confirmed", u"Logged at {time} · the mat cannot see this turn (confirmed by the carer)"},
+    {u"care_confirm_unseen", u"The mat cannot see this turn"},
+    {u"care_undo", u"Undo"},
+    {u"a11y_care_confirm_unseen", u"Second step for a logged turn the mat did not confirm: states that the mat cannot see it."},
+    {u"a11y_care_undo", u"Takes back the last logged turn, within 2 minutes of pressing Repositioned."},
+    {u"care_event_carer_confirmed", u"Turn logged at {time}: the carer confirmed that the mat cannot see it"},
+    {u"care_event_undone", u"Turn logged at {time} undone"},
+    {u"care_event_reminder", u"Reminder · {state}"},
+    {u"care_event_check_mat", u"Mat reads empty under warm skin sensors: check the mat"},
+    {u"care_event_short_relief", u"Turned onto {zone}, relieved for only {minutes} min"},
+    {u"care_event_detected_move", u"Repositioning detected · {from} → {to} · {zone} relieved"},
+    {u"position_uncertain", u"position uncertain"},
+    {u"position_empty", u"mat empty"},
+    {u"position_back", u"back"},
+    {u"position_left_side", u"left side"},
+    {u"position_right_side", u"right side"},
+    {u"position_upright", u"sitting upright"},
+    {u"position_leaning_left", u"leaning left"},
+    {u"position_leaning_right", u"leaning right"},
+    {u"position_leaning_forward", u"leaning forward"},
+    {u"asymmetry_no_contact", u"{sensor} not in contact with the skin: {difference} colder than {twin}"},
+    // [end turns]
 };
 // clang-format on
 

@@ -538,6 +538,34 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Resultado de la última acción"},
     {u"a11y_replay_elapsed", u"Tiempo transcurrido de la grabación"},
     // [end a11y]
+
+    // [turns] Turns the mat sees: unconfirmed turns, undo, reminders, relief that counts.
+    {u"care_state_unconfirmed", u"Sin confirmar"},
+    {u"care_state_check_mat", u"Revisar el tapete"},
+    {u"care_check_mat_notice", u"El tapete no marca carga pero los sensores de piel siguen calientes: revise el tapete. La cuenta atrás sigue."},
+    {u"care_short_relief_notice", u"Cambio a {zone}, que solo estuvo sin carga {minutes} min: la cuenta atrás toma el tiempo restante más corto."},
+    {u"care_last_logged_carer_confirmed", u"Registrado a las {time} · el tapete no puede ver este cambio (confirmado por el cuidador)"},
+    {u"care_confirm_unseen", u"El tapete no puede ver este cambio"},
+    {u"care_undo", u"Deshacer"},
+    {u"a11y_care_confirm_unseen", u"Segundo paso para un cambio registrado que el tapete no confirmó: indica que el tapete no puede verlo."},
+    {u"a11y_care_undo", u"Anula el último cambio registrado, durante los 2 minutos siguientes a pulsar Cambio realizado."},
+    {u"care_event_carer_confirmed", u"Cambio registrado a las {time}: el cuidador confirmó que el tapete no puede verlo"},
+    {u"care_event_undone", u"Cambio registrado a las {time} anulado"},
+    {u"care_event_reminder", u"Recordatorio · {state}"},
+    {u"care_event_check_mat", u"El tapete no marca carga con los sensores de piel calientes: revisar el tapete"},
+    {u"care_event_short_relief", u"Cambio a {zone}, que solo estuvo sin carga {minutes} min"},
+    {u"care_event_detected_move", u"Cambio detectado · {from} → {to} · {zone} sin carga"},
+    {u"position_uncertain", u"posición dudosa"},
+    {u"position_empty", u"tapete vacío"},
+    {u"position_back", u"boca arriba"},
+    {u"position_left_side", u"lado izquierdo"},
+    {u"position_right_side", u"lado derecho"},
+    {u"position_upright", u"sentado erguido"},
+    {u"position_leaning_left", u"inclinado a la izquierda"},
+    {u"position_leaning_right", u"inclinado a la derecha"},
+    {u"position_leaning_forward", u"inclinado hacia delante"},
+    {u"asymmetry_no_contact", u"{sensor} sin contacto con la piel: {difference} más frío que {twin}"},
+    // [end turns]
 };
 // clang-format on
 

@@ -539,6 +539,34 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Résultat de la dernière action"},
     {u"a11y_replay_elapsed", u"Temps écoulé de l’enregistrement"},
     // [end a11y]
+
+    // [turns] Turns the mat sees: unconfirmed turns, undo, reminders, relief that counts.
+    {u"care_state_unconfirmed", u"Non confirmé"},
+    {u"care_state_check_mat", u"Vérifier le tapis"},
+    {u"care_check_mat_notice", u"Le tapis ne mesure aucun appui alors que les capteurs cutanés restent chauds : vérifiez le tapis. Le compte à rebours continue."},
+    {u"care_short_relief_notice", u"Changement vers {zone}, soulagé seulement {minutes} min : le compte à rebours garde le temps restant le plus court."},
+    {u"care_last_logged_carer_confirmed", u"Enregistré à {time} · le tapis ne peut pas voir ce changement (confirmé par le soignant)"},
+    {u"care_confirm_unseen", u"Le tapis ne peut pas voir ce changement"},
+    {u"care_undo", u"Annuler"},
+    {u"a11y_care_confirm_unseen", u"Deuxième étape pour un changement enregistré que le tapis n’a pas confirmé : indique que le tapis ne peut pas le voir."},
+    {u"a11y_care_undo", u"Annule le dernier changement enregistré, dans les 2 minutes qui suivent l’appui sur Repositionné."},
+    {u"care_event_carer_confirmed", u"Changement enregistré à {time} : le soignant a confirmé que le tapis ne peut pas le voir"},
+    {u"care_event_undone", u"Changement enregistré à {time} annulé"},
+    {u"care_event_reminder", u"Rappel · {state}"},
+    {u"care_event_check_mat", u"Aucun appui mesuré sous des capteurs cutanés chauds : vérifier le tapis"},
+    {u"care_event_short_relief", u"Changement vers {zone}, soulagé seulement {minutes} min"},
+    {u"care_event_detected_move", u"Changement détecté · {from} → {to} · {zone} sans appui"},
+    {u"position_uncertain", u"position incertaine"},
+    {u"position_empty", u"tapis vide"},
+    {u"position_back", u"sur le dos"},
+    {u"position_left_side", u"côté gauche"},
+    {u"position_right_side", u"côté droit"},
+    {u"position_upright", u"assis droit"},
+    {u"position_leaning_left", u"penché à gauche"},
+    {u"position_leaning_right", u"penché à droite"},
+    {u"position_leaning_forward", u"penché en avant"},
+    {u"asymmetry_no_contact", u"{sensor} sans contact avec la peau : {difference} plus froid que {twin}"},
+    // [end turns]
 };
 // clang-format on
 

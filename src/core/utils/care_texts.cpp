@@ -93,6 +93,58 @@ QString careStateIcon(CareState state)
     return QStringLiteral("check_circle");
 }
 
+CareChipKind careChipKind(const CareStatus &status)
+{
+    if (isAlertState(status.state))
+        return CareChipKind::countdown;
+    if (status.checkMat)
+        return CareChipKind::checkMat;
+    if (status.lastTurn && status.lastTurn->source == LastTurn::Source::logged
+        && status.lastTurn->confirmation == LastTurn::Confirmation::notConfirmed)
+        return CareChipKind::unconfirmed;
+    return CareChipKind::countdown;
+}
+
+QString careChipKey(const CareStatus &status)
+{
+    switch (careChipKind(status)) {
+    case CareChipKind::unconfirmed:
+        return QStringLiteral("care_state_unconfirmed");
+    case CareChipKind::checkMat:
+        return QStringLiteral("care_state_check_mat");
+    case CareChipKind::countdown:
+        break;
+    }
+    return careStateKey(status.state);
+}
+
+QString careChipIcon(const CareStatus &status)
+{
+    switch (careChipKind(status)) {
+    case CareChipKind::unconfirmed:
+        return QStringLiteral("help");
+    case CareChipKind::checkMat:
+        return QStringLiteral("sensors_off");
+    case CareChipKind::countdown:
+        break;
+    }
+    return careStateIcon(status.state);
+}
+
+QStringList careModelNotices(const CareStatus &status, const AppLocalizations &l10n)
+{
+    QStringList notices;
+    if (status.checkMat)
+        notices << l10n.text(QStringLiteral("care_check_mat_notice"));
+    if (status.shortRelief)
+        notices << l10n.text(
+            QStringLiteral("care_short_relief_notice"),
+            {{QStringLiteral("zone"), zoneName(status.shortRelief->zone, status.mode, l10n)},
+             {QStringLiteral("minutes"),
+              QString::number(duration_cast<minutes>(status.shortRelief->relief).count())}});
+    return notices;
+}
+
 QString careCountdownText(const CareStatus &status, const AppLocalizations &l10n)
 {
     if (status.state == CareState::paused)
@@ -121,6 +173,9 @@ QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mod
         return l10n.text(QStringLiteral("care_last_logged_pending"), timeParam(turn->time));
     case LastTurn::Confirmation::confirmed:
         return l10n.text(QStringLiteral("care_last_logged_confirmed"), timeParam(turn->time));
+    case LastTurn::Confirmation::carerConfirmed:
+        return l10n.text(QStringLiteral("care_last_logged_carer_confirmed"),
+                         timeParam(turn->time));
     case LastTurn::Confirmation::notConfirmed:
         break;
     }
@@ -136,6 +191,11 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
     case CareEvent::Kind::repositioningDetected:
         if (!event.zone)
             return l10n.text(QStringLiteral("care_event_detected_empty"));
+        if (event.fromPosition && event.toPosition)
+            return l10n.text(QStringLiteral("care_event_detected_move"),
+                             {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)},
+                              {QStringLiteral("from"), l10n.text(bodyPositionKey(*event.fromPosition))},
+                              {QStringLiteral("to"), l10n.text(bodyPositionKey(*event.toPosition))}});
         return l10n.text(QStringLiteral("care_event_detected"),
                          {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)}});
     case CareEvent::Kind::repositioningLogged:
@@ -163,6 +223,22 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
         return l10n.text(QStringLiteral("care_event_data_lost"), timeParam(*event.reference));
     case CareEvent::Kind::dataBack:
         return l10n.text(QStringLiteral("care_event_data_back"));
+    case CareEvent::Kind::loggedCarerConfirmed:
+        return l10n.text(QStringLiteral("care_event_carer_confirmed"),
+                         timeParam(event.reference.value_or(event.time)));
+    case CareEvent::Kind::loggedUndone:
+        return l10n.text(QStringLiteral("care_event_undone"),
+                         timeParam(event.reference.value_or(event.time)));
+    case CareEvent::Kind::alertReminder:
+        return l10n.text(QStringLiteral("care_event_reminder"), stateParam(event.state));
+    case CareEvent::Kind::checkMat:
+        return l10n.text(QStringLiteral("care_event_check_mat"));
+    case CareEvent::Kind::shortRelief:
+        return l10n.text(
+            QStringLiteral("care_event_short_relief"),
+            {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)},
+             {QStringLiteral("minutes"),
+              QString::number(duration_cast<minutes>(event.relief).count())}});
     }
     return QString();
 }

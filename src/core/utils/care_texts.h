@@ -17,6 +17,17 @@ QString formatClockTime(Timestamp at);
 QString formatInterval(std::chrono::minutes interval);
 
 QString careStateKey(CareState state);
+
+// What the state chip stands for. A condition that makes a reassuring countdown state untrue
+// takes the chip's place; the overdue states are never hidden behind one.
+enum class CareChipKind {
+    countdown,   // the countdown's state as it is
+    unconfirmed, // the last logged turn was not confirmed by the mat, nor by the carer's second step
+    checkMat     // the cells read empty under warm skin sensors
+};
+CareChipKind careChipKind(const CareStatus &status);
+QString careChipKey(const CareStatus &status);
+QString careChipIcon(const CareStatus &status);
 // Material icon ligature of a state: the chip never relies on colour alone.
 QString careStateIcon(CareState state);
 // "1:24:10 until next turn", "Overdue by 0:12:30" or, while nobody is on the mat, "paused".
@@ -24,5 +35,8 @@ QString careCountdownText(const CareStatus &status, const AppLocalizations &l10n
 // How the last turn became known, or that none is recorded yet.
 QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mode,
                      const AppLocalizations &l10n);
+// The warnings under the countdown that come from the model: a turn onto a zone relieved too
+// briefly, a mat that reads empty under warm skin. Empty when none applies.
+QStringList careModelNotices(const CareStatus &status, const AppLocalizations &l10n);
 // One line of the care log (without its time stamp).
 QString careEventText(const CareEvent &event, const AppLocalizations &l10n);

@@ -45,10 +45,17 @@ void CareAdherence::addEvent(const RecordedEvent &event)
         return;
     }
     // Before the first reading there is no interval yet for a logged turn to end.
-    if (event.kind == QLatin1String("reposition_logged") && m_monitor) {
+    if (!m_monitor)
+        return;
+    if (event.kind == QLatin1String("reposition_logged"))
         m_monitor->logRepositioning(event.time);
-        takeNewEvents();
-    }
+    else if (event.kind == QLatin1String("care_log_carer_confirmed"))
+        m_monitor->confirmUnseenTurn(event.time);
+    else if (event.kind == QLatin1String("care_log_undone"))
+        m_monitor->undoLoggedTurn(event.time);
+    else
+        return;
+    takeNewEvents();
 }
 
 void CareAdherence::addReading(const MatReading &reading)
@@ -91,17 +98,19 @@ void CareAdherence::takeNewEvents()
         const CareEvent &event = *it;
         switch (event.kind) {
         case CareEvent::Kind::repositioningDetected:
-            m_lastDetection = event.time;
+            break;
+        case CareEvent::Kind::loggedConfirmed:
+            // Confirming the turn the mat had just seen (at the log itself): already counted.
+            if (event.reference == event.time)
+                continue;
+            break;
+        case CareEvent::Kind::loggedCarerConfirmed:
+            // The carer's second step: the turn happened although the mat could not see it.
             break;
         case CareEvent::Kind::repositioningLogged:
-            // The carer confirming the turn the mat has just seen: one turn, already counted.
-            if (m_lastDetection
-                && event.time - *m_lastDetection <= RepositionMonitor::confirmationWindow) {
-                m_lastDetection.reset();
-                m_pastLength = false;
-                continue;
-            }
-            break;
+            // A log ends the interval only once it is confirmed, by the mat or by the carer's
+            // second step: three presses the mat never confirmed are no turns.
+            continue;
         case CareEvent::Kind::stateChanged:
             if (isAlertState(event.state))
                 m_pastLength = true;

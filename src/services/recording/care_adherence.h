@@ -16,9 +16,11 @@ class MatReading;
 // repositioning model as the live care strip: its readings, the recorded posture changes and the
 // turns carers logged, in time order, against a care plan's intervals.
 //
-// Adherence. An interval begins with the first reading and again at each turn (a turn the model
-// detects, including the mat emptying, or one a carer logged; a logged turn that only confirms a
-// detection made at most the model's confirmation window before is the same turn). It lasts the
+// Adherence. An interval begins with the first reading and again at each turn: a turn the model
+// detects (the mat emptying included), or one a carer logged once it is confirmed, by the mat
+// within the model's confirmation window or by the carer's second step ("the mat cannot see this
+// turn"); a logged turn the mat confirms is one turn, never two, and a log nobody confirmed is
+// none. It lasts the
 // plan's interval for the posture mode in force. An interval is due once a turn ended it or it ran
 // past its length (the model's "overdue"); it is on time when a turn ended it before it ran past
 // its length. An interval still running and not yet past its length at the end counts for
@@ -59,7 +61,6 @@ private:
     std::optional<RepositionMonitor> m_monitor;
     quint64 m_seen = 0;
     bool m_pastLength = false;
-    std::optional<Timestamp> m_lastDetection;
     int m_due = 0;
     int m_onTime = 0;
     bool m_finished = false;

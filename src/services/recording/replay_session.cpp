@@ -2,6 +2,7 @@
 
 #include "core/utils/care_texts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,6 +56,10 @@ struct CareDetails
     QStringList parts;
     std::optional<CareZone> zone;
     bool simulated = false;
+    std::optional<Timestamp> countdownFrom;
+    seconds relief{0};
+    std::optional<BodyPosition> from;
+    std::optional<BodyPosition> to;
 };
 
 CareDetails careDetails(const QString &details)
@@ -66,6 +71,20 @@ CareDetails careDetails(const QString &details)
             parsed.zone = zoneNamed(QStringView(part).mid(5));
         else if (part == QLatin1String("simulated"))
             parsed.simulated = true;
+        else if (part.startsWith(QLatin1String("from=")))
+            parsed.from = bodyPositionNamed(QStringView(part).mid(5));
+        else if (part.startsWith(QLatin1String("to=")))
+            parsed.to = bodyPositionNamed(QStringView(part).mid(3));
+        else if (part.startsWith(QLatin1String("countdown_from="))) {
+            const QDateTime at = QDateTime::fromString(part.mid(15), Qt::ISODateWithMs);
+            if (at.isValid())
+                parsed.countdownFrom = Timestamp(milliseconds(at.toMSecsSinceEpoch()));
+        } else if (part.startsWith(QLatin1String("relief_s="))) {
+            bool ok = false;
+            const int value = part.mid(9).toInt(&ok);
+            if (ok && value >= 0)
+                parsed.relief = seconds(value);
+        }
     }
     return parsed;
 }
@@ -227,6 +246,10 @@ bool ReplaySession::loadEvents()
         const CareDetails details = careDetails(recorded.details);
         event.simulated = details.simulated;
         event.zone = details.zone;
+        event.countdownFrom = details.countdownFrom;
+        event.relief = details.relief;
+        event.fromPosition = details.from;
+        event.toPosition = details.to;
         const QString &kind = recorded.kind;
         if (kind == QLatin1String("reposition_detected")) {
             event.kind = CareEvent::Kind::repositioningDetected;
@@ -239,6 +262,24 @@ bool ReplaySession::loadEvents()
                              ? CareEvent::Kind::loggedConfirmed
                              : CareEvent::Kind::loggedNotConfirmed;
             event.reference = lastLogged;
+        } else if (kind == QLatin1String("care_log_carer_confirmed")
+                   || kind == QLatin1String("care_log_undone")) {
+            event.kind = kind == QLatin1String("care_log_undone")
+                             ? CareEvent::Kind::loggedUndone
+                             : CareEvent::Kind::loggedCarerConfirmed;
+            event.reference = lastLogged;
+        } else if (kind == QLatin1String("care_short_relief")) {
+            if (!event.zone)
+                continue;
+            event.kind = CareEvent::Kind::shortRelief;
+        } else if (kind == QLatin1String("care_check_mat")) {
+            event.kind = CareEvent::Kind::checkMat;
+        } else if (kind == QLatin1String("care_alert_reminder")) {
+            const std::optional<CareState> state = stateNamed(details.parts.value(0));
+            if (!state)
+                continue;
+            event.kind = CareEvent::Kind::alertReminder;
+            event.state = *state;
         } else if (kind == QLatin1String("care_state")) {
             const QString change = details.parts.value(0);
             const std::optional<CareState> from = stateNamed(change.section(QStringLiteral(" -> "), 0, 0));
@@ -409,7 +450,10 @@ CareStatus ReplaySession::careStatus() const
     std::optional<CareState> recordedState;
     // The level acknowledged in the current interval; onSchedule is never one.
     CareState acknowledged = CareState::onSchedule;
+    Timestamp acknowledgedAt{};
     std::optional<LastTurn> lastTurn;
+    std::optional<CareStatus::ShortRelief> shortRelief;
+    bool checkMat = false;
     for (auto it = m_careEvents.begin(); it != careEnd(); ++it) {
         const CareEvent &event = *it;
         switch (event.kind) {
@@ -418,12 +462,14 @@ CareStatus ReplaySession::careStatus() const
                                  LastTurn::Confirmation::confirmed};
             intervalStart = event.time;
             acknowledged = CareState::onSchedule;
+            shortRelief.reset();
             break;
         case CareEvent::Kind::repositioningLogged:
             lastTurn = LastTurn {event.time, LastTurn::Source::logged, std::nullopt,
                                  LastTurn::Confirmation::pending};
             intervalStart = event.time;
             acknowledged = CareState::onSchedule;
+            shortRelief.reset();
             break;
         case CareEvent::Kind::loggedConfirmed:
             if (lastTurn && lastTurn->source == LastTurn::Source::logged) {
@@ -435,6 +481,20 @@ CareStatus ReplaySession::careStatus() const
             if (lastTurn && lastTurn->source == LastTurn::Source::logged)
                 lastTurn->confirmation = LastTurn::Confirmation::notConfirmed;
             break;
+        case CareEvent::Kind::loggedCarerConfirmed:
+            if (lastTurn && lastTurn->source == LastTurn::Source::logged)
+                lastTurn->confirmation = LastTurn::Confirmation::carerConfirmed;
+            break;
+        case CareEvent::Kind::loggedUndone:
+            // What the log replaced is not in the record: the countdown's start is.
+            lastTurn.reset();
+            break;
+        case CareEvent::Kind::shortRelief:
+            shortRelief = CareStatus::ShortRelief {*event.zone, event.relief};
+            break;
+        case CareEvent::Kind::checkMat:
+            checkMat = true;
+            break;
         case CareEvent::Kind::stateChanged:
             if (event.previousState == CareState::paused && event.state != CareState::paused) {
                 intervalStart = event.time;
@@ -444,12 +504,17 @@ CareStatus ReplaySession::careStatus() const
             break;
         case CareEvent::Kind::alertAcknowledged:
             acknowledged = event.state;
+            acknowledgedAt = event.time;
             break;
+        case CareEvent::Kind::alertReminder:
         case CareEvent::Kind::postureModeChanged:
         case CareEvent::Kind::dataLost:
         case CareEvent::Kind::dataBack:
             break;
         }
+        // Events that move the countdown elsewhere than their own time say where to.
+        if (event.countdownFrom)
+            intervalStart = *event.countdownFrom;
     }
     status.elapsed = wholeSeconds(intervalStart, m_position);
     status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
@@ -459,7 +524,15 @@ CareStatus ReplaySession::careStatus() const
                        ? CareState::paused
                        : RepositionMonitor::countdownState(status.elapsed, status.interval);
     status.lastTurn = lastTurn;
-    status.acknowledged = isAlertState(acknowledged) && acknowledged == status.state;
+    status.acknowledged = isAlertState(acknowledged) && acknowledged == status.state
+                          && m_position - acknowledgedAt < RepositionMonitor::acknowledgeSilence;
+    status.shortRelief = shortRelief;
+    // The warning lasts while the cells stay empty: load coming back ends it.
+    const bool emptyCells = m_reading
+                            && std::ranges::all_of(m_reading->pressures(), [](int value) {
+                                   return value < RepositionMonitor::emptyCellLevel;
+                               });
+    status.checkMat = checkMat && emptyCells && status.state != CareState::paused;
     status.unverified = !hasCurrentData();
     status.noDataSince.reset();
     if (status.unverified)

@@ -143,6 +143,10 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
                                       QStringLiteral("published_with_changes"), QString()))
     , m_acknowledge(new ActionButton(theme, ActionButton::Kind::outlined,
                                      QStringLiteral("notifications_off"), QString()))
+    , m_confirmUnseen(new ActionButton(theme, ActionButton::Kind::outlined,
+                                       QStringLiteral("task_alt"), QString()))
+    , m_undo(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("undo"),
+                              QString()))
     , m_intervalLabel(new QLabel)
     , m_interval(new QComboBox)
     , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
@@ -185,6 +189,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     controls->addWidget(m_logButton);
     controls->addWidget(m_noteButton);
     m_noteButton->hide();
+    // Last in the row: coming and going, they never move the buttons a carer aims at.
+    controls->addWidget(m_undo);
+    controls->addWidget(m_confirmUnseen);
+    m_undo->hide();
+    m_confirmUnseen->hide();
 
     m_tileGrid->setContentsMargins(0, 0, 0, 0);
     m_tileGrid->setHorizontalSpacing(8);
@@ -217,6 +226,8 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
 
     connect(m_repositioned, &QAbstractButton::clicked, this, &CareStrip::repositionedClicked);
     connect(m_acknowledge, &QAbstractButton::clicked, this, &CareStrip::acknowledgeClicked);
+    connect(m_confirmUnseen, &QAbstractButton::clicked, this, &CareStrip::confirmUnseenClicked);
+    connect(m_undo, &QAbstractButton::clicked, this, &CareStrip::undoClicked);
     connect(m_logButton, &QAbstractButton::clicked, this, [this] {
         setLogOpen(!isLogOpen());
         emit logToggled(isLogOpen());
@@ -249,15 +260,29 @@ QColor CareStrip::stateColor(CareState state, const Palette &palette)
     return palette.secondaryText;
 }
 
+QColor CareStrip::chipColor(const CareStatus &status, const Palette &palette)
+{
+    switch (careChipKind(status)) {
+    case CareChipKind::unconfirmed:
+        return palette.amber;
+    case CareChipKind::checkMat:
+        return palette.orange;
+    case CareChipKind::countdown:
+        break;
+    }
+    return stateColor(status.state, palette);
+}
+
 void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
 {
     const Palette &palette = m_theme.palette();
     m_state = status.state;
-    const QColor accent = stateColor(status.state, palette);
-    const QString stateText = l10n.text(careStateKey(status.state));
+    const QColor accent = chipColor(status, palette);
+    const QString stateText = l10n.text(careChipKey(status));
+    const QString stateIcon = careChipIcon(status);
     if (m_stateChip->label() != stateText || m_stateChip->color() != accent
-        || m_stateChip->icon() != careStateIcon(status.state))
-        m_stateChip->set(careStateIcon(status.state), stateText, accent);
+        || m_stateChip->icon() != stateIcon)
+        m_stateChip->set(stateIcon, stateText, accent);
 
     setIfChanged(m_countdown->text(), careCountdownText(status, l10n),
                  [this](const QString &t) { m_countdown->setText(t); });
@@ -275,6 +300,7 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                              {{QStringLiteral("time"), formatClockTime(*status.noDataSince)}});
     if (status.simulated)
         notices << l10n.text(QStringLiteral("care_simulated"));
+    notices << careModelNotices(status, l10n);
     const QString notice = notices.join(QStringLiteral(" · "));
     setIfChanged(m_notice->text(), notice, [this](const QString &t) { m_notice->setText(t); });
     setAccessibleValue(m_notice, l10n.text(QStringLiteral("a11y_care_notice")), notice);
@@ -289,6 +315,16 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     setIfChanged(m_acknowledge->text(), l10n.text(QStringLiteral("care_acknowledge")),
                  [this](const QString &t) { m_acknowledge->setText(t); });
     m_acknowledge->setVisible(alert && !status.acknowledged);
+    setIfChanged(m_undo->text(), l10n.text(QStringLiteral("care_undo")),
+                 [this](const QString &t) { m_undo->setText(t); });
+    setIfChanged(m_confirmUnseen->text(), l10n.text(QStringLiteral("care_confirm_unseen")),
+                 [this](const QString &t) { m_confirmUnseen->setText(t); });
+    m_undo->setVisible(status.undoAvailable);
+    // Also while overdue: the chip then says so, but the second step still applies.
+    m_confirmUnseen->setVisible(status.lastTurn
+                                && status.lastTurn->source == LastTurn::Source::logged
+                                && status.lastTurn->confirmation
+                                       == LastTurn::Confirmation::notConfirmed);
     setIfChanged(m_intervalLabel->text(), l10n.text(QStringLiteral("care_interval")),
                  [this](const QString &t) { m_intervalLabel->setText(t); });
     const int index = m_interval->findData(int(status.interval.count()));
@@ -309,6 +345,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     };
     describe(m_repositioned, "a11y_care_repositioned");
     describe(m_acknowledge, "a11y_care_acknowledge");
+    describe(m_undo, "a11y_care_undo");
+    describe(m_confirmUnseen, "a11y_care_confirm_unseen");
     describe(m_interval, "a11y_care_interval");
     describe(m_logButton, "a11y_care_log");
     describe(m_noteButton, "sessions_note_a11y");
@@ -373,6 +411,8 @@ void CareStrip::setActionsEnabled(bool enabled)
     m_actionsEnabled = enabled;
     m_repositioned->setEnabled(enabled);
     m_acknowledge->setEnabled(enabled);
+    m_undo->setEnabled(enabled);
+    m_confirmUnseen->setEnabled(enabled);
     m_interval->setEnabled(enabled);
 }
 

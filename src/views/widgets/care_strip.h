@@ -77,6 +77,9 @@ public:
     static int zoneColumns(int width);
     // The state's colour: green, amber, orange, red or grey.
     static QColor stateColor(CareState state, const Palette &palette);
+    // The chip's colour: the state's, or amber for an unconfirmed turn and orange for a mat to
+    // check (both have a text tone that reads on the white chip).
+    static QColor chipColor(const CareStatus &status, const Palette &palette);
 
     void refresh(const CareStatus &status, const AppLocalizations &l10n);
     void setRecommendation(RiskLevel level, const QString &actionTitle,
@@ -102,8 +105,13 @@ public:
     QString lastTurnLine() const;
     QString noticeText() const;
     bool isAlertLook() const { return m_alertLook; }
+    InfoPill *stateChip() const { return m_stateChip; }
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
+    // Shown while the last logged turn stands unconfirmed by the mat: the carer's second step.
+    ActionButton *confirmUnseenButton() const { return m_confirmUnseen; }
+    // Shown while the last logged turn can still be taken back.
+    ActionButton *undoButton() const { return m_undo; }
     ActionButton *logButton() const { return m_logButton; }
     // Writes a note into the recording; hidden while nothing records.
     ActionButton *noteButton() const { return m_noteButton; }
@@ -114,6 +122,8 @@ public:
 signals:
     void repositionedClicked();
     void acknowledgeClicked();
+    void confirmUnseenClicked();
+    void undoClicked();
     void intervalSelected(std::chrono::minutes interval);
     void logToggled(bool open);
     void noteRequested();
@@ -140,6 +150,8 @@ private:
     ElidedLabel *m_lastTurn;
     ActionButton *m_repositioned;
     ActionButton *m_acknowledge;
+    ActionButton *m_confirmUnseen;
+    ActionButton *m_undo;
     QLabel *m_intervalLabel;
     QComboBox *m_interval;
     ActionButton *m_logButton;

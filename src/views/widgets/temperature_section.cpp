@@ -1,5 +1,7 @@
 #include "views/widgets/temperature_section.h"
 
+#include "models/asymmetry_gate.h"
+
 #include "core/localization/app_localizations.h"
 #include "core/localization/ntc_labels.h"
 #include "core/utils/formatters.h"
@@ -259,6 +261,15 @@ void TemperatureSection::setAsymmetryThreshold(double threshold)
         showAsymmetries(*m_shownReading, AppLocalizations(m_shownLocale));
 }
 
+void TemperatureSection::setPostureSettled(bool settled)
+{
+    if (settled == m_postureSettled)
+        return;
+    m_postureSettled = settled;
+    if (m_shownReading)
+        showAsymmetries(*m_shownReading, AppLocalizations(m_shownLocale));
+}
+
 void TemperatureSection::showAsymmetries(const MatReading &reading, const AppLocalizations &l10n)
 {
     const QColor flagColor = m_theme.palette().orange;
@@ -267,15 +278,35 @@ void TemperatureSection::showAsymmetries(const MatReading &reading, const AppLoc
                                      formatTemperature(m_asymmetryThreshold)}});
     QList<bool> flaggedCard(m_cards.size(), false);
     bool anyFlagged = false;
-    const QList<TemperatureAsymmetry> pairs = temperatureAsymmetries(reading, m_asymmetryThreshold);
-    for (qsizetype i = 0; i < pairs.size() && i < m_asymmetryPills.size(); ++i) {
-        const TemperatureAsymmetry &pair = pairs.at(i);
+    // Judged only with skin on both sensors and a settled posture; a sensor far colder than its
+    // twin is said to have lost the skin instead.
+    const QList<GatedAsymmetry> gated
+        = AsymmetryGate::judge(reading, m_asymmetryThreshold, m_postureSettled);
+    for (qsizetype i = 0; i < gated.size() && i < m_asymmetryPills.size(); ++i) {
+        const TemperatureAsymmetry &pair = gated.at(i).pair;
+        const AsymmetryVerdict verdict = gated.at(i).verdict;
         InfoPill *pill = m_asymmetryPills.at(i);
-        if (pill->isHidden() == pair.isFlagged())
-            pill->setVisible(pair.isFlagged());
-        if (!pair.isFlagged())
+        const bool shown
+            = verdict == AsymmetryVerdict::flagged || verdict == AsymmetryVerdict::noContact;
+        if (pill->isHidden() == shown)
+            pill->setVisible(shown);
+        if (!shown)
             continue;
         anyFlagged = true;
+        if (verdict == AsymmetryVerdict::noContact) {
+            const int cold = *gated.at(i).coldIndex;
+            const int twin = cold == pair.leftIndex ? pair.rightIndex : pair.leftIndex;
+            pill->set(QStringLiteral("sensors_off"),
+                      l10n.text(QStringLiteral("asymmetry_no_contact"),
+                                {{QStringLiteral("sensor"), QStringLiteral("NTC%1").arg(cold + 1)},
+                                 {QStringLiteral("twin"), QStringLiteral("NTC%1").arg(twin + 1)},
+                                 {QStringLiteral("difference"),
+                                  formatTemperature(*pair.difference)}}),
+                      m_theme.palette().secondaryText);
+            pill->setToolTip(QString());
+            setAccessibleValue(pill, pill->label(), QString());
+            continue;
+        }
         const QString difference = formatTemperature(*pair.difference);
         pill->set(QStringLiteral("compare_arrows"),
                   l10n.text(QStringLiteral("asymmetry_pill"),

@@ -52,6 +52,10 @@ public:
     // The reading on show is flagged again at once.
     void setAsymmetryThreshold(double threshold);
     double asymmetryThreshold() const { return m_asymmetryThreshold; }
+    // Whether the posture has stayed the same long enough for an asymmetry to mean something
+    // (AsymmetryGate); until then no pair is flagged. The reading on show is judged again at once.
+    void setPostureSettled(bool settled);
+    bool isPostureSettled() const { return m_postureSettled; }
 
 private:
     struct TemperatureCard
@@ -73,6 +77,7 @@ private:
     QWidget *m_asymmetryRow = nullptr;
     QList<InfoPill *> m_asymmetryPills;
     double m_asymmetryThreshold;
+    bool m_postureSettled = false;
     // What the flags were last worked out from, so that a new threshold applies without waiting
     // for the next reading.
     std::optional<MatReading> m_shownReading;

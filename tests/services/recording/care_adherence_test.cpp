@@ -40,8 +40,10 @@ MatReading loaded(Load load, Timestamp time)
 // 100 minutes, a reading every 10 s, the care plan's seated interval 30 minutes:
 //   0:00 sacral; 20:00 to the thigh (turn seen at 20:20, on time);
 //   65:00 back to sacral (turn seen at 65:20 after 45 min: late), logged by the carer at 65:40
-//   (the same turn); 90:20 to the thigh (turn seen at 90:40, on time); a turn logged at 95:00
-//   without the mat seeing it (on time); at 99:00 the mode changes to supine.
+//   (the same turn); 90:20 to the thigh (turn seen at 90:40, on time), but the thigh had only
+//   25 min of relief: the countdown keeps the 45 min it already carried and is past due at once,
+//   an interval due at the end; a turn logged at 95:00 that the mat never confirms (no turn: it
+//   ends no interval); at 99:00 the mode changes to supine.
 // Nothing says the start was seated but the change to supine: there are only two modes.
 struct Scenario
 {
@@ -102,7 +104,7 @@ void CareAdherenceTest::figuresOfAKnownSession()
     }
     adherence.finish(scenario.readings.last().timestamp());
     QCOMPARE(adherence.intervalsDue(), 4);
-    QCOMPARE(adherence.turnsOnTime(), 3);
+    QCOMPARE(adherence.turnsOnTime(), 2);
     const auto &zones = adherence.zones();
     // Sacral: 65:00 until the relief was confirmed at 90:40; the last reading still under pressure
     // is 90:30. The thigh: 20:00 until 65:20, last seen under pressure at 65:10.
@@ -198,7 +200,7 @@ void CareAdherenceTest::reportShowsTheFigures()
     const QString content
         = QString::fromUtf8(text.readAllStandardOutput()).simplified(); // lines joined
     for (const QString &expected :
-         {QStringLiteral("Turns on time / intervals due 3 of 4 (75 %)"),
+         {QStringLiteral("Turns on time / intervals due 2 of 4 (50 %)"),
           QStringLiteral("lasts 120 min lying down and 30 min seated"),
           QStringLiteral("Longest time at pressure per zone"), QStringLiteral("sacrum / coccyx 0:25:30"),
           QStringLiteral("left thigh 0:45:10"), QStringLiteral("Never under pressure"),
