@@ -16,6 +16,7 @@
 #include "views/widgets/common/font_loader.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLayout>
 #include <QListWidget>
 #include <QScrollArea>
@@ -104,6 +105,9 @@ private slots:
     void aTurnOverTheLinkIsShown();
     void overdueAlertAndAcknowledge();
     void careLogNewestFirst();
+    void noDataIsNeverGreen_data();
+    void noDataIsNeverGreen();
+    void startedWithNothingListening();
 };
 
 void CareStripTest::tilesStackBelowTheBreakpoint_data()
@@ -177,9 +181,15 @@ void CareStripTest::overdueAlertAndAcknowledge()
     int cues = 0;
     harness.screen().careAlerts()->disconnect();
     QObject::connect(&harness.care(), &CareController::soundCue, &harness.care(), [&] { ++cues; });
-    harness.deviceSends(frameWithRows(0, 1, 0, 7, 3000, 1200), seconds(5));
-    harness.clock->advance(hours(2) + minutes(12) + seconds(25));
+    const QJsonObject onBack = frameWithRows(0, 1, 0, 7, 3000, 1200);
+    harness.deviceSends(onBack, seconds(5));
+    harness.clock->advance(hours(2) + minutes(12) + seconds(24));
     CareStrip &strip = harness.strip();
+    // The mat fell silent: the chip says so, but the overdue turn keeps its alert look.
+    QCOMPARE(strip.stateText(), QStringLiteral("No data"));
+    QVERIFY(strip.isAlertLook());
+    QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:12:29"));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:12:30"));
     QCOMPARE(strip.stateText(), QStringLiteral("Overdue"));
     QVERIFY(strip.isAlertLook());
@@ -188,11 +198,13 @@ void CareStripTest::overdueAlertAndAcknowledge()
     QVERIFY(beforeAcknowledge >= 2); // on entering, and again a minute later
     QTest::mouseClick(strip.acknowledgeButton(), Qt::LeftButton);
     QVERIFY(!strip.acknowledgeButton()->isVisible());
-    harness.clock->advance(minutes(10));
+    harness.clock->advance(minutes(10) - seconds(1));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(cues, beforeAcknowledge);
     QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:22:30"));
     // Severely overdue is a new level: alert again.
-    harness.clock->advance(minutes(8));
+    harness.clock->advance(minutes(8) - seconds(1));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(strip.stateText(), QStringLiteral("Severely overdue"));
     QVERIFY(strip.acknowledgeButton()->isVisible());
     QCOMPARE(cues, beforeAcknowledge + 1);
@@ -227,6 +239,103 @@ void CareStripTest::careLogNewestFirst()
                            .arg(formatClockTime(harness.care().now() - minutes(3))));
     QVERIFY2(lines[1].startsWith(QStringLiteral("Data lost (last reading at ")), qPrintable(lines[1]));
     QCOMPARE(lines[2], QStringLiteral("Repositioning logged by hand"));
+    // A note the carer added stands in the log beside the model's events; a blank one does not.
+    harness.care().addNote(QStringLiteral("Heels offloaded with a pillow"));
+    harness.care().addNote(QStringLiteral("   "));
+    QCoreApplication::processEvents();
+    QCOMPARE(harness.strip().logList()->item(0)->text().section(QStringLiteral("  "), 1),
+             QStringLiteral("Note: Heels offloaded with a pillow"));
+    QCOMPARE(harness.strip().logList()->count(), 4);
+}
+
+void CareStripTest::noDataIsNeverGreen_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("everHeard");
+    QTest::addColumn<bool>("turnKnown");
+    QTest::addColumn<bool>("overdue");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("countdownGrey");
+    QTest::newRow("nothing ever arrived")
+        << false << false << true << false << "No data" << "No data from the mat yet" << true;
+    QTest::newRow("data lost") << false << true << true << false << "No data"
+                               << "Unverified: no data since 09:15" << true;
+    QTest::newRow("data lost, overdue")
+        << false << true << true << true << "No data" << "Unverified: no data since 09:15" << false;
+    QTest::newRow("current data, no turn seen")
+        << true << true << false << false << "On schedule"
+        << "Unverified: counted from 09:00, no turn seen yet" << true;
+    QTest::newRow("current data, turn seen")
+        << true << true << true << false << "On schedule" << "" << false;
+}
+
+// Without current data the chip says so in grey, no zone is called relieved and the countdown is
+// grey unless it is overdue (an overdue turn stays an alert whether the mat is heard or not).
+void CareStripTest::noDataIsNeverGreen()
+{
+    QFETCH(bool, current);
+    QFETCH(bool, everHeard);
+    QFETCH(bool, turnKnown);
+    QFETCH(bool, overdue);
+    QFETCH(QString, chip);
+    QFETCH(QString, notice);
+    QFETCH(bool, countdownGrey);
+    const Theme theme(loadFonts());
+    const AppLocalizations l10n{QLocale(QLocale::English)};
+    CareStrip strip(theme);
+    const auto at = [](int hour, int minute) {
+        return Timestamp(duration_cast<Timestamp::duration>(
+            QDateTime(QDate(2026, 12, 14), QTime(hour, minute)).toMSecsSinceEpoch() * 1ms));
+    };
+    CareStatus status;
+    status.unverified = !current;
+    status.intervalStart = at(9, 0);
+    if (!current && everHeard)
+        status.noDataSince = at(9, 15);
+    if (turnKnown) {
+        LastTurn turn;
+        turn.time = at(9, 0);
+        status.lastTurn = turn;
+    }
+    status.elapsed = overdue ? minutes(130) : minutes(20);
+    status.remaining = status.interval - status.elapsed;
+    status.state = overdue ? CareState::overdue : CareState::onSchedule;
+    status.zones[std::size_t(CareZone::sacral)].underPressure = true;
+    status.zones[std::size_t(CareZone::sacral)].timeAtPressure = minutes(20);
+    status.longestZone = CareZone::sacral;
+    strip.refresh(status, l10n);
+
+    QCOMPARE(strip.stateText(), chip);
+    QCOMPARE(strip.noticeText(), notice);
+    const Palette &palette = theme.palette();
+    QCOMPARE(strip.chip().color, current ? palette.green : palette.secondaryText);
+    QVERIFY(strip.chip().icon != careStateIcon(CareState::onSchedule) || current);
+    QCOMPARE(strip.countdownColor() == palette.secondaryText, countdownGrey);
+    QCOMPARE(strip.isAlertLook(), overdue);
+    for (int z = 0; z < careZoneCount; ++z) {
+        const CareZoneTile *tile = strip.zoneTile(CareZone(z));
+        QCOMPARE(tile->isKnown(), current);
+        if (!current)
+            QCOMPARE(tile->value(), QStringLiteral("--"));
+        else
+            QCOMPARE(tile->value(), z == 0 ? QStringLiteral("20:00 under pressure")
+                                           : QStringLiteral("Relieved"));
+        QCOMPARE(tile->isLongest(), current && z == 0);
+    }
+}
+
+void CareStripTest::startedWithNothingListening()
+{
+    Harness harness;
+    // The link never comes up: no reading ever arrives.
+    harness.clock->advance(seconds(30));
+    QCoreApplication::processEvents();
+    CareStrip &strip = harness.strip();
+    QCOMPARE(strip.stateText(), QStringLiteral("No data"));
+    QCOMPARE(strip.noticeText(), QStringLiteral("No data from the mat yet"));
+    QCOMPARE(strip.zoneTile(CareZone::sacral)->value(), QStringLiteral("--"));
+    QCOMPARE(strip.countdownColor(), harness.theme.palette().secondaryText);
 }
 
 QTEST_MAIN(CareStripTest)

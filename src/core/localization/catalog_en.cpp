@@ -538,6 +538,18 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Result of the last action"},
     {u"a11y_replay_elapsed", u"Time into the recording"},
     // [end a11y]
+
+    // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
+    {u"care_event_interval", u"Interval {posture}: {old} → {new}"},
+    {u"care_state_no_data", u"No data"},
+    {u"care_no_data_yet", u"No data from the mat yet"},
+    {u"care_countdown_no_turn", u"Unverified: counted from {time}, no turn seen yet"},
+    {u"replay_live_no_data", u"Live mat: no data since {time}"},
+    {u"replay_live_no_data_yet", u"Live mat: no data yet"},
+    {u"care_caption_schedule", u"Turning schedule"},
+    {u"care_caption_pressure", u"Pressure now"},
+    {u"care_event_note", u"Note: {note}"},
+    // [end care-safety]
 };
 // clang-format on
 

@@ -539,6 +539,18 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Résultat de la dernière action"},
     {u"a11y_replay_elapsed", u"Temps écoulé de l’enregistrement"},
     // [end a11y]
+
+    // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
+    {u"care_event_interval", u"Intervalle {posture} : {old} → {new}"},
+    {u"care_state_no_data", u"Aucune donnée"},
+    {u"care_no_data_yet", u"Aucune donnée du tapis pour l'instant"},
+    {u"care_countdown_no_turn", u"Non vérifié : compté depuis {time}, aucun changement de position vu pour l'instant"},
+    {u"replay_live_no_data", u"Tapis en direct : aucune donnée depuis {time}"},
+    {u"replay_live_no_data_yet", u"Tapis en direct : aucune donnée pour l'instant"},
+    {u"care_caption_schedule", u"Changements de position"},
+    {u"care_caption_pressure", u"Pression actuelle"},
+    {u"care_event_note", u"Note : {note}"},
+    // [end care-safety]
 };
 // clang-format on
 

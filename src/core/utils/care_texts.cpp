@@ -163,6 +163,16 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
         return l10n.text(QStringLiteral("care_event_data_lost"), timeParam(*event.reference));
     case CareEvent::Kind::dataBack:
         return l10n.text(QStringLiteral("care_event_data_back"));
+    case CareEvent::Kind::note:
+        return l10n.text(QStringLiteral("care_event_note"), {{QStringLiteral("note"), event.note}});
+    case CareEvent::Kind::intervalChanged:
+        return l10n.text(
+            QStringLiteral("care_event_interval"),
+            {{QStringLiteral("posture"),
+              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                                 : QStringLiteral("supine"))},
+             {QStringLiteral("old"), formatInterval(event.previousInterval)},
+             {QStringLiteral("new"), formatInterval(event.interval)}});
     }
     return QString();
 }

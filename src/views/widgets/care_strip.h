@@ -35,8 +35,11 @@ public:
     static constexpr int compactTileHeight = 36;
 
     explicit CareZoneTile(const Theme &theme, QWidget *parent = nullptr);
+    // `known` false: no current data, so the value ("--") says nothing either way and is neither
+    // green nor barred.
     void set(const QString &name, const QString &value, double fraction, bool underPressure,
-             bool longest);
+             bool longest, bool known = true);
+    bool isKnown() const { return m_known; }
     QString name() const { return m_name; }
     QString value() const { return m_value; }
     bool isLongest() const { return m_longest; }
@@ -55,7 +58,22 @@ private:
     double m_fraction = 0.0;
     bool m_underPressure = false;
     bool m_longest = false;
+    bool m_known = true;
     bool m_compact = false;
+};
+
+// What the state chip shows: its icon, the catalog key of its words and its colour. Without
+// current data the chip says so in grey before anything else, since no countdown state can be
+// vouched for; further looks (a turn the mat contradicts) slot in beside it by priority.
+struct CareChipLook
+{
+    enum class Kind { state, noData };
+    Kind kind = Kind::state;
+    QString icon;
+    QString key;
+    QColor color;
+
+    bool operator==(const CareChipLook &) const = default;
 };
 
 // The repositioning strip under the header: the recommendation's risk and action in one line, the
@@ -77,6 +95,10 @@ public:
     static int zoneColumns(int width);
     // The state's colour: green, amber, orange, red or grey.
     static QColor stateColor(CareState state, const Palette &palette);
+    static CareChipLook chipLook(const CareStatus &status, const Palette &palette);
+    // Whether the countdown can be vouched for: current data and a known last turn. Otherwise it
+    // is drawn in grey and the notice says why.
+    static bool isCountdownVerified(const CareStatus &status);
 
     void refresh(const CareStatus &status, const AppLocalizations &l10n);
     void setRecommendation(RiskLevel level, const QString &actionTitle,
@@ -85,6 +107,9 @@ public:
     void setNoCurrentAdvice(const AppLocalizations &l10n);
     // The advice echoed: its action title (or the no-data text) and whether the risk badge shows.
     QString adviceText() const;
+    // The captions that tell the turning schedule from the pressure risk.
+    QString scheduleCaption() const;
+    QString pressureCaption() const;
     bool isRiskShown() const;
     // The care log's lines, today's events newest first; only read while the log is open.
     void setEvents(const std::deque<CareEvent> &events, Timestamp now,
@@ -101,6 +126,8 @@ public:
     QString stateText() const;
     QString lastTurnLine() const;
     QString noticeText() const;
+    CareChipLook chip() const { return m_chip; }
+    QColor countdownColor() const;
     bool isAlertLook() const { return m_alertLook; }
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
@@ -131,7 +158,10 @@ private:
     bool m_actionsEnabled = true;
     int m_tileColumns = -1;
     CareState m_state = CareState::onSchedule;
+    CareChipLook m_chip;
 
+    ElidedLabel *m_scheduleCaption;
+    ElidedLabel *m_pressureCaption;
     RiskBadge *m_risk;
     ElidedLabel *m_action;
     InfoPill *m_stateChip;
