@@ -101,6 +101,7 @@ class CareStripTest final : public QObject
 private slots:
     void tilesStackBelowTheBreakpoint_data();
     void tilesStackBelowTheBreakpoint();
+    void visibleWithoutScrollingOnALaptopScreen_data();
     void visibleWithoutScrollingOnALaptopScreen();
     void aTurnOverTheLinkIsShown();
     void overdueAlertAndAcknowledge();
@@ -127,9 +128,28 @@ void CareStripTest::tilesStackBelowTheBreakpoint()
     QCOMPARE(CareStrip::zoneColumns(width), columns);
 }
 
+void CareStripTest::visibleWithoutScrollingOnALaptopScreen_data()
+{
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<bool>("emulator");
+    // 1366 x 768 less a title bar and a task bar: the page a carer really gets.
+    for (const QLocale::Language language : {QLocale::Spanish, QLocale::English, QLocale::French}) {
+        const QString name = QLocale(language).name().left(2);
+        QTest::newRow(qPrintable(name + QStringLiteral(", no data yet"))) << language << false;
+        // The device plays test data: its scenario panel is in the header too.
+        QTest::newRow(qPrintable(name + QStringLiteral(", emulator, overdue"))) << language << true;
+    }
+}
+
+// The strip's essentials (state, countdown, last turn, Repositioned and Acknowledge) are on the
+// first screen of a laptop, under the header and the no-data banner, in every language.
 void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
 {
-    Harness harness(1366, 768);
+    QFETCH(QLocale::Language, language);
+    QFETCH(bool, emulator);
+    Harness harness(1366, 691);
+    harness.app->setLocale(QLocale(language));
+    QCoreApplication::processEvents();
     // Under the header and its banners (no data, simulation, recording) and the replay bar
     // (hidden while live), before the panels.
     QLayout *column = harness.screen().contentColumn()->layout();
@@ -139,15 +159,36 @@ void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
              column->indexOf(&harness.strip()) - 1);
     QCOMPARE(column->indexOf(harness.screen().postureModePanel()),
              column->indexOf(&harness.strip()) + 1);
+    if (emulator) {
+        QJsonObject frame = frameWithRows(0, 1, 0, 7, 3000, 1200);
+        frame.insert(QStringLiteral("status"),
+                     QJsonObject{{QStringLiteral("mock"), true},
+                                 {QStringLiteral("mode"), QStringLiteral("supine")}});
+        harness.deviceSends(frame, seconds(5));
+        harness.clock->advance(hours(2) + minutes(1));
+        harness.deviceSends(frame, seconds(1));
+        QVERIFY(harness.strip().acknowledgeButton()->isVisible());
+    } else {
+        harness.clock->advance(seconds(30));
+        QVERIFY(!harness.screen().dataStateBanner()->isHidden());
+    }
+    QCoreApplication::processEvents();
     QScrollArea *scroll = harness.screen().scrollArea();
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-    const QRect inViewport(harness.strip().mapTo(scroll->viewport(), QPoint(0, 0)),
-                           harness.strip().size());
-    QVERIFY2(scroll->viewport()->rect().contains(inViewport),
-             qPrintable(QStringLiteral("strip at y %1..%2, viewport %3 high")
-                            .arg(inViewport.top())
-                            .arg(inViewport.bottom())
-                            .arg(scroll->viewport()->height())));
+    const CareStrip &strip = harness.strip();
+    const QList<const QWidget *> essentials{
+        strip.chipWidget(), strip.countdownWidget(), strip.lastTurnWidget(),
+        strip.repositionedButton(), strip.acknowledgeButton()};
+    for (const QWidget *widget : essentials) {
+        const QRect inViewport(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        QVERIFY2(!widget->size().isEmpty()
+                     && scroll->viewport()->rect().contains(inViewport),
+                 qPrintable(QStringLiteral("%1 at y %2..%3, viewport %4 high")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                .arg(inViewport.top())
+                                .arg(inViewport.bottom())
+                                .arg(scroll->viewport()->height())));
+    }
 }
 
 void CareStripTest::aTurnOverTheLinkIsShown()

@@ -396,8 +396,10 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                                      zone.underPressure, status.longestZone == CareZone(z), known);
     }
 
-    if (accent != m_accent || alert != m_alertLook) {
-        m_accent = accent;
+    // The leading band follows the chip (grey without data) unless an alert colours the strip.
+    const QColor band = alert ? accent : m_chip.color;
+    if (band != m_accent || alert != m_alertLook) {
+        m_accent = band;
         m_alertLook = alert;
         update();
     }
@@ -424,6 +426,21 @@ void CareStrip::setNoCurrentAdvice(const AppLocalizations &l10n)
 QString CareStrip::adviceText() const
 {
     return m_action->text();
+}
+
+const QWidget *CareStrip::chipWidget() const
+{
+    return m_stateChip;
+}
+
+const QWidget *CareStrip::countdownWidget() const
+{
+    return m_countdown;
+}
+
+const QWidget *CareStrip::lastTurnWidget() const
+{
+    return m_lastTurn;
 }
 
 QString CareStrip::scheduleCaption() const

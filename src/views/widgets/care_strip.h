@@ -129,6 +129,10 @@ public:
     CareChipLook chip() const { return m_chip; }
     QColor countdownColor() const;
     bool isAlertLook() const { return m_alertLook; }
+    // The parts a carer must see on the first screen, for layout tests.
+    const QWidget *chipWidget() const;
+    const QWidget *countdownWidget() const;
+    const QWidget *lastTurnWidget() const;
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
     ActionButton *logButton() const { return m_logButton; }
