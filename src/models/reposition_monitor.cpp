@@ -436,9 +436,36 @@ void RepositionMonitor::setPostureMode(PatientPostureMode mode, Timestamp now)
     updateState(now);
 }
 
-void RepositionMonitor::setSettings(const RepositionSettings &settings, Timestamp now)
+void RepositionMonitor::setSettings(const RepositionSettings &settings, Timestamp now, bool logged)
 {
+    for (const PatientPostureMode mode : {PatientPostureMode::supine, PatientPostureMode::seated}) {
+        if (!logged || settings.interval(mode) == m_settings.interval(mode))
+            continue;
+        CareEvent changed = event(CareEvent::Kind::intervalChanged, now);
+        changed.mode = mode;
+        changed.previousInterval = m_settings.interval(mode);
+        changed.interval = settings.interval(mode);
+        record(changed);
+    }
     m_settings = settings;
+    updateState(now);
+}
+
+CareResumePoint RepositionMonitor::resumePoint() const
+{
+    return CareResumePoint{m_intervalStart, m_lastTurn, m_lastReading};
+}
+
+void RepositionMonitor::resume(const CareResumePoint &point, Timestamp now)
+{
+    m_intervalStart = point.intervalStart;
+    m_lastTurn = point.lastTurn;
+    m_lastDetection.reset();
+    if (m_lastTurn && m_lastTurn->source == LastTurn::Source::detected)
+        m_lastDetection = m_lastTurn->time;
+    m_lastReading = point.lastReading;
+    // Readings coming again after the other source's time are data back, not a first start.
+    m_hadData = point.lastReading.has_value();
     updateState(now);
 }
 
@@ -473,11 +500,12 @@ CareStatus RepositionMonitor::status(Timestamp now) const
     status.mode = m_mode;
     status.interval = m_settings.interval(m_mode);
     status.elapsed = elapsed(now);
+    status.intervalStart = m_intervalStart;
     status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
     status.state = m_paused ? CareState::paused : countdownState(status.elapsed, status.interval);
     status.unverified = !m_dataCurrent;
     if (status.unverified)
-        status.noDataSince = m_lastReading ? *m_lastReading : m_start;
+        status.noDataSince = m_lastReading;
     status.simulated = m_simulated;
     status.position = m_position;
     status.lastTurn = m_lastTurn;

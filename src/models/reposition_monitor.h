@@ -107,7 +107,9 @@ struct CareEvent
         loggedUndone,         // reference: the log's time
         alertReminder,        // state: the level still going on (a repeated notification)
         checkMat,             // the cells read empty while skin sensors stay warm
-        shortRelief           // zone: the zone turned onto; relief: what it had before
+        shortRelief,          // zone: the zone turned onto; relief: what it had before
+        intervalChanged, // mode: the posture whose interval changed; previous/interval: old, new
+        note             // note: the carer's words, as stored in the recording
     };
 
     Kind kind = Kind::stateChanged;
@@ -127,6 +129,9 @@ struct CareEvent
     // repositioningDetected: the settled position left and the one the person is in now.
     std::optional<BodyPosition> fromPosition = std::nullopt;
     std::optional<BodyPosition> toPosition = std::nullopt;
+    std::chrono::minutes previousInterval{0};
+    std::chrono::minutes interval{0};
+    QString note = {};
 
     bool operator==(const CareEvent &) const = default;
 };
@@ -151,6 +156,8 @@ struct CareStatus
     // Time since the interval began, and time left (negative once overdue).
     std::chrono::seconds elapsed{0};
     std::chrono::seconds remaining{0};
+    // When the countdown began: the last turn, or the start of watching when none is known.
+    Timestamp intervalStart{};
     // No current data: the countdown goes on but nothing confirms the person's position.
     bool unverified = true;
     // The last reading before the gap; none before the first reading.
@@ -179,6 +186,15 @@ struct CareStatus
         bool operator==(const ShortRelief &) const = default;
     };
     std::optional<ShortRelief> shortRelief;
+};
+
+// Where one source's turn countdown stood when another source took over: enough to take the
+// countdown up again, never the zones' runs (nobody saw the mat in between).
+struct CareResumePoint
+{
+    Timestamp intervalStart;
+    std::optional<LastTurn> lastTurn;
+    std::optional<Timestamp> lastReading;
 };
 
 // The repositioning model: fed readings, posture changes, data availability and the current time,
@@ -238,7 +254,13 @@ public:
     // recorded) outside an alert or while it is already silenced.
     bool acknowledge(Timestamp now);
     void setPostureMode(PatientPostureMode mode, Timestamp now);
-    void setSettings(const RepositionSettings &settings, Timestamp now);
+    // A changed interval is recorded with its old and new value, whoever changed it; settings
+    // restored at start-up (`logged` false) change nothing in the care plan and are not recorded.
+    void setSettings(const RepositionSettings &settings, Timestamp now, bool logged = true);
+    CareResumePoint resumePoint() const;
+    // Takes up a source's countdown where it stood: the interval and the last turn go on, the zones
+    // start afresh. Meant for a model that has seen no reading yet.
+    void resume(const CareResumePoint &point, Timestamp now);
     // `current`: readings are arriving; `lastReading`: the newest one's time, if any.
     void setDataAvailability(bool current, std::optional<Timestamp> lastReading, Timestamp now);
 

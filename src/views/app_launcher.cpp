@@ -186,7 +186,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     careSettings.setInterval(PatientPostureMode::seated,
                              std::chrono::minutes(stored.seatedRepositionMinutes));
     careSettings.setAlertSound(stored.alertSound);
-    care.setSettings(careSettings);
+    care.restoreSettings(careSettings);
     QObject::connect(&care, &CareController::settingsChanged, &keeper,
                      [&keeper](const RepositionSettings &settings) {
                          keeper.setRepositioning(

@@ -18,6 +18,7 @@
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/page_layout.h"
 #include "views/widgets/common/page_scroll_area.h"
+#include "views/widgets/common/wheel_guard.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/live_dashboard_content.h"
@@ -31,7 +32,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,10 +115,19 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
     case CareEvent::Kind::shortRelief:
         kind = QStringLiteral("care_short_relief");
         details << QStringLiteral("relief_s=") + QString::number(event.relief.count());
+    case CareEvent::Kind::intervalChanged:
+        // A care plan change is part of the record, whoever made it and from where.
+        kind = QStringLiteral("care_interval");
+        details.prepend(QStringLiteral("%1 %2 -> %3 min")
+                            .arg(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                                          : QStringLiteral("supine"))
+                            .arg(event.previousInterval.count())
+                            .arg(event.interval.count()));
         break;
     case CareEvent::Kind::postureModeChanged:
     case CareEvent::Kind::dataLost:
     case CareEvent::Kind::dataBack:
+    case CareEvent::Kind::note: // the recorder stores notes itself
         return std::nullopt;
     }
     return RecordedCareEvent{kind, details.join(QStringLiteral("; "))};
@@ -143,6 +155,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_careAlerts(new CareAlerts({}, this))
     , m_header(new DashboardHeader(theme))
     , m_banner(new DataStateBanner(theme))
+    , m_pinnedBanner(new DataStateBanner(theme))
     , m_recordingBanner(new RecordingBanner(theme))
     , m_careStrip(new CareStrip(theme))
     , m_posturePanel(new PostureModePanel(theme))
@@ -181,7 +194,15 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_pinnedBanner->setObjectName(QStringLiteral("pinnedDataStateBanner"));
+    m_pinnedBanner->hide();
+    outer->addWidget(m_pinnedBanner);
     outer->addWidget(m_scrollArea);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &DashboardScreen::refreshNotLiveMarking);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &DashboardScreen::refreshNotLiveMarking);
 
     DashboardController *controller = m_controller.get();
     connect(controller, &DashboardController::changed, this, [this] {
@@ -249,6 +270,9 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
             m_replay->seek(at);
     });
     connect(m_replayBar, &ReplayBar::backToLiveRequested, this, &DashboardScreen::stopReplay);
+
+    // Scrolling the page over the interval box (or any other) must never change a value.
+    WheelGuard::protect(this);
 
     m_header->urlEdit()->setText(controller->socketUrl());
     refreshControls();
@@ -409,7 +433,7 @@ void DashboardScreen::refreshBanner()
             Qt::LocalTime);
         QString text = l10n.text(
             QStringLiteral("replay_banner"),
-            {{QStringLiteral("datetime"), m_locale.toString(local.date(), QLocale::ShortFormat)
+            {{QStringLiteral("datetime"), m_locale.toString(local.date(), QLocale::LongFormat)
                                               + QStringLiteral(" ") + formatTime(at)}});
         if (!m_replay->isHealthy())
             text += u'\n' + l10n.text(QStringLiteral("replay_error_read"));
@@ -428,9 +452,51 @@ void DashboardScreen::refreshBanner()
                             l10n.text(QStringLiteral("a11y_data_state")));
     } else {
         m_banner->hide();
+        refreshNotLiveMarking();
         return;
     }
     m_banner->show();
+    refreshNotLiveMarking();
+}
+
+void DashboardScreen::refreshNotLiveMarking()
+{
+    const bool notLive = !m_banner->isHidden() && m_banner->kind() != DataStateBanner::Kind::stale;
+    const Palette &palette = m_theme.palette();
+    const QColor frame = !notLive ? QColor()
+                         : m_banner->kind() == DataStateBanner::Kind::replay ? palette.cyanText
+                                                                             : palette.primary;
+    if (frame != m_frameColor) {
+        m_frameColor = frame;
+        const int margin = notLive ? notLiveFrameWidth : 0;
+        layout()->setContentsMargins(margin, margin, margin, margin);
+        update();
+    }
+    // Pinned only while the banner in the page is not wholly in view: never twice on screen.
+    bool bannerInView = false;
+    if (notLive) {
+        const QRect inViewport(m_banner->mapTo(m_scrollArea->viewport(), QPoint(0, 0)),
+                               m_banner->size());
+        bannerInView = m_scrollArea->viewport()->rect().contains(inViewport);
+    }
+    const bool pinned = notLive && !bannerInView;
+    if (pinned) {
+        const AppLocalizations l10n(m_locale);
+        m_pinnedBanner->showState(m_banner->kind(), m_banner->text(),
+                                  l10n.text(QStringLiteral("a11y_data_state")));
+    }
+    if (pinned == m_pinnedBanner->isHidden())
+        m_pinnedBanner->setVisible(pinned);
+}
+
+void DashboardScreen::paintEvent(QPaintEvent *)
+{
+    if (!m_frameColor.isValid())
+        return;
+    // A frame in the banner's colour around the whole page: simulated or replayed panels never
+    // look like the live ones, at any scroll position.
+    QPainter painter(this);
+    painter.fillRect(rect(), m_frameColor);
 }
 
 void DashboardScreen::refreshReadingArea()
@@ -483,8 +549,13 @@ void DashboardScreen::showReading(const MatReading &reading)
 void DashboardScreen::refreshCareInputs()
 {
     const DashboardController &controller = *m_controller;
+    const bool simulating = controller.isSimulating();
+    m_care->setSource(simulating ? CareSource::simulation : CareSource::device);
     m_care->setPostureMode(controller.postureMode());
-    m_care->setDataAvailability(controller.hasCurrentData(), controller.lastReadingTime());
+    // The newest reading's time says something about this source only when it came from it.
+    const bool latestIsThisSource = m_latestReading && m_latestReading->isSimulated() == simulating;
+    m_care->setDataAvailability(controller.hasCurrentData() && latestIsThisSource,
+                                latestIsThisSource ? controller.lastReadingTime() : std::nullopt);
 }
 
 void DashboardScreen::refreshCareStrip()
@@ -500,7 +571,7 @@ void DashboardScreen::refreshCareStrip()
     }
     m_careStrip->refresh(m_care->status(), l10n);
     if (m_careStrip->isLogOpen())
-        m_careStrip->setEvents(m_care->monitor().events(), m_care->now(), l10n);
+        m_careStrip->setEvents(m_care->events(), m_care->now(), l10n);
 }
 
 void DashboardScreen::openSessions()
@@ -528,6 +599,7 @@ void DashboardScreen::openSessions()
                 [this] { m_sessionsDialog->setReplayedSession(std::nullopt); });
         if (m_replay)
             m_sessionsDialog->setReplayedSession(m_replay->session().info().id);
+        WheelGuard::protect(m_sessionsDialog);
     }
     // The report measures adherence against the intervals in force now.
     m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());
@@ -564,8 +636,13 @@ void DashboardScreen::addNote()
         if (dialog.exec() == QDialog::Accepted)
             note = dialog.textValue();
     }
-    if (note)
-        m_recorder->recordNote(*note);
+    // Shown in the care log as soon as the recording has it, so screen and record agree.
+    if (!note || !m_recorder->recordNote(*note))
+        return;
+    qsizetype length = std::min<qsizetype>(note->size(), Recorder::maxNoteLength);
+    if (length < note->size() && length > 0 && note->at(length - 1).isHighSurrogate())
+        --length;
+    m_care->addNote(note->left(length));
 }
 
 void DashboardScreen::announceCareAlert(CareState level)
@@ -709,15 +786,26 @@ void DashboardScreen::refreshReplay()
 
 void DashboardScreen::refreshLiveAlert()
 {
-    const CareStatus live = m_care->status();
-    if (!m_replay || !isAlertState(live.state)) {
+    if (!m_replay) {
         m_replayBar->setLiveAlert({});
         return;
     }
+    // What the live side needs from the carer while a recording is on show: an overdue turn, and
+    // that the live mat is silent (the header says so too, but the header may be out of view).
+    const CareStatus live = m_care->status();
     const AppLocalizations l10n(m_locale);
-    const QString alert = l10n.text(live.state == CareState::severelyOverdue
-                                        ? QStringLiteral("care_notify_severely_overdue")
-                                        : QStringLiteral("care_notify_overdue"));
-    m_replayBar->setLiveAlert(l10n.text(QStringLiteral("replay_live_alert"),
-                                        {{QStringLiteral("alert"), alert}}));
+    QStringList parts;
+    if (isAlertState(live.state)) {
+        const QString alert = l10n.text(live.state == CareState::severelyOverdue
+                                            ? QStringLiteral("care_notify_severely_overdue")
+                                            : QStringLiteral("care_notify_overdue"));
+        parts << l10n.text(QStringLiteral("replay_live_alert"), {{QStringLiteral("alert"), alert}});
+    }
+    if (!m_controller->hasCurrentData()) {
+        const std::optional<Timestamp> last = m_controller->lastReadingTime();
+        parts << (last ? l10n.text(QStringLiteral("replay_live_no_data"),
+                                   {{QStringLiteral("time"), formatTime(*last)}})
+                       : l10n.text(QStringLiteral("replay_live_no_data_yet")));
+    }
+    m_replayBar->setLiveAlert(parts.join(QStringLiteral(" · ")));
 }

@@ -70,6 +70,13 @@ public:
     DashboardHeader *header() const { return m_header; }
     // The page-wide notice under the header: stale data or the simulation; hidden otherwise.
     DataStateBanner *dataStateBanner() const { return m_banner; }
+    // The same notice pinned above the page while the data on show is not live (simulation,
+    // replay) and the banner in the page is scrolled out of view; with the page's tinted frame it
+    // keeps the marking in sight at every scroll position.
+    DataStateBanner *pinnedBanner() const { return m_pinnedBanner; }
+    // The frame's colour while the data on show is not live; invalid while it is.
+    QColor notLiveFrameColor() const { return m_frameColor; }
+    static constexpr int notLiveFrameWidth = 4;
     CareStrip *careStrip() const { return m_careStrip; }
     // The repositioning view-model: its settings are the care settings to keep between runs.
     CareController &careController() const { return *m_care; }
@@ -124,11 +131,13 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyTheme();
     void refreshControls();
     void refreshBanner();
+    void refreshNotLiveMarking();
     void refreshReadingArea();
     void showReading(const MatReading &reading);
     void refreshRecordingBanner();
@@ -155,6 +164,8 @@ private:
     CareAlerts *m_careAlerts;
     DashboardHeader *m_header;
     DataStateBanner *m_banner;
+    DataStateBanner *m_pinnedBanner;
+    QColor m_frameColor;
     // The typed text the URL field's invalid-URL message is about, until the text changes.
     std::optional<QString> m_invalidUrlText;
     RecordingBanner *m_recordingBanner;

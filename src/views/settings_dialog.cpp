@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/common/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,6 +178,8 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
         connect(box, &QComboBox::currentIndexChanged, this, &SettingsDialog::announce);
     connect(m_asymmetryThreshold, &QDoubleSpinBox::valueChanged, this, &SettingsDialog::announce);
     connect(m_retentionDays, &QSpinBox::valueChanged, this, &SettingsDialog::announce);
+    // Scrolling the window over an interval or a threshold must not change it.
+    WheelGuard::protect(this);
 
     resize(560, 640);
 }

@@ -102,6 +102,15 @@ QString describe(const CareEvent &e)
                      .arg(zoneName(e.zone))
                      .arg(e.relief.count())
                      .arg(clockText(*e.countdownFrom));
+    case CareEvent::Kind::note:
+        return text + QStringLiteral("note ") + e.note;
+    case CareEvent::Kind::intervalChanged:
+        return text
+               + QStringLiteral("interval %1 %2 -> %3")
+                     .arg(e.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                               : QStringLiteral("supine"))
+                     .arg(e.previousInterval.count())
+                     .arg(e.interval.count());
     }
     return text;
 }
@@ -741,10 +750,11 @@ void RepositionMonitorTest::postureChangeKeepsTheElapsedTime()
 void RepositionMonitorTest::missingDataMarksTheCountdownUnverified()
 {
     Bed bed;
-    // Before the first reading: counting, unverified since the start.
+    // Before the first reading: counting, unverified, and nothing ever arrived (no "since").
     CareStatus status = bed.monitor.status(shiftStart + minutes(5));
     QVERIFY(status.unverified);
-    QCOMPARE(status.noDataSince, shiftStart);
+    QCOMPARE(status.noDataSince, std::nullopt);
+    QCOMPARE(status.intervalStart, shiftStart);
     QCOMPARE(status.elapsed, minutes(5));
 
     bed.now = shiftStart + minutes(5);

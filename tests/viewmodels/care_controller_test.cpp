@@ -11,13 +11,36 @@ using namespace std::chrono;
 
 namespace {
 
-MatReading lyingOnTheBack()
+MatReading lyingOnTheBack(bool simulated = false)
 {
     QList<int> pressures(MatReading::pressureCellCount, 1200);
     for (int i = 0; i < 16; ++i)
         pressures[i] = 3000;
-    return MatReading(pressures, QList<double>(6, 36.0), QList<bool>(6, true), Timestamp{}, false);
+    return MatReading(pressures, QList<double>(6, 36.0), QList<bool>(6, true), Timestamp{},
+                      simulated);
 }
+
+// The sacrum relieved, the pelvis band (rows 2-4) loaded instead.
+MatReading turnedOffTheSacrum(bool simulated = false)
+{
+    QList<int> pressures(MatReading::pressureCellCount, 1200);
+    for (int i = 0; i < 16; ++i)
+        pressures[i] = 300;
+    for (int i = 16; i < 40; ++i)
+        pressures[i] = 3000;
+    return MatReading(pressures, QList<double>(6, 36.0), QList<bool>(6, true), Timestamp{},
+                      simulated);
+}
+
+// One reading a second for `length`, as a mat sends them.
+void feed(CareController &care, ManualClock &clock, const MatReading &reading, seconds length)
+{
+    for (seconds s{0}; s < length; s += seconds(1)) {
+        care.addReading(reading);
+        clock.advance(seconds(1));
+    }
+}
+
 
 } // namespace
 
@@ -30,6 +53,10 @@ private slots:
     void alertsAndSoundFollowTheLevels();
     void intervalSelectionIsValidated();
     void readingsReachTheModel();
+    void intervalChangesAreLogged();
+    void sourceChangeStartsCareAfresh_data();
+    void sourceChangeStartsCareAfresh();
+    void otherSourceReadingsAreLeftOut();
 };
 
 void CareControllerTest::alertsAndSoundFollowTheLevels_data()
@@ -114,6 +141,128 @@ void CareControllerTest::readingsReachTheModel()
              (QList<CareEvent::Kind>{CareEvent::Kind::dataLost, CareEvent::Kind::postureModeChanged,
                                      CareEvent::Kind::repositioningLogged}));
     QVERIFY(care.status().unverified);
+}
+
+void CareControllerTest::intervalChangesAreLogged()
+{
+    auto clock = std::make_shared<ManualClock>();
+    CareController care(clock, {}, PatientPostureMode::supine);
+    QList<CareEvent> recorded;
+    QObject::connect(&care, &CareController::eventRecorded, &care,
+                     [&](const CareEvent &e) { recorded << e; });
+
+    // Start-up takes up the stored plan: nothing changed, nothing logged.
+    RepositionSettings stored;
+    stored.setInterval(PatientPostureMode::supine, minutes(90));
+    care.restoreSettings(stored);
+    QVERIFY(recorded.isEmpty());
+    // The strip's selector, then the settings window (both intervals at once), then an invalid
+    // choice and an unchanged one: each real change once, with its posture, old and new value.
+    QVERIFY(care.setInterval(PatientPostureMode::supine, minutes(135)));
+    RepositionSettings fromWindow = care.settings();
+    fromWindow.setInterval(PatientPostureMode::seated, minutes(45));
+    fromWindow.setInterval(PatientPostureMode::supine, minutes(120));
+    care.setSettings(fromWindow);
+    QVERIFY(!care.setInterval(PatientPostureMode::seated, minutes(50)));
+    care.setSettings(fromWindow);
+    fromWindow.setAlertSound(false);
+    care.setSettings(fromWindow);
+
+    QList<std::tuple<PatientPostureMode, int, int>> changes;
+    for (const CareEvent &e : std::as_const(recorded)) {
+        QCOMPARE(e.kind, CareEvent::Kind::intervalChanged);
+        changes << std::tuple(e.mode, int(e.previousInterval.count()), int(e.interval.count()));
+    }
+    QCOMPARE(changes, (QList<std::tuple<PatientPostureMode, int, int>>{
+                          {PatientPostureMode::supine, 90, 135},
+                          {PatientPostureMode::supine, 135, 120},
+                          {PatientPostureMode::seated, 30, 45}}));
+    QCOMPARE(care.events().size(), std::size_t(3));
+}
+
+void CareControllerTest::sourceChangeStartsCareAfresh_data()
+{
+    QTest::addColumn<bool>("deviceTurnBefore");
+    QTest::newRow("device turned before the simulation") << true;
+    QTest::newRow("no device turn before the simulation") << false;
+}
+
+// Device readings, a detected turn (or none), 70 s of simulation with the pelvis loaded, then the
+// device again: nothing of the simulation reaches the device's care, whose countdown resumes from
+// the device's own last turn or from the start of watching it.
+void CareControllerTest::sourceChangeStartsCareAfresh()
+{
+    QFETCH(bool, deviceTurnBefore);
+    auto clock = std::make_shared<ManualClock>();
+    CareController care(clock, {}, PatientPostureMode::supine);
+    const Timestamp start = care.now();
+
+    feed(care, *clock, lyingOnTheBack(), minutes(10));
+    std::optional<LastTurn> deviceTurn;
+    if (deviceTurnBefore) {
+        // Relief held for a minute is a turn.
+        feed(care, *clock, turnedOffTheSacrum(), seconds(62));
+        deviceTurn = care.status().lastTurn;
+        QVERIFY(deviceTurn && deviceTurn->source == LastTurn::Source::detected);
+    } else {
+        feed(care, *clock, lyingOnTheBack(), seconds(62));
+    }
+    const Timestamp deviceIntervalStart = care.status().intervalStart;
+    const std::size_t deviceEvents = care.events().size();
+
+    care.setSource(CareSource::simulation);
+    QVERIFY(!care.status().lastTurn);
+    for (const ZoneStatus &zone : care.status().zones)
+        QVERIFY(!zone.underPressure);
+    feed(care, *clock, turnedOffTheSacrum(true), seconds(70));
+    QVERIFY(care.status().simulated);
+    QVERIFY(care.status().zones[std::size_t(CareZone::leftMiddle)].underPressure);
+    care.setDataAvailability(false, std::nullopt);
+    const std::size_t simulationEnd = care.events().size();
+
+    // Stop: the device is back as a source before any of its readings arrives.
+    care.setSource(CareSource::device);
+    CareStatus back = care.status();
+    QVERIFY(!back.simulated);
+    QVERIFY(back.unverified);
+    for (const ZoneStatus &zone : back.zones)
+        QVERIFY(!zone.underPressure);
+    QCOMPARE(back.lastTurn, deviceTurn);
+    QCOMPARE(back.intervalStart, deviceIntervalStart);
+    QCOMPARE(back.intervalStart, deviceTurnBefore ? deviceTurn->time : start);
+    // Its last reading is the device's, before the simulation, not the simulation's.
+    QVERIFY(back.noDataSince && *back.noDataSince < care.now() - seconds(70));
+
+    clock->advance(seconds(5));
+    feed(care, *clock, turnedOffTheSacrum(), seconds(30));
+    back = care.status();
+    // The pelvis run counts from the device's return, never from the simulation.
+    QCOMPARE(back.zones[std::size_t(CareZone::leftMiddle)].timeAtPressure, seconds(30));
+    QCOMPARE(back.elapsed, duration_cast<seconds>(care.now() - deviceIntervalStart));
+
+    // The log names each event's source: the simulation's are marked, the device's never.
+    for (std::size_t i = 0; i < care.events().size(); ++i) {
+        const bool fromSimulation = i >= deviceEvents && i < simulationEnd;
+        QCOMPARE(care.events()[i].simulated, fromSimulation);
+    }
+    QVERIFY(simulationEnd > deviceEvents);
+    // The device's readings coming again are data back, the device's own.
+    QCOMPARE(care.events().back().kind, CareEvent::Kind::dataBack);
+    QVERIFY(!care.events().back().simulated);
+}
+
+void CareControllerTest::otherSourceReadingsAreLeftOut()
+{
+    auto clock = std::make_shared<ManualClock>();
+    CareController care(clock, {}, PatientPostureMode::supine);
+    // A simulated reading still queued when the simulation stopped is not the patient's.
+    feed(care, *clock, lyingOnTheBack(true), seconds(20));
+    QVERIFY(care.status().unverified);
+    QVERIFY(!care.status().zones[0].underPressure);
+    care.setSource(CareSource::simulation);
+    feed(care, *clock, lyingOnTheBack(false), seconds(20));
+    QVERIFY(care.status().unverified);
+    QVERIFY(care.events().empty());
 }
 
 QTEST_GUILESS_MAIN(CareControllerTest)

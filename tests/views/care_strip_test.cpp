@@ -17,6 +17,7 @@
 #include "views/widgets/common/font_loader.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLayout>
 #include <QListWidget>
 #include <QScrollArea>
@@ -101,11 +102,15 @@ class CareStripTest final : public QObject
 private slots:
     void tilesStackBelowTheBreakpoint_data();
     void tilesStackBelowTheBreakpoint();
+    void visibleWithoutScrollingOnALaptopScreen_data();
     void visibleWithoutScrollingOnALaptopScreen();
     void aTurnOverTheLinkIsShown();
     void overdueAlertAndAcknowledge();
     void careLogNewestFirst();
     void unconfirmedChipSecondStepAndUndo();
+    void noDataIsNeverGreen_data();
+    void noDataIsNeverGreen();
+    void startedWithNothingListening();
 };
 
 void CareStripTest::tilesStackBelowTheBreakpoint_data()
@@ -125,9 +130,28 @@ void CareStripTest::tilesStackBelowTheBreakpoint()
     QCOMPARE(CareStrip::zoneColumns(width), columns);
 }
 
+void CareStripTest::visibleWithoutScrollingOnALaptopScreen_data()
+{
+    QTest::addColumn<QLocale::Language>("language");
+    QTest::addColumn<bool>("emulator");
+    // 1366 x 768 less a title bar and a task bar: the page a carer really gets.
+    for (const QLocale::Language language : {QLocale::Spanish, QLocale::English, QLocale::French}) {
+        const QString name = QLocale(language).name().left(2);
+        QTest::newRow(qPrintable(name + QStringLiteral(", no data yet"))) << language << false;
+        // The device plays test data: its scenario panel is in the header too.
+        QTest::newRow(qPrintable(name + QStringLiteral(", emulator, overdue"))) << language << true;
+    }
+}
+
+// The strip's essentials (state, countdown, last turn, Repositioned and Acknowledge) are on the
+// first screen of a laptop, under the header and the no-data banner, in every language.
 void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
 {
-    Harness harness(1366, 768);
+    QFETCH(QLocale::Language, language);
+    QFETCH(bool, emulator);
+    Harness harness(1366, 691);
+    harness.app->setLocale(QLocale(language));
+    QCoreApplication::processEvents();
     // Under the header and its banners (no data, simulation, recording) and the replay bar
     // (hidden while live), before the panels.
     QLayout *column = harness.screen().contentColumn()->layout();
@@ -137,15 +161,36 @@ void CareStripTest::visibleWithoutScrollingOnALaptopScreen()
              column->indexOf(&harness.strip()) - 1);
     QCOMPARE(column->indexOf(harness.screen().postureModePanel()),
              column->indexOf(&harness.strip()) + 1);
+    if (emulator) {
+        QJsonObject frame = frameWithRows(0, 1, 0, 7, 3000, 1200);
+        frame.insert(QStringLiteral("status"),
+                     QJsonObject{{QStringLiteral("mock"), true},
+                                 {QStringLiteral("mode"), QStringLiteral("supine")}});
+        harness.deviceSends(frame, seconds(5));
+        harness.clock->advance(hours(2) + minutes(1));
+        harness.deviceSends(frame, seconds(1));
+        QVERIFY(harness.strip().acknowledgeButton()->isVisible());
+    } else {
+        harness.clock->advance(seconds(30));
+        QVERIFY(!harness.screen().dataStateBanner()->isHidden());
+    }
+    QCoreApplication::processEvents();
     QScrollArea *scroll = harness.screen().scrollArea();
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-    const QRect inViewport(harness.strip().mapTo(scroll->viewport(), QPoint(0, 0)),
-                           harness.strip().size());
-    QVERIFY2(scroll->viewport()->rect().contains(inViewport),
-             qPrintable(QStringLiteral("strip at y %1..%2, viewport %3 high")
-                            .arg(inViewport.top())
-                            .arg(inViewport.bottom())
-                            .arg(scroll->viewport()->height())));
+    const CareStrip &strip = harness.strip();
+    const QList<const QWidget *> essentials{
+        strip.chipWidget(), strip.countdownWidget(), strip.lastTurnWidget(),
+        strip.repositionedButton(), strip.acknowledgeButton()};
+    for (const QWidget *widget : essentials) {
+        const QRect inViewport(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        QVERIFY2(!widget->size().isEmpty()
+                     && scroll->viewport()->rect().contains(inViewport),
+                 qPrintable(QStringLiteral("%1 at y %2..%3, viewport %4 high")
+                                .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                .arg(inViewport.top())
+                                .arg(inViewport.bottom())
+                                .arg(scroll->viewport()->height())));
+    }
 }
 
 void CareStripTest::aTurnOverTheLinkIsShown()
@@ -179,9 +224,15 @@ void CareStripTest::overdueAlertAndAcknowledge()
     int cues = 0;
     harness.screen().careAlerts()->disconnect();
     QObject::connect(&harness.care(), &CareController::soundCue, &harness.care(), [&] { ++cues; });
-    harness.deviceSends(frameWithRows(0, 1, 0, 7, 3000, 1200), seconds(5));
-    harness.clock->advance(hours(2) + minutes(12) + seconds(25));
+    const QJsonObject onBack = frameWithRows(0, 1, 0, 7, 3000, 1200);
+    harness.deviceSends(onBack, seconds(5));
+    harness.clock->advance(hours(2) + minutes(12) + seconds(24));
     CareStrip &strip = harness.strip();
+    // The mat fell silent: the chip says so, but the overdue turn keeps its alert look.
+    QCOMPARE(strip.stateText(), QStringLiteral("No data"));
+    QVERIFY(strip.isAlertLook());
+    QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:12:29"));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:12:30"));
     QCOMPARE(strip.stateText(), QStringLiteral("Overdue"));
     QVERIFY(strip.isAlertLook());
@@ -191,11 +242,13 @@ void CareStripTest::overdueAlertAndAcknowledge()
     QCOMPARE(beforeAcknowledge, 1);
     QTest::mouseClick(strip.acknowledgeButton(), Qt::LeftButton);
     QVERIFY(!strip.acknowledgeButton()->isVisible());
-    harness.clock->advance(minutes(10));
+    harness.clock->advance(minutes(10) - seconds(1));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(cues, beforeAcknowledge);
     QCOMPARE(strip.countdownText(), QStringLiteral("Overdue by 0:22:30"));
     // Severely overdue is a new level: alert again.
-    harness.clock->advance(minutes(8));
+    harness.clock->advance(minutes(8) - seconds(1));
+    harness.deviceSends(onBack, seconds(1));
     QCOMPARE(strip.stateText(), QStringLiteral("Severely overdue"));
     QVERIFY(strip.acknowledgeButton()->isVisible());
     QCOMPARE(cues, beforeAcknowledge + 1);
@@ -230,6 +283,103 @@ void CareStripTest::careLogNewestFirst()
                            .arg(formatClockTime(harness.care().now() - minutes(3))));
     QVERIFY2(lines[1].startsWith(QStringLiteral("Data lost (last reading at ")), qPrintable(lines[1]));
     QCOMPARE(lines[2], QStringLiteral("Repositioning logged by hand"));
+    // A note the carer added stands in the log beside the model's events; a blank one does not.
+    harness.care().addNote(QStringLiteral("Heels offloaded with a pillow"));
+    harness.care().addNote(QStringLiteral("   "));
+    QCoreApplication::processEvents();
+    QCOMPARE(harness.strip().logList()->item(0)->text().section(QStringLiteral("  "), 1),
+             QStringLiteral("Note: Heels offloaded with a pillow"));
+    QCOMPARE(harness.strip().logList()->count(), 4);
+}
+
+void CareStripTest::noDataIsNeverGreen_data()
+{
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("everHeard");
+    QTest::addColumn<bool>("turnKnown");
+    QTest::addColumn<bool>("overdue");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("countdownGrey");
+    QTest::newRow("nothing ever arrived")
+        << false << false << true << false << "No data" << "No data from the mat yet" << true;
+    QTest::newRow("data lost") << false << true << true << false << "No data"
+                               << "Unverified: no data since 09:15" << true;
+    QTest::newRow("data lost, overdue")
+        << false << true << true << true << "No data" << "Unverified: no data since 09:15" << false;
+    QTest::newRow("current data, no turn seen")
+        << true << true << false << false << "On schedule"
+        << "Unverified: counted from 09:00, no turn seen yet" << true;
+    QTest::newRow("current data, turn seen")
+        << true << true << true << false << "On schedule" << "" << false;
+}
+
+// Without current data the chip says so in grey, no zone is called relieved and the countdown is
+// grey unless it is overdue (an overdue turn stays an alert whether the mat is heard or not).
+void CareStripTest::noDataIsNeverGreen()
+{
+    QFETCH(bool, current);
+    QFETCH(bool, everHeard);
+    QFETCH(bool, turnKnown);
+    QFETCH(bool, overdue);
+    QFETCH(QString, chip);
+    QFETCH(QString, notice);
+    QFETCH(bool, countdownGrey);
+    const Theme theme(loadFonts());
+    const AppLocalizations l10n{QLocale(QLocale::English)};
+    CareStrip strip(theme);
+    const auto at = [](int hour, int minute) {
+        return Timestamp(duration_cast<Timestamp::duration>(
+            QDateTime(QDate(2026, 12, 14), QTime(hour, minute)).toMSecsSinceEpoch() * 1ms));
+    };
+    CareStatus status;
+    status.unverified = !current;
+    status.intervalStart = at(9, 0);
+    if (!current && everHeard)
+        status.noDataSince = at(9, 15);
+    if (turnKnown) {
+        LastTurn turn;
+        turn.time = at(9, 0);
+        status.lastTurn = turn;
+    }
+    status.elapsed = overdue ? minutes(130) : minutes(20);
+    status.remaining = status.interval - status.elapsed;
+    status.state = overdue ? CareState::overdue : CareState::onSchedule;
+    status.zones[std::size_t(CareZone::sacral)].underPressure = true;
+    status.zones[std::size_t(CareZone::sacral)].timeAtPressure = minutes(20);
+    status.longestZone = CareZone::sacral;
+    strip.refresh(status, l10n);
+
+    QCOMPARE(strip.stateText(), chip);
+    QCOMPARE(strip.noticeText(), notice);
+    const Palette &palette = theme.palette();
+    QCOMPARE(strip.chip().color, current ? palette.green : palette.secondaryText);
+    QVERIFY(strip.chip().icon != careStateIcon(CareState::onSchedule) || current);
+    QCOMPARE(strip.countdownColor() == palette.secondaryText, countdownGrey);
+    QCOMPARE(strip.isAlertLook(), overdue);
+    for (int z = 0; z < careZoneCount; ++z) {
+        const CareZoneTile *tile = strip.zoneTile(CareZone(z));
+        QCOMPARE(tile->isKnown(), current);
+        if (!current)
+            QCOMPARE(tile->value(), QStringLiteral("--"));
+        else
+            QCOMPARE(tile->value(), z == 0 ? QStringLiteral("20:00 under pressure")
+                                           : QStringLiteral("Relieved"));
+        QCOMPARE(tile->isLongest(), current && z == 0);
+    }
+}
+
+void CareStripTest::startedWithNothingListening()
+{
+    Harness harness;
+    // The link never comes up: no reading ever arrives.
+    harness.clock->advance(seconds(30));
+    QCoreApplication::processEvents();
+    CareStrip &strip = harness.strip();
+    QCOMPARE(strip.stateText(), QStringLiteral("No data"));
+    QCOMPARE(strip.noticeText(), QStringLiteral("No data from the mat yet"));
+    QCOMPARE(strip.zoneTile(CareZone::sacral)->value(), QStringLiteral("--"));
+    QCOMPARE(strip.countdownColor(), harness.theme.palette().secondaryText);
 }
 
 void CareStripTest::unconfirmedChipSecondStepAndUndo()

@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +90,8 @@ private slots:
     void refusals();
     void replayShowsTheMomentWhileLiveGoesOn();
     void liveCareAlertReachesTheCarer();
+    void notLiveMarkingStaysInView_data();
+    void notLiveMarkingStaysInView();
     void keyboardAndControls();
     void fractions_data();
     void fractions();
@@ -219,7 +223,8 @@ void ReplayScreenTest::liveCareAlertReachesTheCarer()
     CareController &care = h.screen->careController();
     QVERIFY(care.setInterval(care.monitor().postureMode(), 15min));
     QVERIFY(h.screen->startReplay(m_fixture.sessionId));
-    QVERIFY(h.screen->replayBar()->liveAlertText().isEmpty());
+    // Nothing came from the live mat yet: the bar says so, the header may be out of view.
+    QCOMPARE(h.screen->replayBar()->liveAlertText(), spanish("replay_live_no_data_yet"));
     // The tray notice and the sound cue hang on these; offscreen there is no tray to count.
     QSignalSpy raised(&care, &CareController::alertRaised);
     QSignalSpy cue(&care, &CareController::soundCue);
@@ -234,6 +239,71 @@ void ReplayScreenTest::liveCareAlertReachesTheCarer()
     QCOMPARE(h.screen->careStrip()->countdownText(),
              careCountdownText(h.screen->replayController()->session().careStatus(),
                                AppLocalizations(QLocale(QLocale::Spanish))));
+    // The live mat falls silent: the bar says since when, beside the alert.
+    const Timestamp last = *h.screen->controller().lastReadingTime();
+    for (int i = 0; i < 30; ++i) {
+        h.clock->advance(1s);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!h.screen->controller().hasCurrentData());
+    QCOMPARE(h.screen->replayBar()->liveAlertText(),
+             spanish("replay_live_alert", {{QStringLiteral("alert"), spanish("care_notify_overdue")}})
+                 + QStringLiteral(" · ")
+                 + spanish("replay_live_no_data", {{QStringLiteral("time"), formatTime(last)}}));
+}
+
+void ReplayScreenTest::notLiveMarkingStaysInView_data()
+{
+    QTest::addColumn<bool>("replay");
+    QTest::newRow("simulation") << false;
+    QTest::newRow("replay") << true;
+}
+
+// Simulated or replayed panels never look like live ones: a frame around the page and, once the
+// banner is scrolled away, the same notice pinned above the page.
+void ReplayScreenTest::notLiveMarkingStaysInView()
+{
+    QFETCH(bool, replay);
+    QTemporaryDir live;
+    Harness h(live.path());
+    h.screen->resize(1000, 700);
+    h.screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.screen.get()));
+    h.deviceSends(1500);
+    QVERIFY(!h.screen->notLiveFrameColor().isValid());
+    QVERIFY(h.screen->pinnedBanner()->isHidden());
+    if (replay) {
+        h.screen->setRecordingsFolder(m_recorded.path());
+        QVERIFY(h.screen->startReplay(m_fixture.sessionId));
+    } else {
+        h.screen->controller().toggleSimulation();
+    }
+    QCoreApplication::processEvents();
+    DataStateBanner *banner = h.screen->dataStateBanner();
+    QCOMPARE(banner->kind(), replay ? DataStateBanner::Kind::replay : DataStateBanner::Kind::simulation);
+    QVERIFY(h.screen->notLiveFrameColor().isValid());
+    QScrollBar *bar = h.screen->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    for (const int at : {bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(at);
+        QCoreApplication::processEvents();
+        QVERIFY2(h.screen->pinnedBanner()->isVisible(), qPrintable(QString::number(at)));
+        QCOMPARE(h.screen->pinnedBanner()->text(), banner->text());
+        QCOMPARE(h.screen->pinnedBanner()->kind(), banner->kind());
+    }
+    // Back at the top the banner in the page is in view: never shown twice.
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    QVERIFY(h.screen->pinnedBanner()->isHidden());
+    // Live again: no frame, nothing pinned.
+    if (replay)
+        h.screen->stopReplay();
+    else
+        h.screen->controller().toggleSimulation();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY(!h.screen->notLiveFrameColor().isValid());
+    QVERIFY(h.screen->pinnedBanner()->isHidden());
 }
 
 void ReplayScreenTest::keyboardAndControls()

@@ -1,8 +1,10 @@
 #include "views/widgets/common/theme.h"
 #include "views/widgets/trend_chart.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 #include <qcustomplot.h>
@@ -94,6 +96,25 @@ private slots:
         const QCPRange range = chart.plot()->yAxis->range();
         QCOMPARE(range.size(), 2.0);
         QCOMPARE(range.center(), 36.5);
+    }
+
+    // The wheel over a chart is left to the page (it scrolls) unless the chart zooms with it.
+    void wheelGoesToThePageUnlessZooming()
+    {
+        const Theme theme;
+        TrendChart chart(theme);
+        chart.resize(400, 240);
+        QCustomPlot *plot = chart.plot();
+        const auto wheel = [plot] {
+            const QPointF at(200, 120);
+            QWheelEvent event(at, plot->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(plot, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!wheel());
+        plot->setInteraction(QCP::iRangeZoom, true);
+        QVERIFY(wheel());
     }
 };
 

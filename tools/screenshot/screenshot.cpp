@@ -118,7 +118,8 @@ struct CommandLine
     QCommandLineOption care {QStringLiteral("care"),
                              QStringLiteral("Care strip state (offline): on-schedule, due-soon, "
                                             "overdue, severely-overdue, paused, unverified, "
-                                            "logged, not-confirmed or simulated."),
+                                            "logged, not-confirmed, simulated, check-mat, short-relief or "
+                                            "no-data-yet."),
                              QStringLiteral("state")};
     QCommandLineOption dataDir {QStringLiteral("data-dir"),
                                 QStringLiteral("With --panel sessions: the data folder whose "
@@ -189,7 +190,8 @@ QStringList careStates()
             QStringLiteral("severely-overdue"), QStringLiteral("paused"),
             QStringLiteral("unverified"), QStringLiteral("logged"),
             QStringLiteral("not-confirmed"), QStringLiteral("simulated"),
-            QStringLiteral("check-mat"), QStringLiteral("short-relief")};
+            QStringLiteral("check-mat"), QStringLiteral("short-relief"),
+            QStringLiteral("no-data-yet")};
 }
 
 std::optional<QString> readCommon(const CommandLine &cl, Options &options)
@@ -298,7 +300,8 @@ std::optional<QString> readOffline(const CommandLine &cl, Options &options)
         options.careState = p.value(cl.care);
         if (!careStates().contains(*options.careState))
             return QStringLiteral("--care must be one of: %1").arg(careStates().join(u", "));
-        options.sample = true;
+        // "No data yet" is a mat that never sent anything.
+        options.sample = *options.careState != QLatin1String("no-data-yet");
     }
     return readReplay(cl, options);
 }
@@ -433,11 +436,10 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
 {
     using namespace std::chrono;
     CareController &care = screen.careController();
-    const bool simulated = state == QLatin1String("simulated");
-    const MatReading onBack = careReading(0, 1, 0, 7, 3000, 1200, simulated);
-    const MatReading onLeft = careReading(2, 7, 0, 3, 2800, 100, simulated);
-    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, simulated, 24.0);
-    const MatReading failedMat = careReading(0, 7, 0, 7, 0, 0, simulated);
+    const MatReading onBack = careReading(0, 1, 0, 7, 3000, 1200, false);
+    const MatReading onLeft = careReading(2, 7, 0, 3, 2800, 100, false);
+    const MatReading nobody = careReading(0, 7, 0, 7, 0, 0, false, 24.0);
+    const MatReading failedMat = careReading(0, 7, 0, 7, 0, 0, false);
     const auto lie = [&](const MatReading &reading, minutes length) {
         for (minutes m {0}; m < length; ++m) {
             care.addReading(reading);
@@ -445,7 +447,16 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
             settle(1);
         }
     };
-    if (state == QLatin1String("on-schedule") || state == QLatin1String("simulated")) {
+    if (state == QLatin1String("simulated")) {
+        // The built-in simulation: its own readings, its own care model.
+        screen.controller().toggleSimulation();
+        for (int s = 0; s < 70; ++s) {
+            clock.advance(seconds(1));
+            settle(1);
+        }
+    } else if (state == QLatin1String("no-data-yet")) {
+        clock.advance(minutes(10));
+    } else if (state == QLatin1String("on-schedule")) {
         lie(onBack, minutes(34));
         lie(onLeft, minutes(36));
     } else if (state == QLatin1String("due-soon")) {

@@ -566,6 +566,17 @@ constexpr CatalogEntry entries[] = {
     {u"position_leaning_forward", u"leaning forward"},
     {u"asymmetry_no_contact", u"{sensor} not in contact with the skin: {difference} colder than {twin}"},
     // [end turns]
+    // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
+    {u"care_event_interval", u"Interval {posture}: {old} → {new}"},
+    {u"care_state_no_data", u"No data"},
+    {u"care_no_data_yet", u"No data from the mat yet"},
+    {u"care_countdown_no_turn", u"Unverified: counted from {time}, no turn seen yet"},
+    {u"replay_live_no_data", u"Live mat: no data since {time}"},
+    {u"replay_live_no_data_yet", u"Live mat: no data yet"},
+    {u"care_caption_schedule", u"Turning schedule"},
+    {u"care_caption_pressure", u"Pressure now"},
+    {u"care_event_note", u"Note: {note}"},
+    // [end care-safety]
 };
 // clang-format on
 

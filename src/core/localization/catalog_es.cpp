@@ -566,6 +566,17 @@ constexpr CatalogEntry entries[] = {
     {u"position_leaning_forward", u"inclinado hacia delante"},
     {u"asymmetry_no_contact", u"{sensor} sin contacto con la piel: {difference} más frío que {twin}"},
     // [end turns]
+    // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
+    {u"care_event_interval", u"Intervalo {posture}: {old} → {new}"},
+    {u"care_state_no_data", u"Sin datos"},
+    {u"care_no_data_yet", u"Todavía no llegan datos del tapete"},
+    {u"care_countdown_no_turn", u"Sin verificar: cuenta desde las {time}, aún no se ha visto ningún cambio de posición"},
+    {u"replay_live_no_data", u"Tapete en vivo: sin datos desde las {time}"},
+    {u"replay_live_no_data_yet", u"Tapete en vivo: todavía sin datos"},
+    {u"care_caption_schedule", u"Cambios posturales"},
+    {u"care_caption_pressure", u"Presión ahora"},
+    {u"care_event_note", u"Nota: {note}"},
+    // [end care-safety]
 };
 // clang-format on
 

@@ -567,6 +567,17 @@ constexpr CatalogEntry entries[] = {
     {u"position_leaning_forward", u"penché en avant"},
     {u"asymmetry_no_contact", u"{sensor} sans contact avec la peau : {difference} plus froid que {twin}"},
     // [end turns]
+    // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
+    {u"care_event_interval", u"Intervalle {posture} : {old} → {new}"},
+    {u"care_state_no_data", u"Aucune donnée"},
+    {u"care_no_data_yet", u"Aucune donnée du tapis pour l'instant"},
+    {u"care_countdown_no_turn", u"Non vérifié : compté depuis {time}, aucun changement de position vu pour l'instant"},
+    {u"replay_live_no_data", u"Tapis en direct : aucune donnée depuis {time}"},
+    {u"replay_live_no_data_yet", u"Tapis en direct : aucune donnée pour l'instant"},
+    {u"care_caption_schedule", u"Changements de position"},
+    {u"care_caption_pressure", u"Pression actuelle"},
+    {u"care_event_note", u"Note : {note}"},
+    // [end care-safety]
 };
 // clang-format on
 

@@ -239,6 +239,16 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
             {{QStringLiteral("zone"), zoneName(event.zone, event.mode, l10n)},
              {QStringLiteral("minutes"),
               QString::number(duration_cast<minutes>(event.relief).count())}});
+    case CareEvent::Kind::note:
+        return l10n.text(QStringLiteral("care_event_note"), {{QStringLiteral("note"), event.note}});
+    case CareEvent::Kind::intervalChanged:
+        return l10n.text(
+            QStringLiteral("care_event_interval"),
+            {{QStringLiteral("posture"),
+              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
+                                                                 : QStringLiteral("supine"))},
+             {QStringLiteral("old"), formatInterval(event.previousInterval)},
+             {QStringLiteral("new"), formatInterval(event.interval)}});
     }
     return QString();
 }

@@ -510,6 +510,8 @@ CareStatus ReplaySession::careStatus() const
         case CareEvent::Kind::postureModeChanged:
         case CareEvent::Kind::dataLost:
         case CareEvent::Kind::dataBack:
+        case CareEvent::Kind::intervalChanged:
+        case CareEvent::Kind::note:
             break;
         }
         // Events that move the countdown elsewhere than their own time say where to.
@@ -517,6 +519,7 @@ CareStatus ReplaySession::careStatus() const
             intervalStart = *event.countdownFrom;
     }
     status.elapsed = wholeSeconds(intervalStart, m_position);
+    status.intervalStart = intervalStart;
     status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
     // The state follows the countdown, so that the chip and the time left never disagree; only
     // "paused" (nobody on the mat) comes from the record, as no countdown can tell it.
@@ -535,8 +538,9 @@ CareStatus ReplaySession::careStatus() const
     status.checkMat = checkMat && emptyCells && status.state != CareState::paused;
     status.unverified = !hasCurrentData();
     status.noDataSince.reset();
-    if (status.unverified)
-        status.noDataSince = m_reading ? m_reading->timestamp() : m_info.start;
+    // Before the session's first reading nothing arrived at all: there is no "since".
+    if (status.unverified && m_reading)
+        status.noDataSince = m_reading->timestamp();
     status.simulated = m_info.simulated;
     return status;
 }

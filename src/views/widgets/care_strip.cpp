@@ -42,11 +42,17 @@ CareZoneTile::CareZoneTile(const Theme &theme, QWidget *parent)
 }
 
 void CareZoneTile::set(const QString &name, const QString &value, double fraction,
-                       bool underPressure, bool longest)
+                       bool underPressure, bool longest, bool known)
 {
+    if (!known) {
+        fraction = 0.0;
+        underPressure = false;
+        longest = false;
+    }
     if (name == m_name && value == m_value && fraction == m_fraction
-        && underPressure == m_underPressure && longest == m_longest)
+        && underPressure == m_underPressure && longest == m_longest && known == m_known)
         return;
+    m_known = known;
     m_name = name;
     m_value = value;
     m_fraction = std::clamp(fraction, 0.0, 1.0);
@@ -104,7 +110,10 @@ void CareZoneTile::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter,
                      small.elidedText(m_name, Qt::ElideRight, int(nameWidth)));
     painter.setFont(valueFont);
-    painter.setPen(m_underPressure ? palette.text : palette.green);
+    // Relief is said in the green's text tone: the accent itself is too light for words.
+    painter.setPen(!m_known          ? palette.secondaryText
+                   : m_underPressure ? palette.text
+                                     : palette.greenText);
     const QRectF valueBox = m_compact
                                 ? QRectF(inner.right() - valueWidth, inner.top(), valueWidth, 20)
                                 : QRectF(inner.left(), inner.top() + 16, inner.width(), 20);
@@ -129,6 +138,10 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
     , m_accent(theme.palette().green)
+    , m_scheduleCaption(new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::DemiBold),
+                                        theme.palette().secondaryText, 1))
+    , m_pressureCaption(new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::DemiBold),
+                                        theme.palette().secondaryText, 1))
     , m_risk(new RiskBadge(theme, RiskLevel::low, AppLocalizations(QLocale(QLocale::Spanish))))
     , m_action(new ElidedLabel(QString(), theme.font(Theme::titleSmall), theme.palette().text, 1))
     , m_stateChip(
@@ -136,7 +149,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     , m_countdown(new FitLabel(QString(), theme.font(Theme::headlineSmall, QFont::Bold),
                                theme.palette().text))
     , m_notice(
-          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orange, 2))
+          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orangeText, 2))
     , m_lastTurn(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
                                  theme.palette().secondaryText, 2))
     , m_repositioned(new ActionButton(theme, ActionButton::Kind::filled,
@@ -163,16 +176,27 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     setObjectName(QStringLiteral("careStrip"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
+    // The turning schedule first (its state, countdown, last turn and buttons), the pressure risk
+    // on its own captioned line after the buttons: "Severely overdue" and "Green risk" are two
+    // different things and never read as one phrase.
     auto *top = new FlowLayout(10, 8);
     top->setCrossAlignment(FlowCrossAlignment::center);
+    top->addWidget(m_scheduleCaption);
     top->addWidget(m_stateChip);
-    top->addWidget(m_risk);
-    top->addWidget(m_action);
+    auto *pressure = new FlowLayout(10, 8);
+    pressure->setCrossAlignment(FlowCrossAlignment::center);
+    pressure->addWidget(m_pressureCaption);
+    pressure->addWidget(m_risk);
+    pressure->addWidget(m_action);
 
     auto *controls = new FlowLayout(10, 8);
     controls->setCrossAlignment(FlowCrossAlignment::center);
     controls->addWidget(m_repositioned);
     controls->addWidget(m_acknowledge);
+    // Its place is kept while it is hidden: the buttons after it never move under the pointer.
+    QSizePolicy keepPlace = m_acknowledge->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_acknowledge->setSizePolicy(keepPlace);
     auto *intervalBox = new QWidget;
     auto *intervalRow = new QHBoxLayout(intervalBox);
     intervalRow->setContentsMargins(0, 0, 0, 0);
@@ -219,6 +243,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     column->addSpacing(2);
     column->addLayout(controls);
     column->addSpacing(2);
+    column->addLayout(pressure);
     column->addWidget(m_zonesTitle);
     column->addLayout(m_tileGrid);
     column->addWidget(m_note);
@@ -273,21 +298,46 @@ QColor CareStrip::chipColor(const CareStatus &status, const Palette &palette)
     return stateColor(status.state, palette);
 }
 
+CareChipLook CareStrip::chipLook(const CareStatus &status, const Palette &palette)
+{
+    if (status.unverified)
+        return {CareChipLook::Kind::noData, QStringLiteral("cloud_off"),
+                QStringLiteral("care_state_no_data"), palette.secondaryText};
+    return {CareChipLook::Kind::state, careChipIcon(status), careChipKey(status),
+            chipColor(status, palette)};
+}
+
+bool CareStrip::isCountdownVerified(const CareStatus &status)
+{
+    return !status.unverified && status.lastTurn.has_value();
+}
+
+QColor CareStrip::countdownColor() const
+{
+    return m_countdown->color();
+}
+
 void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
 {
     const Palette &palette = m_theme.palette();
     m_state = status.state;
-    const QColor accent = chipColor(status, palette);
-    const QString stateText = l10n.text(careChipKey(status));
-    const QString stateIcon = careChipIcon(status);
-    if (m_stateChip->label() != stateText || m_stateChip->color() != accent
-        || m_stateChip->icon() != stateIcon)
-        m_stateChip->set(stateIcon, stateText, accent);
+    m_chip = chipLook(status, palette);
+    // The strip's alert look follows the countdown even without data: an overdue turn stays
+    // overdue whether or not the mat is heard.
+    const QColor accent = stateColor(status.state, palette);
+    const QString stateText = l10n.text(m_chip.key);
+    if (m_stateChip->label() != stateText || m_stateChip->color() != m_chip.color
+        || m_stateChip->icon() != m_chip.icon)
+        m_stateChip->set(m_chip.icon, stateText, m_chip.color);
 
     setIfChanged(m_countdown->text(), careCountdownText(status, l10n),
                  [this](const QString &t) { m_countdown->setText(t); });
     const bool alert = isAlertState(status.state);
-    setIfChanged(m_countdown->color(), alert ? accent : palette.text,
+    // An overdue turn keeps its alert colour even unverified: the person was not seen turned.
+    const QColor countdownColor = alert                         ? palette.textTone(accent)
+                                  : !isCountdownVerified(status) ? palette.secondaryText
+                                                                 : palette.text;
+    setIfChanged(m_countdown->color(), countdownColor,
                  [this](const QColor &c) { m_countdown->setColor(c); });
     // The chip's colour is the state: its words are its name, and the countdown is said too.
     setAccessibleValue(m_stateChip, stateText, l10n.text(QStringLiteral("a11y_care_state")));
@@ -298,6 +348,11 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     if (status.unverified && status.noDataSince)
         notices << l10n.text(QStringLiteral("care_unverified"),
                              {{QStringLiteral("time"), formatClockTime(*status.noDataSince)}});
+    else if (status.unverified)
+        notices << l10n.text(QStringLiteral("care_no_data_yet"));
+    else if (!status.lastTurn)
+        notices << l10n.text(QStringLiteral("care_countdown_no_turn"),
+                             {{QStringLiteral("time"), formatClockTime(status.intervalStart)}});
     if (status.simulated)
         notices << l10n.text(QStringLiteral("care_simulated"));
     notices << careModelNotices(status, l10n);
@@ -352,6 +407,10 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_noteButton, "sessions_note_a11y");
     if (m_interval->accessibleName() != m_intervalLabel->text())
         m_interval->setAccessibleName(m_intervalLabel->text());
+    setIfChanged(m_scheduleCaption->text(), l10n.text(QStringLiteral("care_caption_schedule")),
+                 [this](const QString &t) { m_scheduleCaption->setText(t); });
+    setIfChanged(m_pressureCaption->text(), l10n.text(QStringLiteral("care_caption_pressure")),
+                 [this](const QString &t) { m_pressureCaption->setText(t); });
     setIfChanged(m_zonesTitle->text(), l10n.text(QStringLiteral("care_zones_title")),
                  [this](const QString &t) { m_zonesTitle->setText(t); });
     setIfChanged(m_note->text(), l10n.text(QStringLiteral("care_decision_support")),
@@ -360,19 +419,24 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     const double interval = double(duration_cast<seconds>(status.interval).count());
     for (int z = 0; z < careZoneCount; ++z) {
         const ZoneStatus &zone = status.zones[std::size_t(z)];
+        // Without current data nobody knows whether a zone is loaded: never call it relieved.
+        const bool known = !status.unverified;
         const QString value
-            = zone.underPressure
+            = !known ? QStringLiteral("--")
+            : zone.underPressure
                   ? l10n.text(zone.startUnknown ? QStringLiteral("replay_zone_at_least")
                                                 : QStringLiteral("care_zone_under_pressure"),
                               {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
                   : l10n.text(QStringLiteral("care_zone_relieved"));
         m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
                                      double(zone.timeAtPressure.count()) / interval,
-                                     zone.underPressure, status.longestZone == CareZone(z));
+                                     zone.underPressure, status.longestZone == CareZone(z), known);
     }
 
-    if (accent != m_accent || alert != m_alertLook) {
-        m_accent = accent;
+    // The leading band follows the chip (grey without data) unless an alert colours the strip.
+    const QColor band = alert ? accent : m_chip.color;
+    if (band != m_accent || alert != m_alertLook) {
+        m_accent = band;
         m_alertLook = alert;
         update();
     }
@@ -399,6 +463,31 @@ void CareStrip::setNoCurrentAdvice(const AppLocalizations &l10n)
 QString CareStrip::adviceText() const
 {
     return m_action->text();
+}
+
+const QWidget *CareStrip::chipWidget() const
+{
+    return m_stateChip;
+}
+
+const QWidget *CareStrip::countdownWidget() const
+{
+    return m_countdown;
+}
+
+const QWidget *CareStrip::lastTurnWidget() const
+{
+    return m_lastTurn;
+}
+
+QString CareStrip::scheduleCaption() const
+{
+    return m_scheduleCaption->text();
+}
+
+QString CareStrip::pressureCaption() const
+{
+    return m_pressureCaption->text();
 }
 
 bool CareStrip::isRiskShown() const

@@ -35,8 +35,11 @@ public:
     static constexpr int compactTileHeight = 36;
 
     explicit CareZoneTile(const Theme &theme, QWidget *parent = nullptr);
+    // `known` false: no current data, so the value ("--") says nothing either way and is neither
+    // green nor barred.
     void set(const QString &name, const QString &value, double fraction, bool underPressure,
-             bool longest);
+             bool longest, bool known = true);
+    bool isKnown() const { return m_known; }
     QString name() const { return m_name; }
     QString value() const { return m_value; }
     bool isLongest() const { return m_longest; }
@@ -55,7 +58,22 @@ private:
     double m_fraction = 0.0;
     bool m_underPressure = false;
     bool m_longest = false;
+    bool m_known = true;
     bool m_compact = false;
+};
+
+// What the state chip shows: its icon, the catalog key of its words and its colour. Without
+// current data the chip says so in grey before anything else, since no countdown state can be
+// vouched for; further looks (a turn the mat contradicts) slot in beside it by priority.
+struct CareChipLook
+{
+    enum class Kind { state, noData };
+    Kind kind = Kind::state;
+    QString icon;
+    QString key;
+    QColor color;
+
+    bool operator==(const CareChipLook &) const = default;
 };
 
 // The repositioning strip under the header: the recommendation's risk and action in one line, the
@@ -80,6 +98,10 @@ public:
     // The chip's colour: the state's, or amber for an unconfirmed turn and orange for a mat to
     // check (both have a text tone that reads on the white chip).
     static QColor chipColor(const CareStatus &status, const Palette &palette);
+    static CareChipLook chipLook(const CareStatus &status, const Palette &palette);
+    // Whether the countdown can be vouched for: current data and a known last turn. Otherwise it
+    // is drawn in grey and the notice says why.
+    static bool isCountdownVerified(const CareStatus &status);
 
     void refresh(const CareStatus &status, const AppLocalizations &l10n);
     void setRecommendation(RiskLevel level, const QString &actionTitle,
@@ -88,6 +110,9 @@ public:
     void setNoCurrentAdvice(const AppLocalizations &l10n);
     // The advice echoed: its action title (or the no-data text) and whether the risk badge shows.
     QString adviceText() const;
+    // The captions that tell the turning schedule from the pressure risk.
+    QString scheduleCaption() const;
+    QString pressureCaption() const;
     bool isRiskShown() const;
     // The care log's lines, today's events newest first; only read while the log is open.
     void setEvents(const std::deque<CareEvent> &events, Timestamp now,
@@ -104,8 +129,14 @@ public:
     QString stateText() const;
     QString lastTurnLine() const;
     QString noticeText() const;
+    CareChipLook chip() const { return m_chip; }
+    QColor countdownColor() const;
     bool isAlertLook() const { return m_alertLook; }
     InfoPill *stateChip() const { return m_stateChip; }
+    // The parts a carer must see on the first screen, for layout tests.
+    const QWidget *chipWidget() const;
+    const QWidget *countdownWidget() const;
+    const QWidget *lastTurnWidget() const;
     ActionButton *repositionedButton() const { return m_repositioned; }
     ActionButton *acknowledgeButton() const { return m_acknowledge; }
     // Shown while the last logged turn stands unconfirmed by the mat: the carer's second step.
@@ -141,7 +172,10 @@ private:
     bool m_actionsEnabled = true;
     int m_tileColumns = -1;
     CareState m_state = CareState::onSchedule;
+    CareChipLook m_chip;
 
+    ElidedLabel *m_scheduleCaption;
+    ElidedLabel *m_pressureCaption;
     RiskBadge *m_risk;
     ElidedLabel *m_action;
     InfoPill *m_stateChip;

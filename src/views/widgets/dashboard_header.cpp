@@ -416,22 +416,31 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     statusLayout->addWidget(m_connectionChip);
     statusLayout->addWidget(m_urlPill);
 
+    // The title and the language share a line: on a laptop screen every line of the header is a
+    // line of the care strip pushed below the fold.
+    auto *titleRow = new QWidget;
+    auto *titleLayout = new FlowLayout(16, 8, titleRow);
+    titleLayout->setCrossAlignment(FlowCrossAlignment::center);
+    titleLayout->addWidget(m_title);
+    titleLayout->addWidget(m_languageSelector);
+
     m_firstBlock->setMaximumWidth(firstBlockMaxWidth);
     auto *first = new QVBoxLayout(m_firstBlock);
     first->setContentsMargins(0, 0, 0, 0);
     first->setSpacing(0);
-    first->addWidget(m_title);
-    first->addSpacing(12);
-    first->addWidget(m_languageSelector, 0, Qt::AlignLeft);
+    first->addWidget(titleRow);
     first->addSpacing(8);
     first->addWidget(statusRow);
-    first->addSpacing(12);
+    first->addSpacing(10);
     first->addWidget(m_urlField);
     first->addWidget(m_urlMessageSection);
-    first->addWidget(m_mockSection);
     first->addWidget(m_errorSection);
 
-    auto *buttons = new FlowLayout(10, 10, m_buttonBlock);
+    auto *buttonColumn = new QVBoxLayout(m_buttonBlock);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(0);
+    auto *buttonRow = new QWidget;
+    auto *buttons = new FlowLayout(10, 10, buttonRow);
     // The outlined buttons are 48 high and the filled one 40: they share one vertical centre.
     buttons->setCrossAlignment(FlowCrossAlignment::center);
     buttons->addWidget(m_applyUrl);
@@ -439,6 +448,10 @@ DashboardHeader::DashboardHeader(const Theme &theme, QWidget *parent)
     buttons->addWidget(m_simulate);
     buttons->addWidget(m_sessions);
     buttons->addWidget(m_settings);
+    buttonColumn->addWidget(buttonRow);
+    // The device's scenario panel goes under the buttons, beside the first block when there is
+    // room, instead of lengthening the first block.
+    buttonColumn->addWidget(m_mockSection);
 
     auto *row = new FlowLayout(blockSpacing, blockSpacing, this);
     row->setAlignment(FlowAlignment::spaceBetween);
@@ -469,13 +482,22 @@ void DashboardHeader::refresh(const DashboardHeaderState &state, const AppLocali
 
     m_applyUrl->setText(l10n.text(QStringLiteral("apply_url")));
     m_reconnect->setText(l10n.text(QStringLiteral("reconnect")));
+    const QString simulateText = l10n.text(QStringLiteral("simulate_data"));
+    const QString stopText = l10n.text(QStringLiteral("stop"));
     if (state.isSimulating) {
         m_simulate->setIconName(QStringLiteral("stop"));
-        m_simulate->setText(l10n.text(QStringLiteral("stop")));
+        m_simulate->setText(stopText);
     } else {
         m_simulate->setIconName(QStringLiteral("auto_awesome"));
-        m_simulate->setText(l10n.text(QStringLiteral("simulate_data")));
+        m_simulate->setText(simulateText);
     }
+    // Simulate and Stop take the same width, so the button row never moves under the pointer
+    // between a click on Simulate and the click on Stop.
+    const QFontMetricsF metrics(m_simulate->font());
+    const qreal shown = metrics.horizontalAdvance(m_simulate->text());
+    const qreal widest
+        = std::max(metrics.horizontalAdvance(simulateText), metrics.horizontalAdvance(stopText));
+    m_simulate->setMinimumWidth(m_simulate->sizeHint().width() + int(std::ceil(widest - shown)));
     m_settings->setText(l10n.text(QStringLiteral("settings")));
 
     m_mockPanel->refresh(state.remoteMode, l10n, state.isSnapshotPending);

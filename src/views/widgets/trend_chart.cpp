@@ -312,6 +312,13 @@ bool TrendChart::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel
+        && !m_plot->interactions().testFlag(QCP::iRangeZoom)) {
+        // The plot would take every wheel event and do nothing with it; unless it zooms, the
+        // wheel scrolls the page the chart sits on.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const QPointF position = move->position();
