@@ -538,6 +538,15 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_sessions_message", u"Resultado de la última acción"},
     {u"a11y_replay_elapsed", u"Tiempo transcurrido de la grabación"},
     // [end a11y]
+
+    // [record] Recording faults that heal, clock checks, command-line times, sessions window.
+    {u"recording_fault_newer_format", u"La grabación se detuvo: el archivo de grabaciones lo escribió una versión más reciente de Varnelo y no se modifica. La vista en vivo continúa."},
+    {u"recording_fault_unexpected", u"La grabación se detuvo: no se pudo escribir el archivo de grabaciones. La vista en vivo continúa y lo ya grabado se conserva."},
+    {u"recording_retrying", u"La grabación se reanudará sola en cuanto sea posible; mientras tanto, las lecturas se guardan durante unos minutos."},
+    {u"recording_clock_suspect", u"El reloj del ordenador parece incorrecto (la grabación más reciente es del {newest}): no se borró ninguna grabación antigua. Compruebe la fecha y la hora."},
+    {u"recording_cli_ambiguous_time", u"{value} ocurre dos veces en el reloj de este ordenador (fin del horario de verano): añada el desfase, {first} o {second}."},
+    {u"recording_cli_skipped_time", u"{value} no existe en el reloj de este ordenador (inicio del horario de verano)."},
+    // [end record]
 };
 // clang-format on
 
