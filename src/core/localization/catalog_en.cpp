@@ -546,6 +546,8 @@ constexpr CatalogEntry entries[] = {
     {u"recording_clock_suspect", u"The computer's clock looks wrong (the newest recording is from {newest}): no old recording was deleted. Check the date and time."},
     {u"recording_cli_ambiguous_time", u"{value} happens twice on this computer's clock (end of summer time): add the offset, {first} or {second}."},
     {u"recording_cli_skipped_time", u"{value} does not exist on this computer's clock (start of summer time)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} gap of {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} gaps, {duration} in all"},
     // [end record]
 };
 // clang-format on

@@ -546,6 +546,8 @@ constexpr CatalogEntry entries[] = {
     {u"recording_clock_suspect", u"El reloj del ordenador parece incorrecto (la grabación más reciente es del {newest}): no se borró ninguna grabación antigua. Compruebe la fecha y la hora."},
     {u"recording_cli_ambiguous_time", u"{value} ocurre dos veces en el reloj de este ordenador (fin del horario de verano): añada el desfase, {first} o {second}."},
     {u"recording_cli_skipped_time", u"{value} no existe en el reloj de este ordenador (inicio del horario de verano)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} corte de {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} cortes, {duration} en total"},
     // [end record]
 };
 // clang-format on

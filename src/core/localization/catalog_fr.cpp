@@ -547,6 +547,8 @@ constexpr CatalogEntry entries[] = {
     {u"recording_clock_suspect", u"L’horloge de l’ordinateur semble fausse (l’enregistrement le plus récent date du {newest}) : aucun ancien enregistrement n’a été supprimé. Vérifiez la date et l’heure."},
     {u"recording_cli_ambiguous_time", u"{value} se produit deux fois sur l’horloge de cet ordinateur (fin de l’heure d’été) : ajoutez le décalage, {first} ou {second}."},
     {u"recording_cli_skipped_time", u"{value} n’existe pas sur l’horloge de cet ordinateur (début de l’heure d’été)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} coupure de {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} coupures, {duration} au total"},
     // [end record]
 };
 // clang-format on
