@@ -262,6 +262,12 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     RecordingSettings recordingSettings;
     recordingSettings.dataDir = folder.path();
     recordingSettings.retention = std::chrono::days(stored.recordingRetentionDays);
+    // Measured with recording_io_bench (docs/performance.md): at 5 readings a second, a commit a
+    // second on 1 KB pages writes about 1.5 KB per reading instead of 8.3 KB (commits every
+    // 250 ms on 4 KB pages), which spares the flash of a bedside computer; a crash still loses
+    // at most a second. Existing files keep their page size.
+    recordingSettings.commitInterval = std::chrono::milliseconds(1000);
+    recordingSettings.pageSize = 1024;
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);

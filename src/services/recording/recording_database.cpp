@@ -143,8 +143,8 @@ std::optional<QSqlError> prepareForWriting(QSqlDatabase &db, const RecordingSett
     }
     QStringList pragmas = {
         QStringLiteral("PRAGMA foreign_keys = ON"),
-        // A page size fixed before the first table keeps the byte figures predictable.
-        QStringLiteral("PRAGMA page_size = 4096"),
+        // Only a new file takes it (before its first table); an existing one keeps its own.
+        QStringLiteral("PRAGMA page_size = %1").arg(settings.pageSize),
         QStringLiteral("PRAGMA journal_mode = WAL"),
         // In WAL mode NORMAL still never corrupts on a crash; a power cut may lose the last
         // commits, which the commit interval bounds anyway.

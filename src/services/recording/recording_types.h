@@ -30,7 +30,11 @@ struct RecordingSettings
     std::chrono::milliseconds commitInterval {250};
     // How long a write waits for another program holding the database before giving up.
     std::chrono::milliseconds busyTimeout {2000};
-    // Caps the database size in pages (a page is 4096 bytes); unset means no cap. Tests use it to
+    // The page size of a new file (an existing file keeps its own). Each commit writes every page
+    // it touched to the log, so small pages mean fewer bytes written per reading; see
+    // docs/performance.md.
+    int pageSize = 4096;
+    // Caps the database size in pages; unset means no cap. Tests use it to
     // make the disk "full".
     std::optional<int> maxPageCount;
 };
