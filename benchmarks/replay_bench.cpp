@@ -48,7 +48,7 @@ void generate(const QString &dir)
     QElapsedTimer timer;
     timer.start();
     RecordingWriter writer(settings, dayStart);
-    QObject::connect(&writer, &RecordingWriter::faulted, [](RecordingFault, const QString &detail) {
+    QObject::connect(&writer, &RecordingWriter::faulted, [](RecordingFault, const QString &detail, bool) {
         std::printf("recording failed: %s\n", qPrintable(detail));
     });
     writer.startSession(QStringLiteral("ws://127.0.0.1:1"), false);

@@ -3,6 +3,7 @@
 #include "views/app_launcher.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 namespace {
@@ -15,6 +16,8 @@ StartupCommand recordingStartupCommand()
         return recordingOptions(l10n);
     };
     command.commandLine.takesPositionalArguments = recordingCommandTakesArguments;
+    command.runsWithoutWindow = isRecordingCommand;
+    command.drawsText = isReportCommand;
     command.run = [](const StartupContext &context) {
         QTextStream out(stdout);
         QTextStream err(stderr);
@@ -35,10 +38,31 @@ StartupCommand recordingStartupCommand()
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Varnelo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
+    const QList<StartupCommand> commands {recordingStartupCommand()};
+
+    // --help, --version, a bad line and the recording commands are for scripts: they must run
+    // without a display server, so the kind of application is chosen before one exists.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (startKind(arguments, commands)) {
+    case StartKind::console: {
+        QCoreApplication application(argc, argv);
+        return runWithoutWindow(application.arguments(), commands);
+    }
+    case StartKind::offscreenGui: {
+        // The report draws text into a PDF: fonts need a QGuiApplication, never a display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        return runWithoutWindow(application.arguments(), commands);
+    }
+    case StartKind::window:
+        break;
+    }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Varnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
-    QApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnelo"));
-    return runVarnelo(application, {recordingStartupCommand()});
+    return runVarnelo(application, commands);
 }

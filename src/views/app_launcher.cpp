@@ -1,6 +1,7 @@
 #include "views/app_launcher.h"
 
 #include "core/app/single_instance.h"
+#include "core/app/termination_signals.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
 #include "models/reposition_monitor.h"
@@ -56,13 +57,22 @@ QString messageLanguage(const CommandLineHints &hints)
     return QStringLiteral("es");
 }
 
-} // namespace
-
-int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
+// What every start does before a window: the command line read in the user's language, the data
+// folder prepared, the stored settings read. `exitCode` is set when the start ends there.
+struct EarlyStart
 {
-    const QStringList arguments = application.arguments();
-    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    QCommandLineParser parser;
+    CommandLineOutcome outcome;
+    std::optional<PreparedDataFolder> prepared;
+    AppSettings stored;
+    QString languageCode;
+    std::optional<int> exitCode;
+};
 
+CommandLineOutcome parseArguments(const QStringList &arguments,
+                                  const QList<StartupCommand> &commands,
+                                  const AppLocalizations &messages, QCommandLineParser &parser)
+{
     CommandLineContext context;
     context.version = QCoreApplication::applicationVersion();
     context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
@@ -70,42 +80,117 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     QList<CommandLineExtension> extensions;
     for (const StartupCommand &command : commands)
         extensions << command.commandLine;
-    QCommandLineParser parser;
-    const CommandLineOutcome outcome
-        = parseCommandLine(arguments, messages, context, extensions, parser);
-    switch (outcome.action) {
+    return parseCommandLine(arguments, messages, context, extensions, parser);
+}
+
+void startEarly(EarlyStart &start, const QStringList &arguments,
+                const QList<StartupCommand> &commands, const SettingsStore *&storeOut,
+                std::optional<SettingsStore> &store)
+{
+    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    start.outcome = parseArguments(arguments, commands, messages, start.parser);
+    switch (start.outcome.action) {
     case CommandLineOutcome::Action::showHelp:
     case CommandLineOutcome::Action::showVersion:
-        print(stdout, outcome.text);
-        return outcome.exitCode();
+        print(stdout, start.outcome.text);
+        start.exitCode = start.outcome.exitCode();
+        return;
     case CommandLineOutcome::Action::fail:
-        print(stderr, outcome.text);
-        return outcome.exitCode();
+        print(stderr, start.outcome.text);
+        start.exitCode = start.outcome.exitCode();
+        return;
     case CommandLineOutcome::Action::run:
         break;
     }
-    const CommandLineOptions &options = outcome.options;
-
-    const PreparedDataFolder prepared = DataFolder::prepare(
-        options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
-    if (!prepared.folder) {
-        print(stderr, prepared.error);
-        return CommandLineOutcome::usageErrorExitCode;
+    const CommandLineOptions &options = start.outcome.options;
+    start.prepared = DataFolder::prepare(options.dataDir.value_or(DataFolder::defaultPath()),
+                                         messages.languageCode());
+    if (!start.prepared->folder) {
+        print(stderr, start.prepared->error);
+        start.exitCode = CommandLineOutcome::usageErrorExitCode;
+        return;
     }
-    const DataFolder &folder = *prepared.folder;
-
-    const SettingsStore store(folder.filePath(settingsFileName));
+    store.emplace(start.prepared->folder->filePath(settingsFileName));
+    storeOut = &*store;
     // With --reset-settings the stored file is removed only once this start owns the folder, so
     // that a second start never takes the settings from under an open window.
-    const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
-        SettingsStore::Loaded loaded = store.load();
+    if (!options.resetSettings) {
+        SettingsStore::Loaded loaded = store->load();
         for (const QString &warning : std::as_const(loaded.warnings))
             qCWarning(lcSettings, "%s", qPrintable(warning));
-        return loaded.settings;
-    }();
-
+        start.stored = loaded.settings;
+    }
     // This run's choices: the command line over the stored settings.
-    const QString languageCode = options.languageCode.value_or(stored.languageCode);
+    start.languageCode = options.languageCode.value_or(start.stored.languageCode);
+}
+
+} // namespace
+
+StartKind startKind(const QStringList &arguments, const QList<StartupCommand> &commands)
+{
+    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    QCommandLineParser parser;
+    if (parseArguments(arguments, commands, messages, parser).action
+        != CommandLineOutcome::Action::run)
+        return StartKind::console;
+    for (const StartupCommand &command : commands) {
+        if (command.runsWithoutWindow && command.runsWithoutWindow(parser)) {
+            return command.drawsText && command.drawsText(parser) ? StartKind::offscreenGui
+                                                                  : StartKind::console;
+        }
+    }
+    return StartKind::window;
+}
+
+int runWithoutWindow(const QStringList &arguments, const QList<StartupCommand> &commands)
+{
+    // A command stopped by SIGTERM or SIGINT stops between two steps and leaves no partial file.
+    TerminationSignals termination;
+    EarlyStart start;
+    const SettingsStore *store = nullptr;
+    std::optional<SettingsStore> storage;
+    startEarly(start, arguments, commands, store, storage);
+    if (start.exitCode)
+        return *start.exitCode;
+    const AppLocalizations l10n{QLocale(start.languageCode)};
+    for (const StartupCommand &command : commands) {
+        if (!command.run)
+            continue;
+        if (const std::optional<int> exitCode
+            = command.run({start.parser, *start.prepared->folder, start.stored, l10n}))
+            return *exitCode;
+    }
+    return 0;
+}
+
+int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
+{
+    const QStringList arguments = application.arguments();
+    if (startKind(arguments, commands) != StartKind::window)
+        return runWithoutWindow(arguments, commands);
+    // Installed before anything is recorded: from here on SIGTERM and SIGINT close the window
+    // the ordinary way.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application,
+                     [&application](int number) {
+                         qCInfo(lcSettings, "signal %d received; closing", number);
+                         application.closeAllWindows();
+                         application.quit();
+                     });
+
+    EarlyStart early;
+    const SettingsStore *storePointer = nullptr;
+    std::optional<SettingsStore> storage;
+    startEarly(early, arguments, commands, storePointer, storage);
+    if (early.exitCode)
+        return *early.exitCode;
+    const CommandLineOptions &options = early.outcome.options;
+    const DataFolder &folder = *early.prepared->folder;
+    const bool readOnlyFolder = early.prepared->readOnly;
+    const SettingsStore &store = *storePointer;
+    const AppSettings &stored = early.stored;
+    const QString &languageCode = early.languageCode;
+    const QCommandLineParser &parser = early.parser;
     const AppLocalizations l10n{QLocale(languageCode)};
     for (const StartupCommand &command : commands) {
         if (!command.run)
@@ -114,8 +199,14 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
             return *exitCode;
     }
 
+    if (readOnlyFolder) {
+        // The live view works without the folder; recording says (under the header) that it
+        // cannot write and starts by itself once the folder can be written.
+        qCWarning(lcSettings, "%s", qPrintable(early.prepared->error));
+    }
     SingleInstance instance(folder.path());
-    switch (instance.start()) {
+    // A read-only folder takes no lock (it cannot): each such window only shows the live view.
+    switch (readOnlyFolder ? SingleInstance::Role::primary : instance.start()) {
     case SingleInstance::Role::primary:
         break;
     case SingleInstance::Role::raisedOther:
@@ -171,6 +262,12 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     RecordingSettings recordingSettings;
     recordingSettings.dataDir = folder.path();
     recordingSettings.retention = std::chrono::days(stored.recordingRetentionDays);
+    // Measured with recording_io_bench (docs/performance.md): at 5 readings a second, a commit a
+    // second on 1 KB pages writes about 1.5 KB per reading instead of 8.3 KB (commits every
+    // 250 ms on 4 KB pages), which spares the flash of a bedside computer; a crash still loses
+    // at most a second. Existing files keep their page size.
+    recordingSettings.commitInterval = std::chrono::milliseconds(1000);
+    recordingSettings.pageSize = 1024;
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);

@@ -33,9 +33,25 @@ struct StartupCommand
 {
     CommandLineExtension commandLine;
     std::function<std::optional<int>(const StartupContext &context)> run;
+    // Whether the parsed line asks this command for work that needs no window (it then runs
+    // without a display server), and whether that work draws text (a PDF: it needs fonts, so a
+    // QGuiApplication on the offscreen platform).
+    std::function<bool(const QCommandLineParser &parser)> runsWithoutWindow;
+    std::function<bool(const QCommandLineParser &parser)> drawsText;
 };
+
+// What kind of application object a start needs, decided from its arguments before any exists:
+// --help, --version, a bad line and the window-less commands must work without a display server.
+enum class StartKind { window, console, offscreenGui };
+StartKind startKind(const QStringList &arguments, const QList<StartupCommand> &commands = {});
+
+// A start that opens no window (see startKind), once a QCoreApplication (or the QGuiApplication
+// it asked for) exists: help, version, errors, the commands. SIGTERM and SIGINT stop a command
+// between two steps, leaving no half-written file. Returns the exit status.
+int runWithoutWindow(const QStringList &arguments, const QList<StartupCommand> &commands = {});
 
 // The whole start of the program, after the QApplication exists: command line, data folder,
 // settings, single instance, window, event loop, and the settings written back at the end.
-// Returns the process's exit status.
+// SIGTERM and SIGINT (logout, shutdown, Ctrl+C) end it as closing the window does: the session
+// is closed, the geometry saved, everything queued written. Returns the process's exit status.
 int runVarnelo(QApplication &application, const QList<StartupCommand> &commands = {});

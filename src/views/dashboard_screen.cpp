@@ -371,6 +371,9 @@ void DashboardScreen::refreshRecordingBanner()
     m_recordingBanner->setMessage(recordingStatusMessage(status, l10n),
                                   status.fault != RecordingFault::none,
                                   l10n.text(QStringLiteral("a11y_recording_state")));
+    // The database's own words, for whoever has to mend the fault.
+    if (m_recordingBanner->toolTip() != status.faultDetail)
+        m_recordingBanner->setToolTip(status.faultDetail);
 }
 
 const MatReading &DashboardScreen::shownReading() const

@@ -1,7 +1,10 @@
 // Starts the real program (build/src/varnelo) the way a user or a later end-to-end test does:
 // --url, --posture, --lang and --data-dir, bad values, and a second start with the same folder.
 
+#include "services/recording/recording_fixtures.h"
+
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -54,6 +57,7 @@ private slots:
     void helpFollowsTheStoredLanguage();
     void connectsToTheGivenUrlAndKeepsOneWindowPerFolder();
     void resetSettingsNeverTouchesAnOpenWindowsFolder();
+    void terminationClosesTheSessionAndCommandsNeedNoDisplay();
 };
 
 void VarneloAppE2eTest::initTestCase()
@@ -182,6 +186,98 @@ void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
     QVERIFY(QFile::exists(settingsPath));
     first.kill();
     first.waitForFinished();
+}
+
+// SIGTERM (logout, shutdown) ends the program as closing its window does; then the recording
+// commands run on that folder with no display server at all, and from a read-only folder too.
+void VarneloAppE2eTest::terminationClosesTheSessionAndCommandsNeedNoDisplay()
+{
+    QTemporaryDir data;
+    const QString database = QDir(data.path()).filePath(QStringLiteral("recordings.sqlite"));
+    QProcess window;
+    window.start(programPath(), {"--simulate", "--lang", "en", "--data-dir", data.path()});
+    QVERIFY(window.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        queryScalar(database, QStringLiteral("SELECT count(*) FROM readings")).toInt() >= 3, 30000);
+    window.terminate(); // SIGTERM
+    QVERIFY(window.waitForFinished(30000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 0);
+    QCOMPARE(queryScalar(database, QStringLiteral("SELECT end_reason FROM sessions")).toString(),
+             QStringLiteral("closed"));
+    // Everything queued was written: the session's count is every stored reading.
+    QCOMPARE(queryScalar(database, QStringLiteral("SELECT reading_count FROM sessions")).toInt(),
+             queryScalar(database, QStringLiteral("SELECT count(*) FROM readings")).toInt());
+    QFile settings(data.filePath(QStringLiteral("settings.ini")));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QVERIFY2(settings.readAll().contains("geometry"), "the window geometry was not saved");
+    QCOMPARE(QFileInfo(data.filePath(QStringLiteral("varnelo.lock"))).exists(), false);
+
+    // No display server of any kind.
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(QString::fromLatin1(name));
+    QTemporaryDir out;
+    auto runBare = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(bare);
+        process.start(programPath(), arguments + QStringList {"--lang", "en", "--data-dir", data.path()});
+        Finished result;
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+            result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    };
+    auto runAll = [&](const QString &suffix) {
+        const QList<std::pair<QStringList, QString>> cases {
+            {{"--help"}, "--list-sessions"},
+            {{"--version"}, "Varnelo "},
+            {{"--list-sessions"}, "\tsimulation\t"},
+            {{"--export-csv", "1", out.filePath("csv" + suffix)}, "Exported "},
+            {{"--report", "1", out.filePath("shift" + suffix + ".pdf")}, "Report written to "},
+        };
+        for (const auto &[arguments, expected] : cases) {
+            const Finished run = runBare(arguments);
+            QVERIFY2(run.exitCode == 0 && run.out.contains(expected),
+                     qPrintable(arguments.join(' ') + ": " + QString::number(run.exitCode) + "\n"
+                                + run.out + run.err));
+        }
+        QVERIFY(QFile::exists(out.filePath("csv" + suffix + "/readings.csv")));
+        QVERIFY(QFileInfo(out.filePath("shift" + suffix + ".pdf")).size() > 1000);
+        const Finished bad = runBare({"--kiosk"});
+        QCOMPARE(bad.exitCode, 2);
+    };
+    runAll(QStringLiteral("-writable"));
+
+    // A read-only data folder is still read (root needs an immutable folder to be refused writes).
+    QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool immutable = QProcess::execute("chattr", {"+i", data.path()}) == 0;
+    QFile probe(data.filePath(QStringLiteral("probe")));
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               | QFileDevice::ExeOwner);
+        QSKIP("cannot make a folder read-only here");
+    }
+    runAll(QStringLiteral("-read-only"));
+    // The window runs live-only and says why, instead of refusing to start.
+    QProcess liveOnly;
+    liveOnly.setProcessChannelMode(QProcess::SeparateChannels);
+    liveOnly.start(programPath(), {"--simulate", "--lang", "en", "--data-dir", data.path()});
+    QVERIFY(liveOnly.waitForStarted());
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += liveOnly.readAllStandardError()).contains("recording fault (read-only)"),
+                             30000);
+    QCOMPARE(liveOnly.state(), QProcess::Running);
+    liveOnly.terminate();
+    QVERIFY(liveOnly.waitForFinished(30000));
+    QCOMPARE(liveOnly.exitCode(), 0);
+    if (immutable)
+        QProcess::execute("chattr", {"-i", data.path()});
+    QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(VarneloAppE2eTest)

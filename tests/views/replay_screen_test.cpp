@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
@@ -408,6 +410,24 @@ void ReplayScreenTest::marksSitWhereTheirEventsAre()
     h.screen->replayController()->seek(posture.time);
     QCOMPARE(slider->value(), int(duration_cast<seconds>(posture.time - info.start).count()));
     QCOMPARE(slider->markAt(track.left() - 20), -1);
+
+    // A click on the groove seeks to the moment under the pointer, on either side of the handle;
+    // past the ends it stops at them.
+    // A pixel is this many seconds of the session.
+    const int pixel = std::max(1, int(std::ceil(double(slider->maximum()) / (track.width() - 1))));
+    for (const double fraction : {0.25, 0.8, 0.5, 0.1, 1.2, -0.1}) {
+        const int x = track.left() + int(std::lround(fraction * (track.width() - 1)));
+        const int expected = int(std::lround(std::clamp(fraction, 0.0, 1.0) * slider->maximum()));
+        QVERIFY(std::abs(replaySliderValueAt(x, track.left(), track.width(), slider->maximum())
+                         - expected) <= pixel);
+        if (fraction < 0 || fraction > 1)
+            continue;
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, track.center().y()));
+        QVERIFY2(std::abs(slider->value() - expected) <= pixel,
+                 qPrintable(QStringLiteral("%1: %2 instead of %3").arg(fraction).arg(slider->value()).arg(expected)));
+        const auto shown = duration_cast<seconds>(h.screen->replayController()->position() - info.start);
+        QVERIFY(std::abs(int(shown.count()) - expected) <= pixel + 1);
+    }
 }
 
 QTEST_MAIN(ReplayScreenTest)

@@ -120,6 +120,7 @@ private slots:
     void replayedSessionIsKeptUntilBackToLive();
     void noteRoundTrip();
     void discardedBurstIsCounted();
+    void gapsAreNamedAndTheListFollowsTheRecording();
 };
 
 void SessionsWindowTest::actionsFollowTheSelection()
@@ -272,6 +273,10 @@ void SessionsWindowTest::exportReportAndDelete()
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
     QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(deviceSession));
     QCOMPARE(dialog.table()->rowCount(), 1);
+    // The message follows a change of language like the rest of the window.
+    dialog.setLocale(QLocale(QLocale::French));
+    QCOMPARE(dialog.messageText(), QStringLiteral("La session %1 a été supprimée.").arg(deviceSession));
+    dialog.setLocale(QLocale(QLocale::English));
     QVERIFY(RecordingReader(dir.path()).session(deviceSession) == std::nullopt);
     recorder.close();
 }
@@ -462,6 +467,56 @@ void SessionsWindowTest::discardedBurstIsCounted()
     // The first at once, then one a second with what came in between, then the late one alone.
     QCOMPARE(counts.join(u','), QStringLiteral("1,9,10,5,1"));
     QCOMPARE(total, 26);
+}
+
+// A session with holes is not simply "Complete"; and the list shows new and growing sessions
+// without Refresh.
+void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    Recorder recorder(settingsFor(dir.path()), clock);
+    // Device readings with silences of 30 s; then of 75 s and 12 s; each session ended by the
+    // simulation.
+    for (const QList<int> &silences : {QList<int> {30}, QList<int> {75, 12}}) {
+        clock.advance(1s);
+        recorder.record(reading(1000, clock.wallNow()), deviceUrl);
+        for (const int silence : silences) {
+            clock.advance(std::chrono::seconds(silence));
+            recorder.record(reading(1000, clock.wallNow()), deviceUrl);
+        }
+        clock.advance(1s);
+        recorder.record(reading(900, clock.wallNow(), true), simulationSource());
+    }
+    QTRY_COMPARE(RecordingReader(dir.path()).sessions().size(), 4);
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English), &recorder);
+    auto statusOf = [&](qint64 id) {
+        if (!dialog.selectSession(id))
+            return QString();
+        return dialog.table()->item(dialog.table()->selectedItems().first()->row(), 4)->text();
+    };
+    const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
+    QCOMPARE(statusOf(sessions[0].id), QStringLiteral("Complete, 1 gap of 0:30"));
+    QCOMPARE(statusOf(sessions[1].id), QStringLiteral("Complete"));
+    QCOMPARE(statusOf(sessions[2].id), QStringLiteral("Complete, 2 gaps, 1:27 in all"));
+    dialog.setLocale(QLocale(QLocale::Spanish));
+    QCOMPARE(statusOf(sessions[0].id), QStringLiteral("Completa, 1 corte de 0:30"));
+    dialog.setLocale(QLocale(QLocale::English));
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int rows = dialog.table()->rowCount();
+    clock.advance(1s);
+    recorder.record(reading(1000, clock.wallNow()), deviceUrl); // a new session
+    QTRY_COMPARE(dialog.table()->rowCount(), rows + 1);
+    QCOMPARE(dialog.table()->item(0, 3)->text(), QStringLiteral("1"));
+    for (int n = 0; n < 4; ++n) {
+        clock.advance(200ms);
+        recorder.record(reading(1000 + n, clock.wallNow()), deviceUrl);
+    }
+    QTRY_COMPARE(dialog.table()->item(0, 3)->text(), QStringLiteral("5")); // it grows
+    recorder.close();
 }
 
 QTEST_MAIN(SessionsWindowTest)

@@ -1,6 +1,7 @@
 #include "core/app/data_folder.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,30 @@ PreparedDataFolder DataFolder::prepare(const QString &path, const QString &langu
     }
     if (!info.isDir())
         return failure("data_folder_not_a_folder");
-    if (!info.isWritable() || !info.isExecutable())
+    if (!info.isExecutable())
         return failure("data_folder_not_writable");
+    const auto others = info.permissions()
+                        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                           | QFileDevice::ReadOther | QFileDevice::WriteOther
+                           | QFileDevice::ExeOther);
+    if (others) {
+        // Not changed: the user may share it on purpose. Said once, at start.
+        qCWarning(lcSettings,
+                  "the data folder %s is open to other users (mode %03o); recordings are health "
+                  "data, consider chmod 700",
+                  qPrintable(QDir::toNativeSeparators(absolute)),
+                  unsigned(((info.permissions().toInt() >> 12) & 07) << 6
+                           | ((info.permissions().toInt() >> 4) & 07) << 3
+                           | (info.permissions().toInt() & 07)));
+    }
+    if (!info.isWritable()) {
+        // Still usable for reading: the recording commands read from it and the window shows the
+        // live view without recording.
+        PreparedDataFolder readOnly = failure("data_folder_not_writable");
+        readOnly.folder = DataFolder(info.canonicalFilePath());
+        readOnly.readOnly = true;
+        return readOnly;
+    }
     return PreparedDataFolder{DataFolder(info.canonicalFilePath()), {}};
 }
 

@@ -16,8 +16,10 @@ public:
     static QString defaultPath();
 
     // Creates `path` (and missing parents) if needed; the folder itself is created 0700. A folder
-    // that already exists keeps its permissions: --data-dir may name one the user made. Fails when
-    // the path cannot be created, is not a folder, or cannot be written to.
+    // that already exists keeps its permissions: --data-dir may name one the user made (a warning
+    // is logged when others may enter it). Fails when the path cannot be created or is not a
+    // folder; a folder that cannot be written to is returned marked read-only, with the error
+    // text that says so.
     static PreparedDataFolder prepare(const QString &path, const QString &languageCode);
 
     QString path() const { return m_path; }
@@ -35,9 +37,11 @@ private:
     QString m_path;
 };
 
-// The outcome of DataFolder::prepare(): the folder, or a finished, localized error text.
+// The outcome of DataFolder::prepare(): the folder, or a finished, localized error text (also set
+// for a read-only folder).
 struct PreparedDataFolder
 {
     std::optional<DataFolder> folder;
     QString error;
+    bool readOnly = false;
 };

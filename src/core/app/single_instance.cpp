@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QThread>
 
@@ -40,6 +41,9 @@ SingleInstance::Role SingleInstance::start(int answerTimeoutMs)
 {
     const QString name = serverName(m_dataFolder);
     if (m_lock.tryLock(0)) {
+        // QLockFile creates the file with the process umask (usually 0644); like everything in
+        // the data folder it is for its owner alone.
+        QFile::setPermissions(m_lock.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // The lock is ours, so a socket file of that name is a left-over of a program that died.
         QLocalServer::removeServer(name);
         m_server = std::make_unique<QLocalServer>();

@@ -577,6 +577,16 @@ constexpr CatalogEntry entries[] = {
     {u"care_caption_pressure", u"Pressure now"},
     {u"care_event_note", u"Note: {note}"},
     // [end care-safety]
+    // [record] Recording faults that heal, clock checks, command-line times, sessions window.
+    {u"recording_fault_newer_format", u"Recording stopped: the recordings file was written by a newer version of Varnelo and is left untouched. The live view goes on."},
+    {u"recording_fault_unexpected", u"Recording stopped: the recordings file could not be written. The live view goes on and what was already recorded is kept."},
+    {u"recording_retrying", u"Recording resumes by itself as soon as it can; meanwhile the readings are kept for a few minutes."},
+    {u"recording_clock_suspect", u"The computer's clock looks wrong (the newest recording is from {newest}): no old recording was deleted. Check the date and time."},
+    {u"recording_cli_ambiguous_time", u"{value} happens twice on this computer's clock (end of summer time): add the offset, {first} or {second}."},
+    {u"recording_cli_skipped_time", u"{value} does not exist on this computer's clock (start of summer time)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} gap of {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} gaps, {duration} in all"},
+    // [end record]
 };
 // clang-format on
 

@@ -577,6 +577,16 @@ constexpr CatalogEntry entries[] = {
     {u"care_caption_pressure", u"Presión ahora"},
     {u"care_event_note", u"Nota: {note}"},
     // [end care-safety]
+    // [record] Recording faults that heal, clock checks, command-line times, sessions window.
+    {u"recording_fault_newer_format", u"La grabación se detuvo: el archivo de grabaciones lo escribió una versión más reciente de Varnelo y no se modifica. La vista en vivo continúa."},
+    {u"recording_fault_unexpected", u"La grabación se detuvo: no se pudo escribir el archivo de grabaciones. La vista en vivo continúa y lo ya grabado se conserva."},
+    {u"recording_retrying", u"La grabación se reanudará sola en cuanto sea posible; mientras tanto, las lecturas se guardan durante unos minutos."},
+    {u"recording_clock_suspect", u"El reloj del ordenador parece incorrecto (la grabación más reciente es del {newest}): no se borró ninguna grabación antigua. Compruebe la fecha y la hora."},
+    {u"recording_cli_ambiguous_time", u"{value} ocurre dos veces en el reloj de este ordenador (fin del horario de verano): añada el desfase, {first} o {second}."},
+    {u"recording_cli_skipped_time", u"{value} no existe en el reloj de este ordenador (inicio del horario de verano)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} corte de {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} cortes, {duration} en total"},
+    // [end record]
 };
 // clang-format on
 

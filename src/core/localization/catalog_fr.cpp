@@ -578,6 +578,16 @@ constexpr CatalogEntry entries[] = {
     {u"care_caption_pressure", u"Pression actuelle"},
     {u"care_event_note", u"Note : {note}"},
     // [end care-safety]
+    // [record] Recording faults that heal, clock checks, command-line times, sessions window.
+    {u"recording_fault_newer_format", u"Enregistrement arrêté : le fichier des enregistrements a été écrit par une version plus récente de Varnelo et reste intact. L’affichage en direct continue."},
+    {u"recording_fault_unexpected", u"Enregistrement arrêté : impossible d’écrire le fichier des enregistrements. L’affichage en direct continue et ce qui a déjà été enregistré est conservé."},
+    {u"recording_retrying", u"L’enregistrement reprendra de lui-même dès que possible ; entre-temps, les mesures sont gardées quelques minutes."},
+    {u"recording_clock_suspect", u"L’horloge de l’ordinateur semble fausse (l’enregistrement le plus récent date du {newest}) : aucun ancien enregistrement n’a été supprimé. Vérifiez la date et l’heure."},
+    {u"recording_cli_ambiguous_time", u"{value} se produit deux fois sur l’horloge de cet ordinateur (fin de l’heure d’été) : ajoutez le décalage, {first} ou {second}."},
+    {u"recording_cli_skipped_time", u"{value} n’existe pas sur l’horloge de cet ordinateur (début de l’heure d’été)."},
+    {u"sessions_status_gaps_one", u"{status}, {count} coupure de {duration}"},
+    {u"sessions_status_gaps_other", u"{status}, {count} coupures, {duration} au total"},
+    // [end record]
 };
 // clang-format on
 

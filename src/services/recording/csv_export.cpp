@@ -4,10 +4,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 #include <QSaveFile>
 #include <QTimeZone>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -95,16 +98,78 @@ private:
     QByteArray m_text;
 };
 
+// Creates `dir` and any missing parent with mode 0700: an export is health data. A folder that
+// exists already keeps its mode (the user chose it).
+bool makePrivateFolder(const QString &dir)
+{
+    QStringList missing;
+    QString walk = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    while (!QFileInfo::exists(walk)) {
+        missing.prepend(walk);
+        const QString parent = QFileInfo(walk).absolutePath();
+        if (parent == walk)
+            break;
+        walk = parent;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        // Created with its final mode: there is no moment when others could enter.
+        if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ExeOwner)
+            && !QFileInfo(path).isDir())
+            return false;
+    }
+    return QFileInfo(dir).isDir();
+}
+
+bool isPlainNumber(const QByteArray &text)
+{
+    // -12.5, +3, 1e-3: what a spreadsheet reads as a number and never as a formula.
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const qsizetype digitsFrom = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool digits = i > digitsFrom;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const qsizetype fractionFrom = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        digits = digits || i > fractionFrom;
+    }
+    if (!digits)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        const qsizetype exponentFrom = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (i == exponentFrom)
+            return false;
+    }
+    return i == text.size();
+}
+
 } // namespace
 
 QByteArray csvField(const QString &text)
 {
     QByteArray utf8 = text.toUtf8();
-    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n')
+    // A field a spreadsheet would run as a formula (a note "=HYPERLINK(...)", "@SUM(...)",
+    // "+1+1") gets a leading single quote inside quotes, so it shows as the text it is; a plain
+    // number stays a number.
+    const bool formula = !utf8.isEmpty()
+                         && (utf8[0] == '=' || utf8[0] == '+' || utf8[0] == '-' || utf8[0] == '@'
+                             || utf8[0] == '\t' || utf8[0] == '\r')
+                         && !isPlainNumber(utf8);
+    if (!formula && !utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n')
         && !utf8.contains('\r'))
         return utf8;
     utf8.replace("\"", "\"\"");
-    return '"' + utf8 + '"';
+    return (formula ? "\"'" : "\"") + utf8 + '"';
 }
 
 QString isoLocalTime(Timestamp time)
@@ -117,10 +182,10 @@ QString isoLocalTime(Timestamp time)
 
 CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &session,
                                  const QString &outDir, std::optional<Timestamp> from,
-                                 std::optional<Timestamp> to)
+                                 std::optional<Timestamp> to, const CsvExportProgress &keepGoing)
 {
     CsvExportResult result;
-    if (!QDir().mkpath(outDir)) {
+    if (!makePrivateFolder(outDir)) {
         result.error = QStringLiteral("cannot create the folder %1").arg(outDir);
         return result;
     }
@@ -169,9 +234,18 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
             readings.write(buffer);
             buffer.clear();
         }
+        if (keepGoing && result.readingRows % 512 == 0 && !keepGoing(result.readingRows)) {
+            result.cancelled = true;
+            return false;
+        }
         return true;
     });
     readings.write(buffer);
+    if (result.cancelled) {
+        readings.cancelWriting();
+        result.error = QStringLiteral("cancelled");
+        return result;
+    }
     if (!read) {
         readings.cancelWriting();
         result.error = reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class RecordingReader;
@@ -14,16 +15,24 @@ class RecordingReader;
 //
 // readings.csv: time, r0c0..r7c7 (row by row), ntc1..ntc6 (degrees Celsius), valid1..valid6 and
 // simulated (1 or 0). events.csv: time, kind, details.
+//
+// Fields that a spreadsheet would run as a formula (they begin with =, +, -, @, a tab or a carriage
+// return and are not a plain number) are written quoted with a leading single quote.
 struct CsvExportResult
 {
     QString error;                 // empty on success
+    bool cancelled = false;        // stopped by `keepGoing`; no file was written or replaced
     qint64 readingRows = 0;
     qint64 eventRows = 0;
 };
 
+// Called now and then with the reading rows written so far; returning false cancels the export.
+using CsvExportProgress = std::function<bool(qint64 readingRows)>;
+
 CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &session,
                                  const QString &outDir, std::optional<Timestamp> from = {},
-                                 std::optional<Timestamp> to = {});
+                                 std::optional<Timestamp> to = {},
+                                 const CsvExportProgress &keepGoing = {});
 
 // A field as RFC 4180 writes it.
 QByteArray csvField(const QString &text);

@@ -1,5 +1,6 @@
 #include "services/recording/recorder.h"
 
+#include "core/logging/log_categories.h"
 #include "services/recording/recording_writer.h"
 #include "viewmodels/clock_and_timers.h"
 
@@ -11,11 +12,23 @@ Recorder::Recorder(RecordingSettings settings, ClockAndTimers &clock, QObject *p
 {
     m_status.active = true;
     QObject::connect(m_writer.get(), &RecordingWriter::faulted, this,
-                     [this](RecordingFault fault, const QString &detail) {
-                         m_status.active = false;
-                         m_status.fault = fault;
-                         m_status.faultDetail = detail;
-                         m_gapTimer.reset();
+                     [this](RecordingFault fault, const QString &detail, bool final) {
+                         onFault(fault, detail, final);
+                     });
+    QObject::connect(m_writer.get(), &RecordingWriter::recovered, this, [this] {
+        m_retryTimer.reset();
+        m_retryDelay = m_settings.firstRetry;
+        if (m_closed)
+            return;
+        m_status.active = true;
+        m_status.fault = RecordingFault::none;
+        m_status.faultDetail.clear();
+        m_status.retrying = false;
+        emit statusChanged();
+    });
+    QObject::connect(m_writer.get(), &RecordingWriter::retentionRefused, this,
+                     [this](Timestamp newest) {
+                         m_status.retentionRefusedNewest = newest;
                          emit statusChanged();
                      });
     QObject::connect(m_writer.get(), &RecordingWriter::corruptFileReplaced, this,
@@ -37,16 +50,46 @@ QString Recorder::databasePath() const
     return m_writer->databasePath();
 }
 
+void Recorder::onFault(RecordingFault fault, const QString &detail, bool final)
+{
+    m_status.active = false;
+    m_status.fault = fault;
+    m_status.faultDetail = detail;
+    m_status.retrying = !final && !m_closed;
+    if (m_status.retrying) {
+        // 5 s, 10 s, 20 s... up to a minute: a lock by a backup program clears quickly, a full
+        // disk waits for someone; the retries must not wear the disk either way.
+        const auto delay = m_retryDelay;
+        m_retryDelay = std::min(m_retryDelay * 2, m_settings.longestRetry);
+        qCInfo(lcRecording, "next recording attempt in %lld s",
+               qint64(std::chrono::duration_cast<std::chrono::seconds>(delay).count()));
+        m_retryTimer = m_clock.startSingleShot(delay, [this] { m_writer->retry(); });
+    } else {
+        m_gapTimer.reset();
+        m_retryTimer.reset();
+    }
+    emit statusChanged();
+}
+
 void Recorder::record(const MatReading &reading, const QString &source)
 {
-    if (m_closed || m_status.fault != RecordingFault::none)
+    if (m_closed || (m_status.fault != RecordingFault::none && !m_status.retrying))
         return;
     const auto now = m_clock.monotonicNow();
     if (m_inSession) {
-        if (source != m_source)
+        if (source != m_source) {
             endSession(QStringLiteral("source_change"));
-        else if (now - m_lastReadingAt >= m_settings.sessionGap)
+        } else if (now - m_lastReadingAt >= m_settings.sessionGap) {
             endSession(QStringLiteral("gap"));
+        } else if (reading.timestamp() < m_lastReadingTime) {
+            // The wall clock was set back: readings of one session stay in time order, and an
+            // export never shows a hole or an overlap that did not happen.
+            qCWarning(lcRecording, "the clock went back by %lld ms; a new session starts",
+                      qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 m_lastReadingTime - reading.timestamp())
+                                 .count()));
+            endSession(QStringLiteral("clock_change"));
+        }
     }
     if (!m_inSession) {
         m_inSession = true;
@@ -59,6 +102,7 @@ void Recorder::record(const MatReading &reading, const QString &source)
         armGapTimer(m_settings.sessionGap);
     }
     m_lastReadingAt = now;
+    m_lastReadingTime = reading.timestamp();
     if (!m_writer->pushReading(reading)) {
         // At most one a published reading (a few a second): the header's count stays exact.
         ++m_status.droppedReadings;
@@ -99,6 +143,7 @@ void Recorder::close()
     if (m_inSession)
         endSession(QStringLiteral("closed"));
     m_closed = true;
+    m_retryTimer.reset();
     m_writer->stop();
     m_status.active = false;
 }

@@ -18,8 +18,11 @@ class TimerHandle;
 // the writer thread. Every call returns at once; nothing here waits for the disk.
 //
 // A session starts with the first reading of a source (a device URL, or "simulation") and ends when
-// the source changes, when close() is called, or when no reading arrived for `sessionGap` on the
-// injected clock.
+// the source changes, when the wall clock goes back, when close() is called, or when no reading
+// arrived for `sessionGap` on the injected clock.
+//
+// After a write fault the writer is asked to try again after `firstRetry`, doubling up to
+// `longestRetry`, on the injected clock; readings go on being queued (bounded) meanwhile.
 class Recorder final : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,7 @@ signals:
     void batchCommitted(qint64 committedReadings);
 
 private:
+    void onFault(RecordingFault fault, const QString &detail, bool final);
     void endSession(const QString &reason);
     void armGapTimer(std::chrono::nanoseconds delay);
     void checkGap();
@@ -63,6 +67,9 @@ private:
     ClockAndTimers &m_clock;
     std::unique_ptr<RecordingWriter> m_writer;
     std::unique_ptr<TimerHandle> m_gapTimer;
+    std::unique_ptr<TimerHandle> m_retryTimer;
+    std::chrono::milliseconds m_retryDelay {m_settings.firstRetry};
+    Timestamp m_lastReadingTime {};
     RecordingStatus m_status;
     bool m_inSession = false;
     bool m_closed = false;

@@ -1,5 +1,6 @@
 #include "services/recording/recording_commands.h"
 
+#include "core/app/termination_signals.h"
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recording_reader.h"
@@ -7,7 +8,12 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTextStream>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,16 +27,85 @@ constexpr int exitOk = 0;
 constexpr int exitFailed = 1;
 constexpr int exitBadArguments = 2;
 
-// An ISO 8601 date and time; without an offset it is local time.
-std::optional<Timestamp> parseTime(const QString &text)
+QString offsetText(int seconds)
 {
-    QDateTime time = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-    if (!time.isValid())
-        return std::nullopt;
-    return fromMicroseconds(time.toMSecsSinceEpoch() * 1000);
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
+
+CommandLineTime parseCommandLineTime(const QString &text, const QTimeZone &zone)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})"
+        "(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,6}))?)?)?"
+        "(Z|z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    CommandLineTime result;
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return result;
+    auto number = [&match](int group) { return match.captured(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    if (!date.isValid() || !time.isValid() || match.captured(4).isEmpty() != match.captured(5).isEmpty())
+        return result;
+    const qint64 fraction = match.captured(7).leftJustified(6, QLatin1Char('0')).toLongLong();
+    // The wall time as if it were UTC; the offset then says which instant it is.
+    const qint64 wallSeconds = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
+    auto at = [&](qint64 offsetSeconds) {
+        return fromMicroseconds((wallSeconds - offsetSeconds) * 1'000'000 + fraction);
+    };
+    const QString offset = match.captured(8);
+    if (!offset.isEmpty()) {
+        qint64 seconds = 0;
+        if (offset.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
+            QString digits = offset.mid(1);
+            digits.remove(QLatin1Char(':'));
+            const int hours = digits.left(2).toInt();
+            const int minutes = digits.size() > 2 ? digits.mid(2).toInt() : 0;
+            if (hours > 23 || minutes > 59)
+                return result;
+            seconds = (hours * 60 + minutes) * 60 * (offset.startsWith(QLatin1Char('-')) ? -1 : 1);
+        }
+        result.outcome = CommandLineTime::Outcome::ok;
+        result.time = at(seconds);
+        return result;
+    }
+    // Local time: every offset the zone has around that day that maps back to the same wall time.
+    QList<int> offsets;
+    for (const qint64 probeHours : {-36, -12, 0, 12, 36}) {
+        const int candidate = zone.offsetFromUtc(
+            QDateTime::fromSecsSinceEpoch(wallSeconds + probeHours * 3600, QTimeZone::utc()));
+        if (!offsets.contains(candidate))
+            offsets << candidate;
+    }
+    QList<int> fitting;
+    for (const int candidate : std::as_const(offsets)) {
+        const QDateTime instant
+            = QDateTime::fromSecsSinceEpoch(wallSeconds - candidate, QTimeZone::utc());
+        if (zone.offsetFromUtc(instant) == candidate)
+            fitting << candidate;
+    }
+    if (fitting.isEmpty()) {
+        result.outcome = CommandLineTime::Outcome::skipped;
+        return result;
+    }
+    if (fitting.size() > 1) {
+        // The larger offset is the earlier instant (summer time, before the clocks go back).
+        std::sort(fitting.begin(), fitting.end(), std::greater<>());
+        result.outcome = CommandLineTime::Outcome::ambiguous;
+        result.firstOffset = offsetText(fitting[0]);
+        result.secondOffset = offsetText(fitting[1]);
+        return result;
+    }
+    result.outcome = CommandLineTime::Outcome::ok;
+    result.time = at(fitting[0]);
+    return result;
+}
 
 QList<QCommandLineOption> recordingOptions(const AppLocalizations &l10n)
 {
@@ -47,6 +122,16 @@ QList<QCommandLineOption> recordingOptions(const AppLocalizations &l10n)
 void addRecordingOptions(QCommandLineParser &parser, const AppLocalizations &l10n)
 {
     parser.addOptions(recordingOptions(l10n));
+}
+
+bool isRecordingCommand(const QCommandLineParser &parser)
+{
+    return parser.isSet(listOption) || parser.isSet(exportOption) || parser.isSet(reportOption);
+}
+
+bool isReportCommand(const QCommandLineParser &parser)
+{
+    return parser.isSet(reportOption);
 }
 
 bool recordingCommandTakesArguments(const QCommandLineParser &parser)
@@ -111,17 +196,36 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     for (const auto &[name, slot] : {std::pair {fromOption, &from}, std::pair {toOption, &to}}) {
         if (!parser.isSet(name))
             continue;
-        *slot = parseTime(parser.value(name));
-        if (!*slot) {
-            return fail(QStringLiteral("recording_cli_bad_time"),
-                        {{QStringLiteral("value"), parser.value(name)}}, exitBadArguments);
+        const QString value = parser.value(name);
+        const CommandLineTime parsed = parseCommandLineTime(value, QTimeZone::systemTimeZone());
+        switch (parsed.outcome) {
+        case CommandLineTime::Outcome::ok:
+            *slot = parsed.time;
+            break;
+        case CommandLineTime::Outcome::invalid:
+            return fail(QStringLiteral("recording_cli_bad_time"), {{QStringLiteral("value"), value}},
+                        exitBadArguments);
+        case CommandLineTime::Outcome::ambiguous:
+            return fail(QStringLiteral("recording_cli_ambiguous_time"),
+                        {{QStringLiteral("value"), value},
+                         {QStringLiteral("first"), value + parsed.firstOffset},
+                         {QStringLiteral("second"), value + parsed.secondOffset}},
+                        exitBadArguments);
+        case CommandLineTime::Outcome::skipped:
+            return fail(QStringLiteral("recording_cli_skipped_time"),
+                        {{QStringLiteral("value"), value}}, exitBadArguments);
         }
     }
     if (from && to && *from > *to)
         return fail(QStringLiteral("recording_cli_bad_range"), {}, exitBadArguments);
 
     if (exporting) {
-        const CsvExportResult result = exportSessionCsv(reader, *session, target, from, to);
+        // SIGTERM or SIGINT: stop between two blocks of rows; the files are left as they were.
+        const CsvExportResult result = exportSessionCsv(
+            reader, *session, target, from, to,
+            [](qint64) { return !TerminationSignals::requested(); });
+        if (result.cancelled)
+            return 128 + TerminationSignals::signalNumber();
         if (!result.error.isEmpty()) {
             return fail(QStringLiteral("recording_cli_cannot_write"),
                         {{QStringLiteral("path"), target}, {QStringLiteral("error"), result.error}},

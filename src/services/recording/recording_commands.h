@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppLocalizations;
+class QTimeZone;
 class QCommandLineParser;
 class QTextStream;
 
@@ -19,10 +20,29 @@ class QTextStream;
 //   --report ID FILE.pdf [--from ISO --to ISO]
 // all reading the recordings of the data folder the caller resolved (--data-dir or the default).
 
+// A time given to --from or --to: ISO 8601 with up to microseconds, and an offset (Z, +01:00,
+// -0500, +01) or none for local time in `zone`. A local time that happens twice (the hour repeated
+// when summer time ends) is refused, naming both offsets; one that never happens (skipped when it
+// starts) too.
+struct CommandLineTime
+{
+    enum class Outcome { ok, invalid, ambiguous, skipped };
+    Outcome outcome = Outcome::invalid;
+    Timestamp time {};
+    // For an ambiguous time: its two offsets, earlier instant first, as "+02:00".
+    QString firstOffset;
+    QString secondOffset;
+};
+CommandLineTime parseCommandLineTime(const QString &text, const QTimeZone &zone);
+
 // The options above, with their help texts in the language of `l10n`.
 QList<QCommandLineOption> recordingOptions(const AppLocalizations &l10n);
 // Adds the options above to a parser.
 void addRecordingOptions(QCommandLineParser &parser, const AppLocalizations &l10n);
+// Whether the parsed line asks for one of the functions above (none of them needs a window), and
+// for the report (which draws text, so needs a QGuiApplication).
+bool isRecordingCommand(const QCommandLineParser &parser);
+bool isReportCommand(const QCommandLineParser &parser);
 // Whether the parsed line's plain arguments belong to a recording function (the output folder of
 // --export-csv, the file of --report).
 bool recordingCommandTakesArguments(const QCommandLineParser &parser);

@@ -1,5 +1,7 @@
 #include "services/recording/recording_database.h"
 
+#include "core/logging/log_categories.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -141,8 +143,8 @@ std::optional<QSqlError> prepareForWriting(QSqlDatabase &db, const RecordingSett
     }
     QStringList pragmas = {
         QStringLiteral("PRAGMA foreign_keys = ON"),
-        // A page size fixed before the first table keeps the byte figures predictable.
-        QStringLiteral("PRAGMA page_size = 4096"),
+        // Only a new file takes it (before its first table); an existing one keeps its own.
+        QStringLiteral("PRAGMA page_size = %1").arg(settings.pageSize),
         QStringLiteral("PRAGMA journal_mode = WAL"),
         // In WAL mode NORMAL still never corrupts on a crash; a power cut may lose the last
         // commits, which the commit interval bounds anyway.
@@ -164,8 +166,20 @@ std::optional<QSqlError> prepareForWriting(QSqlDatabase &db, const RecordingSett
     return createOrMigrate(db);
 }
 
+std::optional<QSqlError> execute(QSqlDatabase &db, const QString &sql)
+{
+    // QSqlDatabase::commit() reports a failure with its own text and no result code; a query
+    // keeps SQLite's code, which tells a full disk from a lock.
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        return query.lastError();
+    return std::nullopt;
+}
+
 RecordingFault classify(const QSqlError &error)
 {
+    if (error.nativeErrorCode() == QLatin1String("newer"))
+        return RecordingFault::newerFormat;
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric) & 0xFF;
     if (numeric) {
@@ -200,14 +214,18 @@ QString moveAside(const QString &path, const QDateTime &now)
                                          .arg(info.completeBaseName(), stamp)
                                          .arg(n));
     }
-    if (!QFile::rename(path, target))
+    if (!QFile::rename(path, target)) {
+        qCWarning(lcRecording, "cannot move the damaged %s aside", qPrintable(path));
         return {};
+    }
     // The log files belong to the damaged file; a new database must not replay them.
     for (const char *suffix : {"-wal", "-shm"}) {
         const QString side = path + QLatin1String(suffix);
         if (QFileInfo::exists(side))
             QFile::rename(side, target + QLatin1String(suffix));
     }
+    qCWarning(lcRecording, "the damaged %s was moved aside as %s", qPrintable(path),
+              qPrintable(target));
     return QFileInfo(target).fileName();
 }
 

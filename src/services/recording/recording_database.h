@@ -26,7 +26,10 @@ QSqlDatabase addConnection(const QString &connectionName, const QString &path, b
 // migrates the schema. On failure returns the error.
 std::optional<QSqlError> prepareForWriting(QSqlDatabase &db, const RecordingSettings &settings);
 
-// The fault an SQLite error stands for.
+// Runs one statement (BEGIN, COMMIT, ROLLBACK...) and returns its error with SQLite's result code.
+std::optional<QSqlError> execute(QSqlDatabase &db, const QString &sql);
+
+// The fault an SQLite error stands for, from its result code.
 RecordingFault classify(const QSqlError &error);
 
 // Renames a damaged database (and its -wal/-shm files) to

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
 
 #include <limits>
@@ -53,30 +54,59 @@ RecordingReader::RecordingReader(const QString &dataDir)
         return;
     // Read-write at the file level, because reading a log left by a crashed writer needs to
     // recover it, but query_only: this connection never changes a thing.
-    m_db = recording_database::addConnection(m_connectionName, path, false);
+    if (open(path, false))
+        return;
+    // A read-only folder (a copy on a read-only medium, a locked-down share): SQLite cannot make
+    // the shared-memory file a log needs, so the file is read as it stands.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
+        const QString firstError = m_errorText;
+        closeConnection();
+        m_errorText.clear();
+        if (!open(path, true))
+            m_errorText = firstError;
+    }
+}
+
+bool RecordingReader::open(const QString &path, bool immutable)
+{
+    if (immutable) {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    } else {
+        m_db = recording_database::addConnection(m_connectionName, path, false);
+    }
     if (!m_db.open()) {
         m_errorText = m_db.lastError().text();
-        return;
+        return false;
     }
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("PRAGMA query_only = ON"));
     query.exec(QStringLiteral("PRAGMA busy_timeout = 2000"));
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         m_errorText = query.lastError().text();
-        return;
+        return false;
     }
     const int version = query.value(0).toInt();
     if (version != 0 && version != recording_database::schemaVersion)
         m_errorText = QStringLiteral("unknown recording format %1").arg(version);
+    return true;
 }
 
-RecordingReader::~RecordingReader()
+void RecordingReader::closeConnection()
 {
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
     }
+}
+
+RecordingReader::~RecordingReader()
+{
+    closeConnection();
 }
 
 QList<SessionInfo> RecordingReader::sessions()

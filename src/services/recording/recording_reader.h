@@ -49,6 +49,9 @@ public:
     static qint64 bytesUsed(const QString &dataDir);
 
 private:
+    bool open(const QString &path, bool immutable);
+    void closeConnection();
+
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_errorText;

@@ -2,9 +2,13 @@
 
 #include "core/localization/app_localizations.h"
 
-QString recordingStatusMessage(const RecordingStatus &status, const AppLocalizations &l10n)
+#include <QDateTime>
+
+namespace {
+
+QString faultMessage(RecordingFault fault, const AppLocalizations &l10n)
 {
-    switch (status.fault) {
+    switch (fault) {
     case RecordingFault::diskFull:
         return l10n.text(QStringLiteral("recording_fault_disk_full"));
     case RecordingFault::readOnly:
@@ -13,11 +17,26 @@ QString recordingStatusMessage(const RecordingStatus &status, const AppLocalizat
         return l10n.text(QStringLiteral("recording_fault_locked"));
     case RecordingFault::corrupt:
         return l10n.text(QStringLiteral("recording_fault_corrupt"));
+    case RecordingFault::newerFormat:
+        return l10n.text(QStringLiteral("recording_fault_newer_format"));
     case RecordingFault::other:
-        return l10n.text(QStringLiteral("recording_fault_other"),
-                         {{QStringLiteral("error"), status.faultDetail}});
+        // The database's own text is English and technical: it goes to the tooltip and the log.
+        return l10n.text(QStringLiteral("recording_fault_unexpected"));
     case RecordingFault::none:
         break;
+    }
+    return {};
+}
+
+} // namespace
+
+QString recordingStatusMessage(const RecordingStatus &status, const AppLocalizations &l10n)
+{
+    if (status.fault != RecordingFault::none) {
+        QString message = faultMessage(status.fault, l10n);
+        if (status.retrying)
+            message += QLatin1Char(' ') + l10n.text(QStringLiteral("recording_retrying"));
+        return message;
     }
     if (status.droppedReadings > 0) {
         return l10n.text(QStringLiteral("recording_lossy"),
@@ -26,6 +45,13 @@ QString recordingStatusMessage(const RecordingStatus &status, const AppLocalizat
     if (!status.movedAsideFile.isEmpty()) {
         return l10n.text(QStringLiteral("recording_file_replaced"),
                          {{QStringLiteral("file"), status.movedAsideFile}});
+    }
+    if (status.retentionRefusedNewest) {
+        const QDateTime newest = QDateTime::fromMSecsSinceEpoch(
+            toMicroseconds(*status.retentionRefusedNewest) / 1000);
+        return l10n.text(QStringLiteral("recording_clock_suspect"),
+                         {{QStringLiteral("newest"),
+                           l10n.locale().toString(newest, QLocale::ShortFormat)}});
     }
     return {};
 }

@@ -19,12 +19,22 @@ struct RecordingSettings
     // A session ends when no reading arrived for this long.
     std::chrono::minutes sessionGap {5};
     // Readings waiting for the disk; beyond this they are dropped and the session marked lossy.
+    // While recording waits out a fault it holds this many (about 13 minutes at 5 a second,
+    // some 2 MB), then drops and counts the rest.
     int queueCapacity = 4096;
+    // After a fault the writer tries again after `firstRetry`, doubling each time up to
+    // `longestRetry`, on the injected clock.
+    std::chrono::milliseconds firstRetry {5000};
+    std::chrono::milliseconds longestRetry {60000};
     // The writer commits what it has at least this often.
     std::chrono::milliseconds commitInterval {250};
     // How long a write waits for another program holding the database before giving up.
     std::chrono::milliseconds busyTimeout {2000};
-    // Caps the database size in pages (a page is 4096 bytes); unset means no cap. Tests use it to
+    // The page size of a new file (an existing file keeps its own). Each commit writes every page
+    // it touched to the log, so small pages mean fewer bytes written per reading; see
+    // docs/performance.md.
+    int pageSize = 4096;
+    // Caps the database size in pages; unset means no cap. Tests use it to
     // make the disk "full".
     std::optional<int> maxPageCount;
 };
@@ -35,7 +45,29 @@ inline QString recordingFileName()
 }
 
 // Why recording stopped. `none` while all is well.
-enum class RecordingFault { none, diskFull, readOnly, locked, corrupt, other };
+enum class RecordingFault { none, diskFull, readOnly, locked, corrupt, newerFormat, other };
+
+// The name a fault has in the log.
+inline const char *faultLogName(RecordingFault fault)
+{
+    switch (fault) {
+    case RecordingFault::none:
+        return "none";
+    case RecordingFault::diskFull:
+        return "disk full";
+    case RecordingFault::readOnly:
+        return "read-only";
+    case RecordingFault::locked:
+        return "locked by another program";
+    case RecordingFault::corrupt:
+        return "damaged file";
+    case RecordingFault::newerFormat:
+        return "newer format";
+    case RecordingFault::other:
+        break;
+    }
+    return "unexpected error";
+}
 
 // What the header shows about recording.
 struct RecordingStatus
@@ -43,6 +75,10 @@ struct RecordingStatus
     bool active = false;                     // the writer is running and accepting readings
     RecordingFault fault = RecordingFault::none;
     QString faultDetail;                     // the database's own error text, for the log/tooltip
+    bool retrying = false;                   // the fault is waited out and retried by itself
+    // Retention refused to delete anything because the clock looked wrong at start-up; the
+    // newest recorded time then, to say so.
+    std::optional<Timestamp> retentionRefusedNewest;
     QString movedAsideFile;                  // set when a damaged file was replaced by a new one
     qint64 droppedReadings = 0;              // readings of the current session that were dropped
 };

@@ -1,5 +1,6 @@
 #include "services/recording/recording_writer.h"
 
+#include "core/logging/log_categories.h"
 #include "services/recording/recording_codec.h"
 #include "services/recording/recording_database.h"
 
@@ -7,9 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringList>
+#include <QTimeZone>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -33,61 +37,69 @@ public:
 
     ~Worker() { closeConnection(); }
 
-    bool open()
+    struct Failure
+    {
+        RecordingFault fault;
+        QString detail;
+    };
+
+    bool isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+
+    // Opens the file (the first time also closing sessions a crash left open and applying
+    // retention); replaces a damaged file once.
+    std::optional<Failure> open()
     {
         const RecordingSettings &settings = m_owner.m_settings;
-        if (!recording_database::ensureDataDir(settings.dataDir)) {
-            fail(RecordingFault::readOnly,
-                 QStringLiteral("cannot create the folder %1").arg(settings.dataDir));
-            return false;
-        }
+        if (!recording_database::ensureDataDir(settings.dataDir))
+            return Failure {RecordingFault::readOnly,
+                            QStringLiteral("cannot create the folder %1").arg(settings.dataDir)};
         // SQLite cannot make its log files in a folder it cannot write; say so plainly.
-        if (!QFileInfo(settings.dataDir).isWritable()) {
-            fail(RecordingFault::readOnly,
-                 QStringLiteral("the folder %1 is read-only").arg(settings.dataDir));
-            return false;
-        }
+        if (!QFileInfo(settings.dataDir).isWritable())
+            return Failure {RecordingFault::readOnly,
+                            QStringLiteral("the folder %1 is read-only").arg(settings.dataDir)};
         for (int attempt = 0; attempt < 2; ++attempt) {
             const auto error = openOnce();
             if (!error)
-                return true;
+                return std::nullopt;
             const RecordingFault fault = recording_database::classify(*error);
             closeConnection();
-            if (fault != RecordingFault::corrupt || attempt > 0 || !replaceDamagedFile()) {
-                fail(fault, error->text());
-                return false;
-            }
+            if (fault != RecordingFault::corrupt || attempt > 0 || m_replacedOnce
+                || !replaceDamagedFile())
+                return Failure {fault, error->text()};
         }
-        return false;
+        return Failure {RecordingFault::other, QStringLiteral("cannot open the recordings file")};
     }
 
     // Writes one batch; on a damaged file, replaces it and writes the batch into the new one.
     // Deletions in it run afterwards, each in its own transaction: one that fails is reported to
-    // its caller and never stops the recording.
-    bool write(const std::deque<Item> &batch)
+    // its caller and never stops the recording. After a failure nothing of the batch is in the
+    // file and the connection is closed, so that a retry starts afresh.
+    std::optional<Failure> write(const std::deque<Item> &batch)
     {
-        const bool written = writeBatch(batch);
+        const std::optional<Failure> failure = writeBatch(batch);
         for (const Item &item : batch) {
             const auto *deletion = std::get_if<DeleteSession>(&item);
             if (!deletion)
                 continue;
             SessionDeletion result {SessionDeletion::Outcome::failed,
-                                    QStringLiteral("recording stopped")};
-            if (written && m_session.id == deletion->sessionId)
+                                    failure ? failure->detail : QString()};
+            if (!failure && m_session.id == deletion->sessionId)
                 result = {SessionDeletion::Outcome::refusedOpen, {}};
-            else if (written)
+            else if (!failure)
                 result = deleteRecordedSession(m_db, deletion->sessionId,
                                                m_owner.m_settings.busyTimeout);
+            if (result.outcome == SessionDeletion::Outcome::deleted)
+                qCInfo(lcRecording, "session %lld deleted by the user", deletion->sessionId);
             QMetaObject::invokeMethod(
                 &m_owner, [done = deletion->done, result] { done(result); },
                 Qt::QueuedConnection);
         }
-        return written;
+        return failure;
     }
 
-    bool writeBatch(const std::deque<Item> &batch)
+    std::optional<Failure> writeBatch(const std::deque<Item> &batch)
     {
-        const SessionState before = m_session;
+        SessionState before = m_session;
         auto error = writeOnce(batch);
         if (error && recording_database::classify(*error) == RecordingFault::corrupt
             && !m_replacedOnce) {
@@ -96,19 +108,20 @@ public:
                 if (auto reopened = openOnce()) {
                     error = reopened;
                 } else {
-                    m_session = before;
                     // The session's earlier readings stayed in the damaged file.
-                    m_session.id.reset();
-                    m_session.lossy = m_session.wanted.has_value();
+                    before.id.reset();
+                    before.lossy = before.wanted.has_value();
+                    m_session = before;
                     error = writeOnce(batch);
                 }
             }
         }
-        if (error) {
-            fail(recording_database::classify(*error), error->text());
-            return false;
-        }
-        return true;
+        if (!error)
+            return std::nullopt;
+        // Nothing of the batch was committed: the session is where it was before it.
+        m_session = before;
+        closeConnection();
+        return Failure {recording_database::classify(*error), error->text()};
     }
 
 private:
@@ -123,6 +136,8 @@ private:
         std::optional<qint64> id;
         bool lossy = false;
         qint64 pendingDropped = 0;
+        qint64 lastStoredUs = 0;     // time of the session's last stored reading
+        bool droppedSinceStored = false;
     };
     struct Delta
     {
@@ -145,11 +160,18 @@ private:
             return m_db.lastError();
         if (auto error = recording_database::prepareForWriting(m_db, m_owner.m_settings))
             return error;
-        if (auto error = closeInterruptedSessions())
+        if (!m_housekeepingDone) {
+            // Only at the first opening: later ones (after a fault) find this writer's own
+            // session open, which is not an interrupted one.
+            if (auto error = closeInterruptedSessions())
+                return error;
+            if (auto error = applyRetention())
+                return error;
+        }
+        if (auto error = prepareStatements())
             return error;
-        if (auto error = applyRetention())
-            return error;
-        return prepareStatements();
+        m_housekeepingDone = true;
+        return std::nullopt;
     }
 
     std::optional<QSqlError> closeInterruptedSessions()
@@ -160,9 +182,16 @@ private:
         query.bindValue(QStringLiteral(":reason"), QStringLiteral("interrupted"));
         if (!query.exec())
             return query.lastError();
+        if (query.numRowsAffected() > 0)
+            qCInfo(lcRecording, "%d session(s) left open by an earlier run closed as interrupted",
+                   query.numRowsAffected());
         return std::nullopt;
     }
 
+    // Deletes what is older than the retention periods, unless the clock looks wrong: a clock
+    // earlier than the newest recorded time, or further past it than the retention and two days
+    // (a computer off for a long weekend is normal; a clock a month ahead would delete
+    // everything).
     std::optional<QSqlError> applyRetention()
     {
         const RecordingSettings &settings = m_owner.m_settings;
@@ -170,13 +199,64 @@ private:
         const qint64 cutoff = now - std::chrono::microseconds(settings.retention).count();
         const qint64 simulatedCutoff =
             now - std::chrono::microseconds(settings.simulatedRetention).count();
+        const QString condition = QStringLiteral(
+            "end_us < :cutoff OR (simulated = 1 AND end_us < :sim)");
+
+        QSqlQuery newestQuery(m_db);
+        if (!newestQuery.exec(QStringLiteral(
+                "SELECT max(t) FROM (SELECT max(end_us) AS t FROM sessions "
+                "UNION ALL SELECT max(time_us) FROM events)"))
+            || !newestQuery.next())
+            return newestQuery.lastError();
+        if (newestQuery.value(0).isNull())
+            return std::nullopt; // nothing recorded yet
+        const qint64 newest = newestQuery.value(0).toLongLong();
+        newestQuery.finish();
+
+        QSqlQuery doomed(m_db);
+        doomed.prepare(QStringLiteral("SELECT id, source, start_us, end_us FROM sessions WHERE ")
+                       + condition);
+        doomed.bindValue(QStringLiteral(":cutoff"), cutoff);
+        doomed.bindValue(QStringLiteral(":sim"), simulatedCutoff);
+        if (!doomed.exec())
+            return doomed.lastError();
+        QStringList doomedText;
+        while (doomed.next()) {
+            doomedText << QStringLiteral("%1 (%2, %3 to %4)")
+                              .arg(doomed.value(0).toLongLong())
+                              .arg(doomed.value(1).toString(),
+                                   isoUtc(doomed.value(2).toLongLong()),
+                                   isoUtc(doomed.value(3).toLongLong()));
+        }
+        doomed.finish();
+
+        const qint64 latestPlausible
+            = newest
+              + std::chrono::microseconds(settings.retention + std::chrono::days(2)).count();
+        if (now < newest || now > latestPlausible) {
+            qCWarning(lcRecording,
+                      "the clock looks wrong (now %s, newest recorded time %s): retention "
+                      "deleted nothing; it would have deleted %lld session(s)%s%s",
+                      qPrintable(isoUtc(now)), qPrintable(isoUtc(newest)),
+                      qint64(doomedText.size()), doomedText.isEmpty() ? "" : ": ",
+                      qPrintable(doomedText.join(QStringLiteral(", "))));
+            QMetaObject::invokeMethod(
+                &m_owner,
+                [owner = &m_owner, newest] {
+                    emit owner->retentionRefused(fromMicroseconds(newest));
+                },
+                Qt::QueuedConnection);
+            return std::nullopt;
+        }
+
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral(
-            "DELETE FROM sessions WHERE end_us < :cutoff OR (simulated = 1 AND end_us < :sim)"));
+        query.prepare(QStringLiteral("DELETE FROM sessions WHERE ") + condition);
         query.bindValue(QStringLiteral(":cutoff"), cutoff);
         query.bindValue(QStringLiteral(":sim"), simulatedCutoff);
         if (!query.exec())
             return query.lastError();
+        for (const QString &session : std::as_const(doomedText))
+            qCInfo(lcRecording, "retention deleted session %s", qPrintable(session));
         // Events recorded while no session was open follow the longer period.
         QSqlQuery events(m_db);
         events.prepare(QStringLiteral(
@@ -184,7 +264,16 @@ private:
         events.bindValue(QStringLiteral(":cutoff"), cutoff);
         if (!events.exec())
             return events.lastError();
+        if (events.numRowsAffected() > 0)
+            qCInfo(lcRecording, "retention deleted %d event(s) recorded outside any session",
+                   events.numRowsAffected());
         return std::nullopt;
+    }
+
+    static QString isoUtc(qint64 us)
+    {
+        return QDateTime::fromMSecsSinceEpoch(us / 1000, QTimeZone::utc())
+            .toString(Qt::ISODateWithMs);
     }
 
     std::optional<QSqlError> prepareStatements()
@@ -220,8 +309,8 @@ private:
 
     std::optional<QSqlError> writeOnce(const std::deque<Item> &batch)
     {
-        if (!m_db.transaction())
-            return m_db.lastError();
+        if (auto error = recording_database::execute(m_db, QStringLiteral("BEGIN")))
+            return error;
         Delta delta;
         qint64 written = 0;
         std::optional<QSqlError> error;
@@ -238,6 +327,7 @@ private:
                 m_session = SessionState {};
             } else if (const auto *dropped = std::get_if<Dropped>(&item)) {
                 m_session.lossy = true;
+                m_session.droppedSinceStored = true;
                 if (m_session.id) {
                     delta.dropped += dropped->count;
                     delta.any = true;
@@ -252,10 +342,10 @@ private:
         }
         if (!error)
             error = flushDelta(delta);
-        if (!error && !m_db.commit())
-            error = m_db.lastError();
+        if (!error)
+            error = recording_database::execute(m_db, QStringLiteral("COMMIT"));
         if (error) {
-            m_db.rollback();
+            recording_database::execute(m_db, QStringLiteral("ROLLBACK"));
             return error;
         }
         m_committed += written;
@@ -274,6 +364,18 @@ private:
         if (!m_session.wanted || !cells || !temps || !flags)
             return std::nullopt; // not a reading of a session, or not a well-formed one
         qint64 time = toMicroseconds(reading.timestamp());
+        const qint64 gapUs
+            = std::chrono::duration_cast<std::chrono::microseconds>(m_owner.m_settings.sessionGap)
+                  .count();
+        if (m_session.id && m_session.droppedSinceStored && time - m_session.lastStoredUs >= gapUs) {
+            // A session gap's worth of readings was lost (a long fault): the session ends where its
+            // readings stop, and the readings after the hole start a new one, as after any gap.
+            if (auto error = finishSession(delta, QStringLiteral("gap")))
+                return error;
+            qCInfo(lcRecording, "session %lld ended at a hole of %lld s left by a fault",
+                   *m_session.id, (time - m_session.lastStoredUs) / 1'000'000);
+            m_session = SessionState {m_session.wanted, {}, false, 0};
+        }
         if (!m_session.id) {
             m_insertSession.addBindValue(m_session.wanted->source);
             m_insertSession.addBindValue(m_session.wanted->simulated ? 1 : 0);
@@ -304,6 +406,8 @@ private:
         }
         ++delta.readings;
         delta.lastTimeUs = std::max(delta.lastTimeUs, time);
+        m_session.lastStoredUs = time;
+        m_session.droppedSinceStored = false;
         delta.any = true;
         return std::nullopt;
     }
@@ -363,17 +467,6 @@ private:
         return true;
     }
 
-    void fail(RecordingFault fault, const QString &detail)
-    {
-        {
-            std::lock_guard lock(m_owner.m_mutex);
-            m_owner.m_failed = true;
-        }
-        QMetaObject::invokeMethod(
-            &m_owner, [owner = &m_owner, fault, detail] { emit owner->faulted(fault, detail); },
-            Qt::QueuedConnection);
-    }
-
     void closeConnection()
     {
         if (!m_db.isValid())
@@ -397,6 +490,7 @@ private:
     SessionState m_session;
     qint64 m_committed = 0;
     bool m_replacedOnce = false;
+    bool m_housekeepingDone = false;
 };
 
 RecordingWriter::RecordingWriter(RecordingSettings settings, Timestamp now, QObject *parent)
@@ -425,13 +519,16 @@ bool RecordingWriter::pushReading(const MatReading &reading)
         return false;
     if (m_queuedReadings >= m_settings.queueCapacity) {
         // Consecutive drops share one marker, so the queue stays bounded while the disk lags.
-        if (!m_queue.empty()) {
+        const qint64 time = toMicroseconds(reading.timestamp());
+        // A marker that a retry is writing now is not changed under it.
+        if (m_queue.size() > m_inFlight) {
             if (auto *dropped = std::get_if<Dropped>(&m_queue.back())) {
                 ++dropped->count;
+                dropped->lastUs = time;
                 return false;
             }
         }
-        m_queue.emplace_back(Dropped {1});
+        m_queue.emplace_back(Dropped {1, time, time});
         return false;
     }
     m_queue.emplace_back(Reading {reading});
@@ -477,6 +574,51 @@ bool RecordingWriter::enqueueControl(Item item)
     return true;
 }
 
+void RecordingWriter::retry()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_retryWanted = true;
+    }
+    m_wake.notify_one();
+}
+
+void RecordingWriter::requeue(std::deque<Item> batch)
+{
+    std::lock_guard lock(m_mutex);
+    int readings = 0;
+    for (auto item = batch.rbegin(); item != batch.rend(); ++item) {
+        // A deletion was answered already (it failed with the batch).
+        if (std::holds_alternative<DeleteSession>(*item))
+            continue;
+        if (std::holds_alternative<Reading>(*item))
+            ++readings;
+        m_queue.push_front(std::move(*item));
+    }
+    m_queuedReadings += readings;
+}
+
+void RecordingWriter::settleRetry(const std::deque<Item> &batch, bool written)
+{
+    std::lock_guard lock(m_mutex);
+    const auto inFlight = std::ptrdiff_t(m_inFlight);
+    m_inFlight = 0;
+    if (written) {
+        const auto readings = std::count_if(batch.begin(), batch.end(), [](const Item &item) {
+            return std::holds_alternative<Reading>(item);
+        });
+        m_queue.erase(m_queue.begin(), m_queue.begin() + inFlight);
+        m_queuedReadings -= int(readings);
+        return;
+    }
+    // The deletions were answered (failed) with the attempt; only they leave the queue.
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.begin() + inFlight,
+                                 [](const Item &item) {
+                                     return std::holds_alternative<DeleteSession>(item);
+                                 }),
+                  m_queue.begin() + inFlight);
+}
+
 void RecordingWriter::stop()
 {
     {
@@ -491,27 +633,101 @@ void RecordingWriter::stop()
 void RecordingWriter::run()
 {
     Worker worker(*this);
-    const bool ok = worker.open();
-    if (ok) {
+    bool waiting = false;
+    bool openedOnce = false;
+    auto report = [&](const Worker::Failure &failure) {
+        const bool final = failure.fault == RecordingFault::newerFormat;
+        {
+            std::lock_guard lock(m_mutex);
+            (final ? m_failed : m_waiting) = true;
+        }
+        waiting = !final;
+        qCWarning(lcRecording, "recording fault (%s): %s; %s", faultLogName(failure.fault),
+                  qPrintable(failure.detail),
+                  final ? "the file is left untouched" : "the writer will try again");
+        QMetaObject::invokeMethod(
+            this,
+            [this, failure, final] { emit faulted(failure.fault, failure.detail, final); },
+            Qt::QueuedConnection);
+    };
+    auto announceOpened = [&] {
+        if (openedOnce)
+            return;
+        openedOnce = true;
         QMetaObject::invokeMethod(
             this, [this] { emit opened(); }, Qt::QueuedConnection);
-    }
-    bool failed = !ok;
+    };
+    if (const auto failure = worker.open())
+        report(*failure);
+    else
+        announceOpened();
+
     for (;;) {
         std::deque<Item> batch;
         bool stopping = false;
+        bool failed = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, m_settings.commitInterval, [this] {
-                return m_stopping || m_urgent || m_queuedReadings >= wakeAtQueuedReadings;
-            });
-            batch.swap(m_queue);
-            m_urgent = false;
-            m_queuedReadings = 0;
+            if (waiting) {
+                // Nothing is written until the owner's retry (or the stop's last attempt); the
+                // queue keeps filling up to its bound meanwhile.
+                m_wake.wait(lock, [this] { return m_stopping || m_retryWanted; });
+            } else {
+                m_wake.wait_for(lock, m_settings.commitInterval, [this] {
+                    return m_stopping || m_urgent || m_queuedReadings >= wakeAtQueuedReadings;
+                });
+            }
+            m_retryWanted = false;
             stopping = m_stopping;
+            failed = m_failed;
+            if (waiting) {
+                // A retry writes a copy and leaves the queue in place until it succeeded, so the
+                // readings held while waiting never exceed the queue's bound.
+                batch = m_queue;
+                m_inFlight = m_queue.size();
+            } else {
+                batch.swap(m_queue);
+                m_queuedReadings = 0;
+            }
+            m_urgent = false;
         }
-        if (!failed && !batch.empty())
-            failed = !worker.write(batch);
+        if (failed) {
+            if (stopping)
+                break;
+            continue;
+        }
+        std::optional<Worker::Failure> failure;
+        if (!worker.isOpen())
+            failure = worker.open();
+        if (!failure && !batch.empty())
+            failure = worker.write(batch);
+        if (waiting)
+            settleRetry(batch, !failure);
+        if (failure) {
+            const auto lost = std::count_if(batch.begin(), batch.end(), [](const Item &item) {
+                return std::holds_alternative<Reading>(item);
+            });
+            if (!waiting)
+                requeue(std::move(batch));
+            report(*failure);
+            if (stopping) {
+                qCWarning(lcRecording, "stopped with a fault: %lld queued reading(s) not written",
+                          qint64(lost));
+                break;
+            }
+            continue;
+        }
+        announceOpened();
+        if (waiting) {
+            waiting = false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_waiting = false;
+            }
+            qCInfo(lcRecording, "recording resumed after a fault");
+            QMetaObject::invokeMethod(
+                this, [this] { emit recovered(); }, Qt::QueuedConnection);
+        }
         if (stopping)
             break;
     }

@@ -20,8 +20,15 @@
 //
 // Sessions are driven by the producer (startSession / endSession); the row is created with the
 // session's first stored reading. When the queue is full a reading is dropped, counted against the
-// session, and the session is marked lossy. After a fault nothing more is written; what was
-// committed before stays. A damaged file is moved aside and replaced by a new one once.
+// session, and the session is marked lossy.
+//
+// A fault (full disk, lock, read-only folder...) never loses what was queued: the failed batch goes
+// back to the head of the queue, `faulted` is emitted, and the thread waits until retry() is
+// called (the owner paces the retries on its clock). Meanwhile the queue keeps filling up to its
+// bound, then drops and counts. When a retry succeeds, `recovered` is emitted; when more than a
+// session gap's worth of readings was dropped meanwhile, the session ends there (`gap`) and the
+// next reading starts a new one. A damaged file is moved aside and replaced by a new one once. A
+// file of a newer format is never written: that fault is final.
 class RecordingWriter final : public QObject
 {
     Q_OBJECT
@@ -44,7 +51,10 @@ public:
     // the caller's thread never waits on the disk. `done` runs on the owner's thread. False (and
     // `done` never called) when the writer has stopped or failed.
     bool deleteSession(qint64 sessionId, SessionDeletionDone done);
-    // Writes what is queued and stops the thread; later pushes are ignored.
+    // After `faulted`: try to write again now (reopening the file if needed).
+    void retry();
+    // Writes what is queued (one last attempt after a fault) and stops the thread; later pushes
+    // are ignored.
     void stop();
 
     QString databasePath() const { return m_path; }
@@ -52,7 +62,13 @@ public:
 signals:
     // Emitted on the owner's thread.
     void opened();
-    void faulted(RecordingFault fault, const QString &detail);
+    // Each failed attempt; `final` when the fault is never retried (a newer file format).
+    void faulted(RecordingFault fault, const QString &detail, bool final);
+    // A retry after a fault wrote what was waiting.
+    void recovered();
+    // Retention deleted nothing at start-up because the clock looked wrong; `newest` is the
+    // newest time recorded in the file.
+    void retentionRefused(Timestamp newest);
     void corruptFileReplaced(const QString &movedAsideFileName);
     // After each commit: the number of readings committed since this writer started.
     void batchCommitted(qint64 committedReadings);
@@ -78,6 +94,8 @@ private:
     struct Dropped
     {
         qint64 count;
+        qint64 firstUs; // times of the first and last dropped reading
+        qint64 lastUs;
     };
     struct DeleteSession
     {
@@ -89,6 +107,11 @@ private:
     class Worker;
 
     bool enqueueControl(Item item);
+    // Puts a batch that could not be written back at the head of the queue.
+    void requeue(std::deque<Item> batch);
+    // After a retry's attempt on a copy of the queue: drops the written items from the queue, or
+    // only the deletions (answered already) when it failed.
+    void settleRetry(const std::deque<Item> &batch, bool written);
     void run();
 
     RecordingSettings m_settings;
@@ -101,6 +124,9 @@ private:
     int m_queuedReadings = 0;
     bool m_stopping = false;
     bool m_urgent = false;     // a request someone waits for is queued: write without delay
-    bool m_failed = false;     // set by the thread after a fault; read by producers
+    bool m_waiting = false;    // a fault is waited out: nothing is written until retry()
+    bool m_retryWanted = false;
+    std::size_t m_inFlight = 0; // head items of the queue a retry is writing now
+    bool m_failed = false;     // set by the thread after a final fault; read by producers
     std::thread m_thread;
 };

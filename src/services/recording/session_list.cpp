@@ -2,6 +2,8 @@
 
 #include "core/localization/app_localizations.h"
 #include "services/recording/recording_database.h"
+#include "services/recording/recording_reader.h"
+#include "services/recording/shift_summary.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +23,8 @@ QString localDateTime(Timestamp time)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString statusText(const SessionInfo &session, bool recorderActive, const AppLocalizations &l10n)
+QString statusText(const SessionInfo &session, bool recorderActive, const AppLocalizations &l10n,
+                   const SessionGaps &gaps)
 {
     QStringList parts;
     if (session.endReason.isEmpty()) {
@@ -39,8 +42,46 @@ QString statusText(const SessionInfo &session, bool recorderActive, const AppLoc
                                   {{QStringLiteral("count"), session.droppedCount}})
                       : l10n.text(QStringLiteral("sessions_status_lossy")));
     }
+    if (!session.endReason.isEmpty() && gaps.count > 0 && !parts.isEmpty()) {
+        // "Complete" alone would hide that the record has holes.
+        parts.first() = l10n.text(gaps.count == 1 ? QStringLiteral("sessions_status_gaps_one")
+                                                  : QStringLiteral("sessions_status_gaps_other"),
+                                  {{QStringLiteral("status"), parts.first()},
+                                   {QStringLiteral("count"), gaps.count},
+                                   {QStringLiteral("duration"), shortDuration(gaps.total)}});
+    }
     return parts.join(QStringLiteral("; "));
 }
+
+} // namespace
+
+SessionGaps sessionGaps(RecordingReader &reader, qint64 sessionId)
+{
+    SessionGaps gaps;
+    std::optional<Timestamp> last;
+    reader.forEachReadingTime(sessionId, [&](Timestamp time) {
+        if (last && time - *last > ShiftSummary::gapThreshold) {
+            ++gaps.count;
+            gaps.total += std::chrono::duration_cast<std::chrono::microseconds>(time - *last);
+        }
+        last = time;
+        return true;
+    });
+    return gaps;
+}
+
+QString shortDuration(std::chrono::microseconds span)
+{
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
+    if (seconds < 3600)
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
 
 // Runs a statement with bound values; false on error, with the error in `error`.
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString &error)
@@ -116,7 +157,7 @@ QString sessionDuration(std::chrono::microseconds span)
 }
 
 SessionRowText sessionRowText(const SessionInfo &session, bool recorderActive,
-                              const AppLocalizations &l10n)
+                              const AppLocalizations &l10n, const SessionGaps &gaps)
 {
     SessionRowText row;
     row.start = localDateTime(session.start);
@@ -125,7 +166,7 @@ SessionRowText sessionRowText(const SessionInfo &session, bool recorderActive,
                      ? l10n.text(QStringLiteral("sessions_source_simulation"))
                      : session.source;
     row.readings = QString::number(session.readingCount);
-    row.status = statusText(session, recorderActive, l10n);
+    row.status = statusText(session, recorderActive, l10n, gaps);
     row.open = session.endReason.isEmpty();
     row.lossy = session.lossy;
     return row;

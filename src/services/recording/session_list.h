@@ -11,6 +11,7 @@
 class QSqlDatabase;
 
 class AppLocalizations;
+class RecordingReader;
 
 // What the sessions window shows of one recorded session, ready for display.
 struct SessionRowText
@@ -24,10 +25,23 @@ struct SessionRowText
     bool lossy = false; // readings of it are missing
 };
 
+// Silences in a session's readings longer than the report's gap threshold (a link lost and
+// back, a device that stalled), as the shift report counts them.
+struct SessionGaps
+{
+    qint64 count = 0;
+    std::chrono::microseconds total {0};
+};
+SessionGaps sessionGaps(RecordingReader &reader, qint64 sessionId);
+
 // The session as one row of the sessions window. `recorderActive`: this program is recording into
-// the same folder now, so an open session is the one being recorded.
+// the same folder now, so an open session is the one being recorded. `gaps` of an ended session
+// are named in its status ("Complete, 1 gap of 0:30").
 SessionRowText sessionRowText(const SessionInfo &session, bool recorderActive,
-                              const AppLocalizations &l10n);
+                              const AppLocalizations &l10n, const SessionGaps &gaps = {});
+
+// m:ss under an hour, h:mm:ss from an hour on: the length of a gap.
+QString shortDuration(std::chrono::microseconds span);
 
 // "Recordings use 1.2 MB on disk", in the locale's number format.
 QString recordingsSpaceText(qint64 bytes, const AppLocalizations &l10n);

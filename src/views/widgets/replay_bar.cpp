@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionSlider>
+#include <QMouseEvent>
 #include <QStylePainter>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -56,6 +57,15 @@ double replayFraction(Timestamp at, Timestamp start, Timestamp end)
 int replayMarkX(double fraction, int grooveLeft, int grooveWidth)
 {
     return grooveLeft + int(std::lround(std::clamp(fraction, 0.0, 1.0) * (grooveWidth - 1)));
+}
+
+int replaySliderValueAt(int x, int grooveLeft, int grooveWidth, int maximum)
+{
+    if (grooveWidth <= 1 || maximum <= 0)
+        return 0;
+    const double fraction
+        = std::clamp(double(x - grooveLeft) / double(grooveWidth - 1), 0.0, 1.0);
+    return int(std::lround(fraction * maximum));
 }
 
 // ---- ReplaySlider ----
@@ -150,6 +160,21 @@ bool ReplaySlider::event(QEvent *event)
         return true;
     }
     return QSlider::event(event);
+}
+
+void ReplaySlider::mousePressEvent(QMouseEvent *event)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
+                                                 QStyle::SC_SliderHandle, this);
+    if (event->button() == Qt::LeftButton && !handle.contains(event->position().toPoint())) {
+        const QRect track = grooveRect();
+        setValue(replaySliderValueAt(event->position().toPoint().x(), track.left(), track.width(),
+                                     maximum()));
+        // The handle is now under the pointer: the press grabs it, so a drag goes on from here.
+    }
+    QSlider::mousePressEvent(event);
 }
 
 // ---- ReplayBar ----

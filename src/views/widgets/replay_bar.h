@@ -27,6 +27,9 @@ struct ReplayBarMark
 // column of that fraction on a groove.
 double replayFraction(Timestamp at, Timestamp start, Timestamp end);
 int replayMarkX(double fraction, int grooveLeft, int grooveWidth);
+// The slider value (0..maximum) at pixel column `x` of a groove: the inverse of replayMarkX,
+// clamped to the ends.
+int replaySliderValueAt(int x, int grooveLeft, int grooveWidth, int maximum);
 
 // The replay's seek slider: one step per second of the session; the recorded events are painted
 // as short coloured strokes across the groove, and pointing at one names it in a tooltip.
@@ -52,6 +55,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    // A click on the groove seeks to the moment under the pointer (not a page towards it) and
+    // the handle then follows a drag from there.
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     Timestamp m_start;

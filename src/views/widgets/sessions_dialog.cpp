@@ -179,6 +179,24 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     connect(m_delete, &QPushButton::clicked, this, &SessionsDialog::deleteSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
+    // The list follows the recording by itself: a session that starts, grows or ends shows without
+    // Refresh. The writer commits several times a second; the list is read at most every
+    // `autoRefreshInterval`, and only while the window is on screen.
+    m_autoRefresh.setSingleShot(true);
+    m_autoRefresh.setInterval(autoRefreshInterval);
+    connect(&m_autoRefresh, &QTimer::timeout, this, [this] {
+        if (isVisible() && !m_deleting)
+            refresh();
+    });
+    if (m_recorder) {
+        auto later = [this] {
+            if (isVisible() && !m_autoRefresh.isActive())
+                m_autoRefresh.start();
+        };
+        connect(m_recorder, &Recorder::batchCommitted, this, later);
+        connect(m_recorder, &Recorder::statusChanged, this, later);
+    }
+
     retranslate();
     refresh();
 }
@@ -197,6 +215,9 @@ void SessionsDialog::setLocale(const QLocale &locale)
     m_locale = locale;
     retranslate();
     refresh();
+    if (!m_message->isHidden() && !m_messageKey.isEmpty())
+        showMessageText(AppLocalizations(m_locale).text(m_messageKey, m_messageParams),
+                        m_messageIsError);
 }
 
 void SessionsDialog::setCareSettings(const RepositionSettings &settings, PatientPostureMode posture)
@@ -267,6 +288,11 @@ void SessionsDialog::refresh()
         RecordingReader reader(m_dataDir);
         m_readError = reader.isUsable() ? QString() : reader.errorText();
         m_sessions = newestFirst(reader.sessions());
+        // An ended session never changes: its gaps are counted once.
+        for (const SessionInfo &session : std::as_const(m_sessions)) {
+            if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
+                m_gaps.insert(session.id, sessionGaps(reader, session.id));
+        }
     }
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
     setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
@@ -276,7 +302,8 @@ void SessionsDialog::refresh()
     m_table->setRowCount(int(m_sessions.size()));
     const bool active = recorderActive();
     for (int row = 0; row < m_sessions.size(); ++row) {
-        const SessionRowText text = sessionRowText(m_sessions[row], active, l10n);
+        const SessionRowText text
+            = sessionRowText(m_sessions[row], active, l10n, m_gaps.value(m_sessions[row].id));
         const QString cells[columnCount] = {text.start, text.duration, text.source, text.readings,
                                             text.status};
         for (int column = 0; column < columnCount; ++column) {
@@ -406,7 +433,15 @@ bool SessionsDialog::chosenRange(std::optional<Timestamp> &from, std::optional<T
     return true;
 }
 
-void SessionsDialog::showMessage(const QString &text, bool error)
+void SessionsDialog::showMessage(const QString &key, const TextParams &params, bool error)
+{
+    // Kept as key and values, so that the message follows a change of language.
+    m_messageKey = key;
+    m_messageParams = params;
+    showMessageText(AppLocalizations(m_locale).text(key, params), error);
+}
+
+void SessionsDialog::showMessageText(const QString &text, bool error)
 {
     m_messageIsError = error;
     m_message->setText(text);
@@ -443,7 +478,8 @@ void SessionsDialog::setReplayedSession(std::optional<qint64> sessionId)
 
 void SessionsDialog::showReplayRefused(const QString &reason)
 {
-    showMessage(reason, true);
+    m_messageKey.clear();
+    showMessageText(reason, true);
 }
 
 void SessionsDialog::replaySelected()
@@ -455,22 +491,22 @@ void SessionsDialog::replaySelected()
 }
 
 bool SessionsDialog::rangeForAction(std::optional<Timestamp> &from, std::optional<Timestamp> &to,
-                                    const AppLocalizations &l10n)
+                                    const AppLocalizations &)
 {
     if (chosenRange(from, to))
         return true;
-    showMessage(l10n.text(QStringLiteral("sessions_bad_range")), true);
+    showMessage(QStringLiteral("sessions_bad_range"), {}, true);
     return false;
 }
 
 std::optional<SessionInfo> SessionsDialog::rereadSession(RecordingReader &reader, qint64 id,
-                                                         const AppLocalizations &l10n)
+                                                         const AppLocalizations &)
 {
     // Re-read: the session may have grown, or been deleted, since the list was made.
     std::optional<SessionInfo> session = reader.session(id);
     if (!session) {
         refresh();
-        showMessage(l10n.text(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), id}}), true);
+        showMessage(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), id}}, true);
     }
     return session;
 }
@@ -506,8 +542,7 @@ void SessionsDialog::exportSelected()
         return;
     const CsvExportResult result = exportSessionCsv(reader, *session, folder, from, to);
     if (!result.error.isEmpty()) {
-        showMessage(l10n.text(QStringLiteral("sessions_export_failed"),
-                              {{QStringLiteral("error"), result.error}}),
+        showMessage(QStringLiteral("sessions_export_failed"), {{QStringLiteral("error"), result.error}},
                     true);
         return;
     }
@@ -515,10 +550,9 @@ void SessionsDialog::exportSelected()
     for (const QString &path : paths)
         shown << QDir::toNativeSeparators(path);
     refresh();
-    showMessage(l10n.text(QStringLiteral("sessions_export_done"),
-                          {{QStringLiteral("readings"), result.readingRows},
+    showMessage(QStringLiteral("sessions_export_done"), {{QStringLiteral("readings"), result.readingRows},
                            {QStringLiteral("events"), result.eventRows},
-                           {QStringLiteral("paths"), shown.join(QLatin1Char('\n'))}}),
+                           {QStringLiteral("paths"), shown.join(QLatin1Char('\n'))}},
                 false);
 }
 
@@ -547,14 +581,12 @@ void SessionsDialog::reportSelected()
     const QString error
         = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture});
     if (!error.isEmpty()) {
-        showMessage(l10n.text(QStringLiteral("sessions_report_failed"),
-                              {{QStringLiteral("error"), error}}),
+        showMessage(QStringLiteral("sessions_report_failed"), {{QStringLiteral("error"), error}},
                     true);
         return;
     }
     refresh();
-    showMessage(l10n.text(QStringLiteral("sessions_report_done"),
-                          {{QStringLiteral("path"), QDir::toNativeSeparators(path)}}),
+    showMessage(QStringLiteral("sessions_report_done"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}},
                 false);
 }
 
@@ -566,11 +598,11 @@ void SessionsDialog::deleteSelected()
         return;
     const TextParams idParam = {{QStringLiteral("id"), session->id}};
     if (session->endReason.isEmpty()) {
-        showMessage(l10n.text(QStringLiteral("sessions_delete_refused"), idParam), true);
+        showMessage(QStringLiteral("sessions_delete_refused"), idParam, true);
         return;
     }
     if (m_replayedSession == session->id) {
-        showMessage(l10n.text(QStringLiteral("sessions_delete_refused_replay"), idParam), true);
+        showMessage(QStringLiteral("sessions_delete_refused_replay"), idParam, true);
         return;
     }
     const SessionRowText row = sessionRowText(*session, recorderActive(), l10n);
@@ -595,7 +627,7 @@ void SessionsDialog::deleteSelected()
         if (queued) {
             m_deleting = true;
             updateActions();
-            showMessage(l10n.text(QStringLiteral("sessions_delete_running"), idParam), false);
+            showMessage(QStringLiteral("sessions_delete_running"), idParam, false);
             return;
         }
     }
@@ -610,18 +642,17 @@ void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &resul
     refresh();
     switch (result.outcome) {
     case SessionDeletion::Outcome::deleted:
-        showMessage(l10n.text(QStringLiteral("sessions_delete_done"), idParam), false);
+        showMessage(QStringLiteral("sessions_delete_done"), idParam, false);
         break;
     case SessionDeletion::Outcome::refusedOpen:
-        showMessage(l10n.text(QStringLiteral("sessions_delete_refused"), idParam), true);
+        showMessage(QStringLiteral("sessions_delete_refused"), idParam, true);
         break;
     case SessionDeletion::Outcome::notFound:
-        showMessage(l10n.text(QStringLiteral("sessions_gone"), idParam), true);
+        showMessage(QStringLiteral("sessions_gone"), idParam, true);
         break;
     case SessionDeletion::Outcome::failed:
-        showMessage(l10n.text(QStringLiteral("sessions_delete_failed"),
-                              {{QStringLiteral("id"), sessionId},
-                               {QStringLiteral("error"), result.error}}),
+        showMessage(QStringLiteral("sessions_delete_failed"), {{QStringLiteral("id"), sessionId},
+                               {QStringLiteral("error"), result.error}},
                     true);
         break;
     }

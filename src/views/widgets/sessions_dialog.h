@@ -3,12 +3,17 @@
 #include "models/enums.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recording_types.h"
+#include "core/localization/app_localizations.h"
 #include "services/recording/session_list.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLocale>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 #include <functional>
 #include <optional>
@@ -24,14 +29,17 @@ class RecordingReader;
 
 // The recorded sessions of a data folder, newest first, with what can be done with one: replay it,
 // export it as CSV, write its shift report, delete it. Non-modal: the dashboard stays live beside
-// it. Reads the folder afresh when shown, after each action and on Refresh; never holds the
-// recordings file open between actions.
+// it. Reads the folder afresh when shown, after each action, on Refresh and, with a live
+// recorder, by itself as sessions start, grow and end; never holds the recordings file open
+// between reads.
 class SessionsDialog final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SessionsDialog)
 
 public:
+    static constexpr std::chrono::milliseconds autoRefreshInterval {1000};
+
     // The questions the dialog asks; the defaults are the platform's file and message dialogs.
     // Tests answer them instead.
     struct Prompts
@@ -103,7 +111,9 @@ private:
     void retranslate();
     void updateActions();
     void updateRange();
-    void showMessage(const QString &text, bool error);
+    // A catalog text (kept as key and values: it follows a change of language), or a finished one.
+    void showMessage(const QString &key, const TextParams &params, bool error);
+    void showMessageText(const QString &text, bool error);
     void styleMessage();
     void deletionDone(qint64 sessionId, const SessionDeletion &result);
     std::optional<SessionInfo> selectedSession() const;
@@ -126,11 +136,15 @@ private:
     // The session the range fields were set for: a refresh keeps the user's range for it.
     std::optional<qint64> m_rangeSession;
     QList<SessionInfo> m_sessions; // newest first, the table's rows
+    QHash<qint64, SessionGaps> m_gaps; // of ended sessions, by id
     QString m_readError;
     bool m_messageIsError = false;
+    QString m_messageKey;
+    TextParams m_messageParams;
     // A deletion handed to the recorder's writer is under way.
     bool m_deleting = false;
     std::optional<qint64> m_replayedSession;
+    QTimer m_autoRefresh;
 
     QLabel *m_folder;
     QLabel *m_space;

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -55,6 +57,9 @@ void DataFolderTest::keepsTheRightsOfAnExistingFolder()
     const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup;
     QVERIFY(QFile::setPermissions(scratch.path(), shared));
+    // Said, not changed.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("data folder .* is open to other users \\(mode 750\\)"));
     QVERIFY(DataFolder::prepare(scratch.path(), QStringLiteral("es")).folder);
     QCOMPARE(unixMode(scratch.path()), 0750);
 }
@@ -77,13 +82,17 @@ void DataFolderTest::refusesWhatIsNotAUsableFolder()
     QVERIFY2(result.error.contains(QStringLiteral("Impossible de créer")),
              qPrintable(result.error));
 
-    if (::geteuid() != 0) { // the superuser may write anywhere
-        const QString locked = scratch.filePath(QStringLiteral("locked"));
-        QVERIFY(QDir().mkdir(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        result = DataFolder::prepare(locked, QStringLiteral("es"));
-        QVERIFY(!result.folder);
-        QVERIFY(result.error.contains(QStringLiteral("No se puede escribir")));
-    }
+    // A read-only folder is still one to read from; the superuser needs an immutable one.
+    const QString locked = scratch.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (::geteuid() == 0 && QProcess::execute("chattr", {"+i", locked}) != 0)
+        QSKIP("cannot make a folder read-only here");
+    result = DataFolder::prepare(locked, QStringLiteral("es"));
+    if (::geteuid() == 0)
+        QProcess::execute("chattr", {"-i", locked});
+    QVERIFY(result.folder);
+    QVERIFY(result.readOnly);
+    QVERIFY(result.error.contains(QStringLiteral("No se puede escribir")));
 }
 
 void DataFolderTest::privateFilesAreOwnerOnly()

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 class SingleInstanceTest final : public QObject
@@ -20,6 +22,8 @@ void SingleInstanceTest::secondStartWithTheSameFolderRaisesTheFirst()
     QTemporaryDir folder;
     SingleInstance first(folder.path());
     QCOMPARE(first.start(), SingleInstance::Role::primary);
+    // The lock file, like everything in the data folder, is for its owner alone.
+    QCOMPARE(QFileInfo(QDir(folder.path()).filePath("varnelo.lock")).permissions().toInt() & 0x0077, 0);
     QSignalSpy raised(&first, &SingleInstance::activationRequested);
 
     SingleInstance second(folder.path());

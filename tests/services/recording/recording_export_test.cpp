@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -109,6 +110,11 @@ private slots:
     void csvReadsBack_data();
     void csvReadsBack();
     void reportCarriesTheFigures();
+    void csvFieldNeutralisesFormulas_data();
+    void csvFieldNeutralisesFormulas();
+    void exportedNotesNeverRunAsFormulas();
+    void commandLineTimes_data();
+    void commandLineTimes();
     void helpIsInTheUsersLanguage_data();
     void helpIsInTheUsersLanguage();
 
@@ -324,6 +330,117 @@ void RecordingExportTest::reportCarriesTheFigures()
     QVERIFY(render.waitForFinished(30000));
     QCOMPARE(render.exitCode(), 0);
     QVERIFY(!QDir(out.path()).entryList({"page*.png"}).isEmpty());
+}
+
+void RecordingExportTest::csvFieldNeutralisesFormulas_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("field");
+    QTest::newRow("hyperlink") << "=HYPERLINK(\"http://127.0.0.1/x\",\"see\")"
+                               << QByteArray("\"'=HYPERLINK(\"\"http://127.0.0.1/x\"\",\"\"see\"\")\"");
+    QTest::newRow("at sign") << "@SUM(A1:A9)" << QByteArray("\"'@SUM(A1:A9)\"");
+    QTest::newRow("plus") << "+1+1" << QByteArray("\"'+1+1\"");
+    QTest::newRow("minus") << "-2+3" << QByteArray("\"'-2+3\"");
+    QTest::newRow("tab") << "\t=1" << QByteArray("\"'\t=1\"");
+    QTest::newRow("carriage return") << "\r=1" << QByteArray("\"'\r=1\"");
+    QTest::newRow("a lone minus") << "-" << QByteArray("\"'-\"");
+    QTest::newRow("minus then words, a comma") << "-left, then right"
+                                               << QByteArray("\"'-left, then right\"");
+    // Numbers stay numbers.
+    QTest::newRow("negative number") << "-12.5" << QByteArray("-12.5");
+    QTest::newRow("signed integer") << "+3" << QByteArray("+3");
+    QTest::newRow("exponent") << "-1.5e-3" << QByteArray("-1.5e-3");
+    // Only the first character matters; ordinary text is untouched.
+    QTest::newRow("equals inside") << "zone=sacrum" << QByteArray("zone=sacrum");
+    QTest::newRow("plain") << "turned left" << QByteArray("turned left");
+    QTest::newRow("empty") << "" << QByteArray("");
+}
+
+void RecordingExportTest::csvFieldNeutralisesFormulas()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, field);
+    QCOMPARE(csvField(text), field);
+}
+
+// A carer's note that looks like a formula reaches events.csv as text; a negative temperature in
+// readings.csv stays a number.
+void RecordingExportTest::exportedNotesNeverRunAsFormulas()
+{
+    QTemporaryDir data;
+    QTemporaryDir out;
+    ManualClock clock;
+    RecordingSettings settings;
+    settings.dataDir = data.path();
+    const QString note = QStringLiteral("=HYPERLINK(\"http://127.0.0.1/x\",\"open\")");
+    {
+        Recorder recorder(settings, clock);
+        clock.advance(200ms);
+        recorder.record(MatReading(QList<int>(64, 100), {-5.25, 34.0, 36.0, 35.0, 32.0, 24.5},
+                                   QList<bool>(6, true), clock.wallNow(), false),
+                        m_source);
+        QVERIFY(recorder.recordNote(note));
+        recorder.close();
+    }
+    RecordingReader reader(data.path());
+    const CsvExportResult result = exportSessionCsv(reader, reader.sessions().first(),
+                                                    QDir(out.path()).filePath("new/export"));
+    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    // A folder the export creates is readable by its owner alone.
+    QCOMPARE(QFileInfo(QDir(out.path()).filePath("new")).permissions().toInt() & 0x0077, 0);
+    QCOMPARE(QFileInfo(QDir(out.path()).filePath("new/export")).permissions().toInt() & 0x0077, 0);
+    const auto events = parseCsv(readFile(QDir(out.path()).filePath("new/export/events.csv")));
+    QVERIFY(events);
+    QCOMPARE(events->at(1).at(2), "'" + note);
+    const auto readings = parseCsv(readFile(QDir(out.path()).filePath("new/export/readings.csv")));
+    QVERIFY(readings);
+    QCOMPARE(readings->at(1).at(65), "-5.25");
+}
+
+void RecordingExportTest::commandLineTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<CommandLineTime::Outcome>("outcome");
+    QTest::addColumn<QString>("utc"); // the instant, or the two offsets of an ambiguous time
+    using O = CommandLineTime::Outcome;
+    QTest::newRow("microseconds and offset")
+        << "2026-03-01T22:00:00.123456+01:00" << O::ok << "2026-03-01T21:00:00.123456Z";
+    QTest::newRow("Z") << "2026-03-01T22:00:00Z" << O::ok << "2026-03-01T22:00:00.000000Z";
+    QTest::newRow("offset without colon, tenths")
+        << "2026-03-01T22:00:00.5-0500" << O::ok << "2026-03-02T03:00:00.500000Z";
+    QTest::newRow("local winter") << "2026-01-10T08:00:00" << O::ok << "2026-01-10T07:00:00.000000Z";
+    QTest::newRow("local summer, milliseconds")
+        << "2026-07-01T12:00:00.250" << O::ok << "2026-07-01T10:00:00.250000Z";
+    QTest::newRow("a date alone is its midnight") << "2026-07-01" << O::ok << "2026-06-30T22:00:00.000000Z";
+    QTest::newRow("the repeated hour") << "2026-10-25T02:40:00" << O::ambiguous << "+02:00 +01:00";
+    QTest::newRow("the repeated hour with its offset")
+        << "2026-10-25T02:40:00+01:00" << O::ok << "2026-10-25T01:40:00.000000Z";
+    QTest::newRow("the skipped hour") << "2026-03-29T02:30:00" << O::skipped << "";
+    QTest::newRow("words") << "yesterday" << O::invalid << "";
+    QTest::newRow("no such day") << "2026-02-30T00:00:00Z" << O::invalid << "";
+    QTest::newRow("seven decimals") << "2026-03-01T22:00:00.1234567Z" << O::invalid << "";
+    QTest::newRow("offset out of range") << "2026-03-01T22:00:00+25:00" << O::invalid << "";
+}
+
+void RecordingExportTest::commandLineTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(CommandLineTime::Outcome, outcome);
+    QFETCH(QString, utc);
+    const QTimeZone madrid("Europe/Madrid");
+    QVERIFY(madrid.isValid());
+    const CommandLineTime parsed = parseCommandLineTime(text, madrid);
+    QCOMPARE(parsed.outcome, outcome);
+    if (outcome == CommandLineTime::Outcome::ambiguous)
+        QCOMPARE(parsed.firstOffset + ' ' + parsed.secondOffset, utc);
+    if (outcome != CommandLineTime::Outcome::ok)
+        return;
+    const qint64 us = toMicroseconds(parsed.time);
+    const QString actual
+        = QDateTime::fromMSecsSinceEpoch(us / 1'000'000 * 1000, QTimeZone::utc())
+              .toString("yyyy-MM-ddTHH:mm:ss")
+          + QStringLiteral(".%1Z").arg(us % 1'000'000, 6, 10, QLatin1Char('0'));
+    QCOMPARE(actual, utc);
 }
 
 void RecordingExportTest::helpIsInTheUsersLanguage_data()

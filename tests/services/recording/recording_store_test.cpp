@@ -3,6 +3,7 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
 #include "services/recording/recording_status_text.h"
+#include "services/recording/session_list.h"
 #include "core/localization/app_localizations.h"
 
 #include "services/recording/recording_fixtures.h"
@@ -18,6 +19,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +58,11 @@ private slots:
     void fullQueueDropsAndMarksLossy();
     void faults_data();
     void faults();
+    void retentionChecksTheClock_data();
+    void retentionChecksTheClock();
+    void clockSteppedBackStartsASession();
+    void retriesBackOffAndBoundTheWait_data();
+    void retriesBackOffAndBoundTheWait();
     void privateFolderAndFiles();
     void refusesANewerFormat();
     void statusMessages();
@@ -276,7 +284,7 @@ void RecordingStoreTest::fullQueueDropsAndMarksLossy()
 
 namespace {
 
-enum class FaultSetup { diskFull, readOnlyFolder, lockedDatabase, corruptFile };
+enum class FaultSetup { diskFull, readOnlyFolder, lockedDatabase, corruptFile, newerFormat };
 
 bool canCreateFileIn(const QString &dir)
 {
@@ -305,6 +313,80 @@ void makeWritable(const QString &dir)
                                    | QFileDevice::ExeOwner);
 }
 
+// Collects what the recording writes to its log category, from any thread.
+class RecordingLog final
+{
+public:
+    RecordingLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&RecordingLog::handle);
+    }
+    ~RecordingLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    int count(const QString &fragment) const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(std::count_if(m_lines.begin(), m_lines.end(),
+                                 [&](const QString &line) { return line.contains(fragment); }));
+    }
+    QStringList lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_current && qstrcmp(context.category, "varnelo.recording") == 0) {
+            std::lock_guard lock(s_current->m_mutex);
+            s_current->m_lines << message;
+        }
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline RecordingLog *s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+// A second program holding the write lock of the recordings file.
+class Locker final
+{
+public:
+    explicit Locker(const QString &path)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec("BEGIN EXCLUSIVE");
+    }
+    ~Locker() { release(); }
+    void release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name);
+            QSqlQuery(db).exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QString m_name;
+    bool m_released = false;
+};
+
 } // namespace
 
 void RecordingStoreTest::faults_data()
@@ -312,41 +394,55 @@ void RecordingStoreTest::faults_data()
     QTest::addColumn<FaultSetup>("setup");
     QTest::addColumn<RecordingFault>("fault");
     QTest::addColumn<QString>("messageKey");
+    QTest::addColumn<QString>("logged");
     QTest::newRow("disk full") << FaultSetup::diskFull << RecordingFault::diskFull
-                               << "recording_fault_disk_full";
+                               << "recording_fault_disk_full" << "recording fault (disk full)";
     QTest::newRow("read-only folder") << FaultSetup::readOnlyFolder << RecordingFault::readOnly
-                                      << "recording_fault_read_only";
+                                      << "recording_fault_read_only"
+                                      << "recording fault (read-only)";
     QTest::newRow("locked database") << FaultSetup::lockedDatabase << RecordingFault::locked
-                                     << "recording_fault_locked";
+                                     << "recording_fault_locked"
+                                     << "recording fault (locked by another program)";
     QTest::newRow("corrupt file") << FaultSetup::corruptFile << RecordingFault::none
-                                  << "recording_file_replaced";
+                                  << "recording_file_replaced" << "was moved aside as";
+    QTest::newRow("newer format") << FaultSetup::newerFormat << RecordingFault::newerFormat
+                                  << "recording_fault_newer_format"
+                                  << "recording fault (newer format)";
 }
 
-// Each fault: recording reports it with the header's message, what was committed before it
-// stays readable, and the file still passes the integrity check.
+// Each fault: recording says what it is in the user's language (the database's own text only in
+// the tooltip and the log), logs it, keeps what arrives meanwhile, resumes in the same session
+// once the fault is gone (or refuses for good a newer file), and loses nothing committed.
 void RecordingStoreTest::faults()
 {
     QFETCH(FaultSetup, setup);
     QFETCH(RecordingFault, fault);
     QFETCH(QString, messageKey);
+    QFETCH(QString, logged);
     QTemporaryDir dir;
     ManualClock clock;
+    RecordingLog log;
     const QString source = QStringLiteral("ws://127.0.0.1:1");
     RecordingSettings settings = settingsFor(dir.path());
     qint64 committedBefore = 0;
+    int n = 0;
+    auto recordOne = [&](Recorder &recorder) {
+        clock.advance(200ms);
+        recorder.record(sampleReading(n++, clock.wallNow()), source);
+    };
 
-    // A first, healthy session, so that there is something that must survive.
-    {
+    // A healthy session that must survive, and an older one that someone deletes to free space.
+    for (int session = 0; session < 2; ++session) {
         Recorder recorder(settings, clock);
-        for (int n = 0; n < 50; ++n) {
-            clock.advance(200ms);
-            recorder.record(sampleReading(n, clock.wallNow()), source);
-        }
+        for (int i = 0; i < (session == 0 ? 400 : 50); ++i)
+            recordOne(recorder);
         recorder.close();
-        committedBefore = 50;
+        clock.advance(10min);
     }
+    committedBefore = 50;
+    const qint64 keptSession = 2;
 
-    QString lockName;
+    std::unique_ptr<Locker> locker;
     switch (setup) {
     case FaultSetup::diskFull:
         settings.maxPageCount = int(queryScalar(dbPath(dir.path()), "PRAGMA page_count").toInt() + 3);
@@ -360,6 +456,7 @@ void RecordingStoreTest::faults()
         }
         break;
     case FaultSetup::lockedDatabase:
+        locker = std::make_unique<Locker>(dbPath(dir.path()));
         break;
     case FaultSetup::corruptFile: {
         QFile file(dbPath(dir.path()));
@@ -371,58 +468,273 @@ void RecordingStoreTest::faults()
         committedBefore = 0; // nothing readable was there
         break;
     }
+    case FaultSetup::newerFormat:
+        queryScalar(dbPath(dir.path()), "PRAGMA user_version = 7");
+        break;
     }
 
+    int recorded = 0;
     {
-        // The lock is held by another connection for the whole attempt.
-        const QString lockConnection = QUuid::createUuid().toString();
-        QSqlDatabase locker;
-        if (setup == FaultSetup::lockedDatabase) {
-            locker = QSqlDatabase::addDatabase("QSQLITE", lockConnection);
-            locker.setDatabaseName(dbPath(dir.path()));
-            QVERIFY(locker.open());
-            QSqlQuery(locker).exec("BEGIN EXCLUSIVE");
-        }
         Recorder recorder(settings, clock);
-        for (int n = 0; n < 400 && recorder.status().fault == RecordingFault::none; ++n) {
-            clock.advance(200ms);
-            recorder.record(sampleReading(n, clock.wallNow()), source);
-            if (n % 50 == 0)
+        for (; recorded < 400 && recorder.status().fault == RecordingFault::none; ++recorded) {
+            recordOne(recorder);
+            if (recorded % 50 == 0)
                 QTest::qWait(30); // lets the writer commit and report
         }
         QTRY_COMPARE(recorder.status().fault, fault);
         if (setup == FaultSetup::corruptFile)
             QTRY_VERIFY(!recorder.status().movedAsideFile.isEmpty());
-        const QString message =
-            recordingStatusMessage(recorder.status(), AppLocalizations(QLocale(QLocale::English)));
-        QVERIFY(!message.isEmpty());
-        QCOMPARE(message, AppLocalizations(QLocale(QLocale::English))
-                              .text(messageKey, {{"file", recorder.status().movedAsideFile}}));
-        recorder.close();
-        if (setup == FaultSetup::lockedDatabase) {
-            QSqlQuery(locker).exec("ROLLBACK");
-            locker.close();
-            locker = QSqlDatabase();
-            QSqlDatabase::removeDatabase(lockConnection);
+        const RecordingStatus status = recorder.status();
+        QCOMPARE(status.retrying, fault != RecordingFault::none && fault != RecordingFault::newerFormat);
+        QTRY_VERIFY2(log.count(logged) > 0, qPrintable(log.lines().join('\n')));
+        for (const QLocale::Language language : {QLocale::Spanish, QLocale::English, QLocale::French}) {
+            const AppLocalizations l10n{QLocale(language)};
+            QString expected = l10n.text(messageKey, {{"file", status.movedAsideFile}});
+            if (status.retrying)
+                expected += ' ' + l10n.text("recording_retrying");
+            QCOMPARE(recordingStatusMessage(status, l10n), expected);
         }
+        if (fault != RecordingFault::none)
+            QVERIFY(!status.faultDetail.isEmpty());
+
+        // Readings go on arriving while the fault lasts; none is dropped (the queue holds them).
+        for (int i = 0; i < 100; ++i, ++recorded)
+            recordOne(recorder);
+        switch (setup) {
+        case FaultSetup::diskFull:
+            // Someone frees space: the older session goes.
+            QCOMPARE(deleteRecordedSession(dir.path(), 1).outcome, SessionDeletion::Outcome::deleted);
+            break;
+        case FaultSetup::readOnlyFolder:
+            makeWritable(dir.path());
+            break;
+        case FaultSetup::lockedDatabase:
+            locker->release();
+            break;
+        case FaultSetup::corruptFile:
+        case FaultSetup::newerFormat:
+            break;
+        }
+        // Every failed attempt has been heard (each arms the next one); the next attempt is then at
+        // most a minute away on the recorder's clock (the back-off itself is checked below).
+        if (setup != FaultSetup::newerFormat && setup != FaultSetup::corruptFile)
+            QTRY_COMPARE(log.count("next recording attempt"), log.count("recording fault"));
+        clock.advance(60s);
+        if (setup == FaultSetup::newerFormat) {
+            clock.advance(2min);
+            QTest::qWait(50);
+            QCOMPARE(recorder.status().fault, RecordingFault::newerFormat);
+        } else {
+            QTRY_COMPARE(recorder.status().fault, RecordingFault::none);
+            QVERIFY(recorder.status().active);
+            QVERIFY(recordingStatusMessage(recorder.status(), AppLocalizations(QLocale(QLocale::English)))
+                        .isEmpty()
+                    || setup == FaultSetup::corruptFile);
+            if (setup != FaultSetup::corruptFile)
+                QTRY_COMPARE(log.count("recording resumed after a fault"), 1);
+        }
+        for (int i = 0; i < 10; ++i, ++recorded)
+            recordOne(recorder);
+        recorder.close();
     }
+    locker.reset();
     if (setup == FaultSetup::readOnlyFolder)
         makeWritable(dir.path());
 
+    if (setup == FaultSetup::newerFormat) {
+        // Left exactly as it was.
+        QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA user_version").toInt(), 7);
+        QCOMPARE(queryScalar(dbPath(dir.path()), "SELECT count(*) FROM readings").toInt(), 450);
+        return;
+    }
     QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA integrity_check").toString(), "ok");
     RecordingReader reader(dir.path());
     QVERIFY(reader.isUsable());
     const QList<SessionInfo> sessions = reader.sessions();
-    QVERIFY(!sessions.isEmpty());
     if (setup == FaultSetup::corruptFile) {
         // The damaged file was kept aside and a new one holds the new session.
         QVERIFY(QDir(dir.path()).entryList({"recordings.corrupt-*.sqlite"}).size() == 1);
         QCOMPARE(sessions.size(), 1);
-        QCOMPARE(sessions[0].readingCount, 400);
-    } else {
-        QCOMPARE(sessions[0].readingCount, committedBefore);
-        QCOMPARE(reader.readings(sessions[0].id).size(), committedBefore);
+        QCOMPARE(sessions[0].readingCount, recorded);
+        return;
     }
+    // What was committed before is all there; the session of the fault holds every reading of it,
+    // in one piece.
+    const auto kept = reader.session(keptSession);
+    QVERIFY(kept);
+    QCOMPARE(kept->readingCount, committedBefore);
+    QCOMPARE(reader.readings(keptSession).size(), committedBefore);
+    const SessionInfo last = sessions.last();
+    QVERIFY(last.id != keptSession);
+    QCOMPARE(last.readingCount, recorded);
+    QCOMPARE(reader.readings(last.id).size(), recorded);
+    QVERIFY(!last.lossy);
+    QCOMPARE(last.endReason, QStringLiteral("closed"));
+}
+
+void RecordingStoreTest::retentionChecksTheClock_data()
+{
+    QTest::addColumn<int>("recordedAheadHours"); // the last reading's time ahead of the clock
+    QTest::addColumn<int>("daysLater");          // the clock at the next start
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("31 days: deleted") << 0 << 31 << true;
+    QTest::newRow("32 days, the last margin day: deleted") << 0 << 32 << true;
+    QTest::newRow("clock 33 days ahead: refused") << 0 << 33 << false;
+    QTest::newRow("clock a year ahead: refused") << 0 << 365 << false;
+    QTest::newRow("clock behind the newest reading: refused") << 24 << 0 << false;
+}
+
+// A clock far ahead (or behind the record) must never wipe the record: retention then deletes
+// nothing, logs what it would have deleted and says so in the header.
+void RecordingStoreTest::retentionChecksTheClock()
+{
+    QFETCH(int, recordedAheadHours);
+    QFETCH(int, daysLater);
+    QFETCH(bool, deletes);
+    QTemporaryDir dir;
+    ManualClock clock;
+    RecordingLog log;
+    {
+        Recorder recorder(settingsFor(dir.path()), clock);
+        recorder.record(sampleReading(0, clock.wallNow()), QStringLiteral("ws://127.0.0.1:1"));
+        recorder.record(sampleReading(1, clock.wallNow() + std::chrono::hours(recordedAheadHours)
+                                             + 1s),
+                        QStringLiteral("ws://127.0.0.1:1"));
+        recorder.close();
+    }
+    clock.advance(std::chrono::days(daysLater));
+    Recorder recorder(settingsFor(dir.path()), clock);
+    recorder.record(sampleReading(2, clock.wallNow() + std::chrono::hours(recordedAheadHours) + 2s),
+                    QStringLiteral("ws://127.0.0.1:2"));
+    QSignalSpy committed(&recorder, &Recorder::batchCommitted);
+    QVERIFY(committed.wait());
+    const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
+    QCOMPARE(sessions.size(), deletes ? 1 : 2);
+    if (deletes) {
+        QCOMPARE(log.count("retention deleted session 1 (ws://127.0.0.1:1"), 1);
+        QVERIFY(!recorder.status().retentionRefusedNewest);
+        return;
+    }
+    QCOMPARE(log.count("the clock looks wrong"), 1);
+    QCOMPARE(log.count("it would have deleted " + QString::number(daysLater > 30 ? 1 : 0)), 1);
+    QTRY_VERIFY(recorder.status().retentionRefusedNewest);
+    QCOMPARE(*recorder.status().retentionRefusedNewest, sessions[0].end);
+    const AppLocalizations spanish{QLocale(QLocale::Spanish)};
+    const QString message = recordingStatusMessage(recorder.status(), spanish);
+    QVERIFY(message.startsWith(spanish.text("recording_clock_suspect").section('(', 0, 0)));
+}
+
+// The clock set back by a minute in the middle of a session: the readings before and after the
+// step are two sessions, each in time order, and none is lost.
+void RecordingStoreTest::clockSteppedBackStartsASession()
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    RecordingLog log;
+    const QString source = QStringLiteral("ws://127.0.0.1:1");
+    {
+        Recorder recorder(settingsFor(dir.path()), clock);
+        Timestamp wall = clock.wallNow();
+        for (int n = 0; n < 68; ++n) {
+            clock.advance(200ms);
+            wall += n == 35 ? -std::chrono::microseconds(60s) : std::chrono::microseconds(200ms);
+            recorder.record(sampleReading(n, wall), source);
+        }
+        recorder.close();
+    }
+    QCOMPARE(log.count("the clock went back by 60000 ms"), 1);
+    RecordingReader reader(dir.path());
+    const QList<SessionInfo> sessions = reader.sessions();
+    QCOMPARE(sessions.size(), 2);
+    // Listed by start time: the session after the step started "earlier".
+    QCOMPARE(sessions[0].readingCount + sessions[1].readingCount, 68);
+    QCOMPARE(sessions[1].readingCount, 35);
+    QCOMPARE(sessions[1].endReason, QStringLiteral("clock_change"));
+    QCOMPARE(sessions[0].endReason, QStringLiteral("closed"));
+    for (const SessionInfo &session : sessions) {
+        const QList<MatReading> readings = reader.readings(session.id);
+        QCOMPARE(readings.first().timestamp(), session.start);
+        QCOMPARE(readings.last().timestamp(), session.end);
+        for (int i = 1; i < readings.size(); ++i)
+            QVERIFY(readings[i - 1].timestamp() < readings[i].timestamp());
+    }
+}
+
+// The retries back off (5, 10, 20, 40, 60, 60 s); what does not fit in memory meanwhile is counted,
+// and a loss of five minutes or more ends the session where its readings stop.
+void RecordingStoreTest::retriesBackOffAndBoundTheWait_data()
+{
+    QTest::addColumn<int>("secondsLocked");
+    QTest::addColumn<QStringList>("expected"); // per session: "<readings>:<dropped>:<end reason>"
+    // One reading a second, 20 held: 40 s of a 60 s lock are lost.
+    QTest::newRow("under five minutes lost") << 60 << QStringList {"60:0:closed", "22:40:closed"};
+    QTest::newRow("five minutes lost")
+        << 330 << QStringList {"60:0:closed", "21:310:gap", "1:0:closed"};
+}
+
+void RecordingStoreTest::retriesBackOffAndBoundTheWait()
+{
+    QFETCH(int, secondsLocked);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    ManualClock clock;
+    RecordingLog log;
+    RecordingSettings settings = settingsFor(dir.path());
+    const QString source = QStringLiteral("ws://127.0.0.1:1");
+    int n = 0;
+    auto recordSecondsTo = [&](Recorder &to, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advance(1s);
+            to.record(sampleReading(n++, clock.wallNow()), source);
+        }
+    };
+    {
+        Recorder first(settings, clock); // a first session, committed
+        recordSecondsTo(first, 60);
+        first.close();
+    }
+    settings.queueCapacity = 20;
+    Recorder second(settings, clock);
+    QSignalSpy committed(&second, &Recorder::batchCommitted);
+    recordSecondsTo(second, 1);
+    QVERIFY(committed.wait());
+    Locker locker(dbPath(dir.path()));
+    recordSecondsTo(second, 1);
+    // The first write fails at the next commit; then the attempts follow the back-off.
+    QTRY_COMPARE(second.status().fault, RecordingFault::locked);
+    QCOMPARE(log.count("recording fault"), 1);
+    const QList<int> delays {5, 10, 20, 40, 60, 60};
+    int attempts = 1;
+    int elapsed = 0;
+    for (const int delay : delays) {
+        if (elapsed + delay > secondsLocked)
+            break;
+        recordSecondsTo(second, delay - 1);
+        QTest::qWait(20);
+        QCOMPARE(log.count("recording fault"), attempts); // not yet
+        recordSecondsTo(second, 1);
+        ++attempts;
+        // Heard by the recorder, which arms the next attempt.
+        QTRY_COMPARE(log.count("next recording attempt"), attempts);
+        QCOMPARE(log.count("recording fault"), attempts);
+        elapsed += delay;
+    }
+    recordSecondsTo(second, secondsLocked - elapsed - 1);
+    QVERIFY(second.status().droppedReadings > 0);
+    locker.release();
+    // The next attempt is at most a minute away.
+    clock.advance(60s);
+    QTRY_COMPARE(second.status().fault, RecordingFault::none);
+    recordSecondsTo(second, 1);
+    second.close();
+    QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA integrity_check").toString(), "ok");
+    QStringList actual;
+    for (const SessionInfo &session : RecordingReader(dir.path()).sessions()) {
+        actual << QStringLiteral("%1:%2:%3").arg(session.readingCount).arg(session.droppedCount)
+                      .arg(session.endReason);
+        QCOMPARE(session.lossy, session.droppedCount > 0);
+    }
+    QCOMPARE(actual, expected);
 }
 
 void RecordingStoreTest::privateFolderAndFiles()
@@ -459,7 +771,7 @@ void RecordingStoreTest::refusesANewerFormat()
     ManualClock clock;
     Recorder recorder(settingsFor(dir.path()), clock);
     recorder.record(sampleReading(0, clock.wallNow()), simulationSource());
-    QTRY_COMPARE(recorder.status().fault, RecordingFault::other);
+    QTRY_COMPARE(recorder.status().fault, RecordingFault::newerFormat);
     recorder.close();
     QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA user_version").toInt(), 7);
     QCOMPARE(queryScalar(dbPath(dir.path()), "SELECT count(*) FROM sqlite_master").toInt(), 0);
@@ -477,7 +789,8 @@ void RecordingStoreTest::statusMessages()
     QVERIFY(recordingStatusMessage(status, english).contains("3 readings"));
     status.fault = RecordingFault::other;
     status.faultDetail = "disk I/O error";
-    QVERIFY(recordingStatusMessage(status, english).contains("disk I/O error"));
+    // The database's words are for the tooltip and the log, not for the carer.
+    QCOMPARE(recordingStatusMessage(status, english), english.text("recording_fault_unexpected"));
 }
 
 QTEST_GUILESS_MAIN(RecordingStoreTest)
