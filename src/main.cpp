@@ -1,3 +1,5 @@
+#include "core/app/headless_bedside.h"
+#include "core/app/ward_command_line.h"
 #include "core/settings/app_settings.h"
 #include "services/recording/recording_commands.h"
 #include "views/app_launcher.h"
@@ -31,14 +33,35 @@ StartupCommand recordingStartupCommand()
     return command;
 }
 
+// The ward options; the launcher reads them back from the parser to start the ward link.
+StartupCommand wardStartupCommand()
+{
+    StartupCommand command;
+    command.commandLine = wardCommandLine();
+    return command;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Headless: no QApplication (and so no display connection) is ever made.
+    if (wantsHeadless(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Varnelo"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
+        const StartupCommand recording = recordingStartupCommand();
+        return runHeadless(application, {recording.commandLine, wardCommandLine()},
+                           {[recording](const QCommandLineParser &parser, const DataFolder &folder,
+                                        const AppSettings &settings, const AppLocalizations &l10n) {
+                               return recording.run({parser, folder, settings, l10n});
+                           }});
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnelo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
     QApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("varnelo"));
-    return runVarnelo(application, {recordingStartupCommand()});
+    return runVarnelo(application, {recordingStartupCommand(), wardStartupCommand()});
 }

@@ -1,15 +1,18 @@
 #include "views/app_launcher.h"
 
 #include "core/app/single_instance.h"
+#include "core/app/ward_command_line.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recorder.h"
+#include "services/ward/mosquitto_transport.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/settings_keeper.h"
 #include "viewmodels/socket_url.h"
+#include "viewmodels/ward_link.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
 #include "views/settings_link.h"
@@ -114,6 +117,16 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
             return *exitCode;
     }
 
+    // The ward: checked before anything opens, so that a bad address or an unsafe key file ends
+    // the start with its reason instead of a window that silently publishes nothing.
+    const WardConfig ward = wardConfigFromLine(parser, WardConfig{});
+    if (ward.isEnabled()) {
+        if (const auto problem = validateWardConfig(ward)) {
+            print(stderr, wardProblemText(*problem, l10n));
+            return CommandLineOutcome::usageErrorExitCode;
+        }
+    }
+
     SingleInstance instance(folder.path());
     switch (instance.start()) {
     case SingleInstance::Role::primary:
@@ -205,8 +218,30 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     if (!stored.windowGeometry.isEmpty() && !window.restoreGeometry(stored.windowGeometry))
         qCWarning(lcSettings, "the stored window geometry is unusable; using the default size");
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &App::raiseToFront);
+    // The ward link publishes what this window's controllers hold; it leaves the broker (with
+    // `offline` on purpose) before the window and the recorder go.
+    std::unique_ptr<MosquittoTransport> wardTransport;
+    std::unique_ptr<WardLink> wardLink;
+    if (ward.isEnabled()) {
+        const std::shared_ptr<ClockAndTimers> &clock = screen.controller().clock();
+        wardTransport = std::make_unique<MosquittoTransport>(ward, WardLink::offlineMessage(ward),
+                                                             *clock);
+        wardLink = std::make_unique<WardLink>(
+            ward, screen.controller(), care, *wardTransport, clock,
+            QDir(folder.path()).filePath(QStringLiteral("ward-sequence")));
+        QObject::connect(&recorder, &Recorder::eventRecorded, wardLink.get(),
+                         &WardLink::recordedEvent);
+        // The care model ticks every second: often enough to tell the station about a replay.
+        QObject::connect(&care, &CareController::changed, wardLink.get(),
+                         [&screen, link = wardLink.get()] {
+                             link->setReplaying(screen.isReplaying());
+                         });
+        wardLink->start();
+    }
     window.show();
     const int status = application.exec();
+    if (wardLink)
+        wardLink->stop();
     keeper.setWindowGeometry(window.saveGeometry());
     return status;
 }
