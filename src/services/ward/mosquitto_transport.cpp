@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <mosquitto.h>
 #include <mutex>
 
@@ -117,11 +118,12 @@ void MosquittoTransport::attempt()
     const int rc = m_everAttempted ? mosquitto_reconnect_async(m_mosq)
                                    : mosquitto_connect_async(m_mosq, host.constData(),
                                                              m_config.port, keepAliveSeconds);
+    const int errorNumber = errno;
     m_everAttempted = true;
     if (rc != MOSQ_ERR_SUCCESS) {
         qCInfo(lcWard, "cannot reach the ward's broker at %s: %s", qPrintable(m_config.url()),
                mosquitto_strerror(rc));
-        connectionLost(rc == MOSQ_ERR_TLS ? faultFromTls() : WardFault::unreachable);
+        connectionLost(faultOf(rc, errorNumber));
         return;
     }
     watchSocket();
@@ -163,12 +165,13 @@ void MosquittoTransport::service()
     if (!m_mosq || (m_phase != Phase::connecting && m_phase != Phase::connected))
         return;
     const int rc = mosquitto_loop(m_mosq, 0, 1);
+    const int errorNumber = errno;
     if (m_phase != Phase::connecting && m_phase != Phase::connected)
         return; // a callback ended the connection
     if (rc != MOSQ_ERR_SUCCESS) {
         qCInfo(lcWard, "lost the ward's broker at %s: %s", qPrintable(m_config.url()),
                mosquitto_strerror(rc));
-        connectionLost(rc == MOSQ_ERR_TLS ? faultFromTls() : WardFault::unreachable);
+        connectionLost(faultOf(rc, errorNumber));
         return;
     }
     if (mosquitto_socket(m_mosq) != m_watchedSocket) {
@@ -231,6 +234,21 @@ void MosquittoTransport::onLog(mosquitto *, void *self, int level, const char *t
     qCDebug(lcWard, "libmosquitto: %s", text);
 }
 
+WardFault MosquittoTransport::faultOf(int rc, int errorNumber) const
+{
+    // The library reports a failed TLS read or handshake as MOSQ_ERR_TLS, as a protocol error,
+    // as an errno of EPROTO, or (the broker closing at once after its alert) as a connection
+    // lost before the CONNACK.
+    const bool tlsFailure = rc == MOSQ_ERR_TLS
+                            || (m_config.tls
+                                && (rc == MOSQ_ERR_PROTOCOL
+                                    || (rc == MOSQ_ERR_CONN_LOST && m_phase == Phase::connecting)
+                                    || (rc == MOSQ_ERR_ERRNO && errorNumber == EPROTO)));
+    if (tlsFailure)
+        return faultFromTls();
+    return WardFault::unreachable;
+}
+
 WardFault MosquittoTransport::faultFromTls() const
 {
     const QString &error = m_lastTlsError;
@@ -242,6 +260,11 @@ WardFault MosquittoTransport::faultFromTls() const
         || error.contains(QStringLiteral("PEM"), Qt::CaseInsensitive)
         || error.contains(QStringLiteral("load"), Qt::CaseInsensitive))
         return WardFault::badLocalFiles;
+    // With TLS 1.3 the broker checks the client's certificate after the client finished its side
+    // of the handshake: a refusal arrives as an alert (or a closed socket) on the first read,
+    // which the library reports as a TLS or protocol error before any CONNACK, without a text.
+    if (m_phase == Phase::connecting)
+        return WardFault::certificateRefused;
     return WardFault::unreachable;
 }
 

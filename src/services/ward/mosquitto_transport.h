@@ -64,6 +64,7 @@ private:
     void unwatchSocket();
     void updateWriteInterest();
     void drain();
+    WardFault faultOf(int rc, int errorNumber) const;
     WardFault faultFromTls() const;
     void setFault(WardFault fault);
 
