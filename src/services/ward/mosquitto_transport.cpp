@@ -120,6 +120,7 @@ void MosquittoTransport::attempt()
                                                              m_config.port, keepAliveSeconds);
     const int errorNumber = errno;
     m_everAttempted = true;
+    ++m_attempts;
     if (rc != MOSQ_ERR_SUCCESS) {
         qCInfo(lcWard, "cannot reach the ward's broker at %s: %s", qPrintable(m_config.url()),
                mosquitto_strerror(rc));

@@ -45,6 +45,8 @@ public:
     quint64 droppedMaps() const override { return m_outbox.droppedMaps(); }
     quint64 droppedEvents() const override { return m_outbox.droppedEvents(); }
     std::size_t waiting() const { return m_outbox.size() + m_inFlight.size(); }
+    // Connection attempts made since start().
+    int attempts() const { return m_attempts; }
 
 private:
     enum class Phase { idle, connecting, connected, waiting, stopped };
@@ -80,6 +82,7 @@ private:
     WardBackoff m_backoff;
     bool m_configured = false;
     bool m_everAttempted = false;
+    int m_attempts = 0;
     QString m_lastTlsError;
     int m_watchedSocket = -1;
     std::unique_ptr<QSocketNotifier> m_reader;
