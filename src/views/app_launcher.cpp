@@ -22,6 +22,8 @@
 #include "views/widgets/temperature_section.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/dashboard_header.h"
+#include "views/widgets/ward_status_pill.h"
 
 #include <QApplication>
 #include <QDir>
@@ -236,6 +238,17 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                          [&screen, link = wardLink.get()] {
                              link->setReplaying(screen.isReplaying());
                          });
+        // In the header's status row, in the language on show.
+        auto *wardPill = new WardStatusPill(theme);
+        screen.header()->addStatusPill(wardPill);
+        const auto refreshWardPill = [wardPill, &screen, link = wardLink.get()] {
+            wardPill->refresh(link->isConnected(), link->fault(),
+                              AppLocalizations(screen.controller().locale()));
+        };
+        QObject::connect(wardLink.get(), &WardLink::statusChanged, wardPill, refreshWardPill);
+        QObject::connect(&screen.controller(), &DashboardController::changed, wardPill,
+                         refreshWardPill);
+        refreshWardPill();
         wardLink->start();
     }
     window.show();

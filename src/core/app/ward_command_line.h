@@ -2,7 +2,7 @@
 
 #include "core/app/command_line.h"
 #include "services/ward/ward_config.h"
-#include "services/ward/ward_transport.h"
+#include "viewmodels/ward_texts.h"
 
 #include <QCommandLineParser>
 
@@ -23,7 +23,3 @@ WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig store
 
 // --turn-hold, when given (checked by the extension: 1 to 600 s).
 std::optional<std::chrono::milliseconds> turnHoldFromLine(const QCommandLineParser &parser);
-
-// The finished, localized texts of a configuration problem and of a connection fault.
-QString wardProblemText(const WardConfigProblem &problem, const AppLocalizations &l10n);
-QString wardFaultText(WardFault fault, const AppLocalizations &l10n);

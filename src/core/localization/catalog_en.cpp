@@ -579,6 +579,7 @@ constexpr CatalogEntry entries[] = {
     {u"ward_connected", u"Ward: connected"},
     {u"headless_started", u"Varnelo running without a window; data folder {path}."},
     {u"headless_stopping", u"Stopping: closing the recording and leaving the ward."},
+    {u"ward_connecting", u"Ward: connecting…"},
     // [end ward]
 };
 // clang-format on

@@ -579,6 +579,7 @@ constexpr CatalogEntry entries[] = {
     {u"ward_connected", u"Planta: conectada"},
     {u"headless_started", u"Varnelo funcionando sin ventana; carpeta de datos {path}."},
     {u"headless_stopping", u"Deteniendo: cerrando la grabación y saliendo de la planta."},
+    {u"ward_connecting", u"Planta: conectando…"},
     // [end ward]
 };
 // clang-format on

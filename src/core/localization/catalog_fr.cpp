@@ -580,6 +580,7 @@ constexpr CatalogEntry entries[] = {
     {u"ward_connected", u"Service : connecté"},
     {u"headless_started", u"Varnelo fonctionne sans fenêtre ; dossier de données {path}."},
     {u"headless_stopping", u"Arrêt : fermeture de l'enregistrement et départ du service."},
+    {u"ward_connecting", u"Service : connexion…"},
     // [end ward]
 };
 // clang-format on
