@@ -1,8 +1,8 @@
-// What the ward link costs the bedside per reading, against decoding the reading's frame: the
-// recommendation's level and key, the state check (built, compared, published on change), and the
-// map once a second, at 5 readings a second. The transport only counts what it is handed (the
-// network cost of a map a second is libmosquitto's TLS write, measured by the whole-program run in
-// docs/performance.md). Goal: at most 0.2 times the decode.
+// What the ward link costs the bedside per reading, against decoding the reading's frame: at 5
+// readings a second, the reading kept for the next check and the map once a second; and, once a
+// second, the check (the advice, the state built, compared and published on change). The transport
+// only counts what it is handed (the network cost of a map a second is libmosquitto's TLS write,
+// measured by the whole-program run in docs/performance.md). Goal: at most 0.2 times the decode.
 #include "core/localization/app_localizations.h"
 #include "models/frame_decoder.h"
 #include "models/mat_reading.h"
@@ -17,6 +17,7 @@
 #include <QJsonObject>
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -39,7 +40,7 @@ QByteArray typicalFrame()
 
 const Timestamp origin{std::chrono::seconds(1'765'000'000)};
 
-// Time moved by hand; timers never fire (the link's own once-a-second check is not per reading).
+// Time moved by hand; timers fire only when the benchmark calls them.
 class SteppedClock final : public ClockAndTimers
 {
 public:
@@ -52,10 +53,13 @@ public:
     {
         return std::make_unique<TimerHandle>();
     }
-    std::unique_ptr<TimerHandle> startPeriodic(std::chrono::milliseconds, Callback) override
+    std::unique_ptr<TimerHandle> startPeriodic(std::chrono::milliseconds,
+                                               Callback callback) override
     {
+        periodic.push_back(std::move(callback));
         return std::make_unique<TimerHandle>();
     }
+    std::vector<Callback> periodic;
     std::chrono::nanoseconds now{std::chrono::seconds(1000)};
 };
 
@@ -119,6 +123,37 @@ void BM_WardPerReading(benchmark::State &state)
     controller.dispose();
 }
 BENCHMARK(BM_WardPerReading);
+
+// The once-a-second check after a new reading: the advice for it, the state built and compared,
+// and (when it changed) published.
+void BM_WardSecondCheck(benchmark::State &state)
+{
+    const QByteArray bytes = typicalFrame();
+    const AppLocalizations localizations(QLocale(QLocale::English));
+    const MatReading reading
+        = MatReading::fromJson(decodeBinaryMessage(bytes, localizations).object(), origin);
+    auto clock = std::make_shared<SteppedClock>();
+    DashboardControllerSeams seams;
+    seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+    seams.clock = clock;
+    DashboardController controller(QLocale(QLocale::English), seams);
+    CareController care(clock, RepositionSettings{}, PatientPostureMode::supine);
+    CountingTransport transport;
+    WardConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.wardId = QStringLiteral("ward1");
+    config.bedId = QStringLiteral("bed1");
+    WardLink link(config, controller, care, transport, clock);
+    link.start();
+    const ClockAndTimers::Callback check = clock->periodic.back();
+    for (auto _ : state) {
+        clock->now += std::chrono::seconds(1);
+        emit controller.readingPublished(reading);
+        check();
+    }
+    controller.dispose();
+}
+BENCHMARK(BM_WardSecondCheck);
 
 } // namespace
 

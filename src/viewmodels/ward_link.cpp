@@ -151,25 +151,38 @@ void WardLink::readingPublished(const MatReading &reading)
 {
     if (m_stopped)
         return;
-    const AppLocalizations english{QLocale(QLocale::English)};
-    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-        reading, m_controller.highPressureStreak() >= sustainedStreak, english,
-        m_controller.postureMode());
-    m_risk = advice.level();
-    m_action = titleKey(advice.title());
+    // Per reading only what is cheap: the advice is worked out at the next check, and the map
+    // goes out at most once a second. A device sends several readings a second.
+    m_latest = reading;
+    m_adviceStale = true;
     const std::chrono::nanoseconds now = m_clock->monotonicNow();
     if (!m_lastMapAt || now - *m_lastMapAt >= mapPeriod) {
         m_lastMapAt = now;
         m_transport.publish(WardMessage{WardMessage::Kind::map, m_config.topic("map"),
                                         wardMapPayload(reading), 0, false});
     }
-    check();
+}
+
+void WardLink::refreshAdvice()
+{
+    if (!m_adviceStale || !m_latest)
+        return;
+    m_adviceStale = false;
+    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+        *m_latest, m_controller.highPressureStreak() >= sustainedStreak, m_english,
+        m_controller.postureMode());
+    m_risk = advice.level();
+    auto known = m_titleKeys.constFind(advice.title());
+    if (known == m_titleKeys.constEnd())
+        known = m_titleKeys.insert(advice.title(), titleKey(advice.title()));
+    m_action = *known;
 }
 
 void WardLink::check()
 {
     if (m_stopped)
         return;
+    refreshAdvice();
     const WardBedState state = currentState();
     const QJsonObject signature = wardStateSignature(state);
     if (m_lastSignature && *m_lastSignature == signature
@@ -180,6 +193,7 @@ void WardLink::check()
 
 void WardLink::publishState()
 {
+    refreshAdvice();
     const WardBedState state = currentState();
     m_dueAt = state.dueAt;
     m_lastSignature = wardStateSignature(state);

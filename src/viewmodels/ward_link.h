@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/localization/app_localizations.h"
+#include "models/mat_reading.h"
 #include "services/ward/ward_config.h"
 #include "services/ward/ward_messages.h"
 #include "services/ward/ward_transport.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -15,12 +18,12 @@
 class CareController;
 class ClockAndTimers;
 class DashboardController;
-class MatReading;
 class TimerHandle;
 
 // The bedside's half of the ward: reads the dashboard's and the care model's state through their
 // public interfaces and publishes it under varnelo/v1/<ward>/<bed>/: the retained `state` on
-// every change and at least every statePeriod, `presence` online when connected, the `map` at
+// every change (looked for every checkPeriod, and at once after a care event) and at least every
+// statePeriod, `presence` online when connected, the `map` at
 // most once per mapPeriod while readings arrive, and the recorded care `events` with a per-bed
 // sequence number that survives restarts (kept in `sequenceFile`). Decision support: it sends
 // what the bedside shows, never more certainty than that.
@@ -68,6 +71,7 @@ signals:
 private:
     void readingPublished(const MatReading &reading);
     void check();
+    void refreshAdvice();
     void publishState();
     void transportConnected();
     void persistSequence();
@@ -81,6 +85,11 @@ private:
     quint64 m_sequence = 0;
     bool m_replaying = false;
     bool m_stopped = false;
+    std::optional<MatReading> m_latest;
+    bool m_adviceStale = false;
+    QHash<QString, std::optional<QString>> m_titleKeys;
+    // The advice is worked out in English only to find its title's catalog key.
+    const AppLocalizations m_english{QLocale(QLocale::English)};
     std::optional<RiskLevel> m_risk;
     std::optional<QString> m_action;
     std::optional<QJsonObject> m_lastSignature;

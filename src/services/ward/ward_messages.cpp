@@ -7,9 +7,13 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <iterator>
 
 namespace {
@@ -91,12 +95,23 @@ QJsonObject stateObject(const WardBedState &state, bool withTimes)
 
 QString wardTime(Timestamp time)
 {
-    const qint64 ms
-        = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
-    // An explicit offset (never "Z" nor a zone name): every reader of ISO 8601 understands it.
-    const QDateTime withOffset = local.toTimeZone(QTimeZone(local.offsetFromUtc()));
-    return withOffset.toString(Qt::ISODateWithMs);
+    // localtime_r and a fixed format: QDateTime's time-zone conversion costs several times the
+    // decoding of a frame, and the state and the map carry several times a second.
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count();
+    const std::time_t seconds
+        = std::time_t(std::chrono::floor<std::chrono::seconds>(time).time_since_epoch().count());
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    const long offsetMinutes = local.tm_gmtoff / 60;
+    const long absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[40];
+    const int length
+        = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld",
+                        local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec, int(((ms % 1000) + 1000) % 1000),
+                        offsetMinutes < 0 ? '-' : '+', absolute / 60, absolute % 60);
+    return QString::fromLatin1(text, length);
 }
 
 QString wardLinkName(Esp32ConnectionStatus status)
@@ -164,22 +179,40 @@ QJsonObject wardStateSignature(const WardBedState &state)
 
 QByteArray wardMapPayload(const MatReading &reading)
 {
-    QJsonArray pressures;
-    for (const int value : reading.pressures())
-        pressures.append(value);
-    QJsonArray temperatures;
-    for (const double value : reading.temperatures())
-        temperatures.append(value);
-    QJsonArray valid;
-    for (const bool value : reading.ntcValid())
-        valid.append(value);
-    QJsonObject object;
-    object[QStringLiteral("time")] = wardTime(reading.timestamp());
-    object[QStringLiteral("pressures")] = pressures;
-    object[QStringLiteral("temperatures")] = temperatures;
-    object[QStringLiteral("ntcValid")] = valid;
-    object[QStringLiteral("simulated")] = reading.isSimulated();
-    return compactJson(object);
+    // Written directly: it goes out every second and QJsonDocument would cost more than decoding
+    // the frame it came from.
+    QByteArray out;
+    out.reserve(640);
+    out += "{\"time\":\"";
+    out += wardTime(reading.timestamp()).toLatin1();
+    out += "\",\"pressures\":[";
+    const QList<int> &pressures = reading.pressures();
+    for (qsizetype i = 0; i < pressures.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += QByteArray::number(pressures.at(i));
+    }
+    out += "],\"temperatures\":[";
+    const QList<double> &temperatures = reading.temperatures();
+    for (qsizetype i = 0; i < temperatures.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        const double value = temperatures.at(i);
+        // JSON has no NaN nor infinity.
+        out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
+                                    : QByteArray("null");
+    }
+    out += "],\"ntcValid\":[";
+    const QList<bool> &valid = reading.ntcValid();
+    for (qsizetype i = 0; i < valid.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += valid.at(i) ? "true" : "false";
+    }
+    out += "],\"simulated\":";
+    out += reading.isSimulated() ? "true" : "false";
+    out += '}';
+    return out;
 }
 
 QByteArray wardEventPayload(quint64 sequence, Timestamp time, const QString &kind,
