@@ -1,3 +1,5 @@
+#include "core/app/headless_bedside.h"
+#include "core/app/ward_command_line.h"
 #include "core/settings/app_settings.h"
 #include "services/recording/recording_commands.h"
 #include "views/app_launcher.h"
@@ -34,13 +36,33 @@ StartupCommand recordingStartupCommand()
     return command;
 }
 
+// The ward options; the launcher reads them back from the parser to start the ward link.
+StartupCommand wardStartupCommand()
+{
+    StartupCommand command;
+    command.commandLine = wardCommandLine();
+    return command;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Varnelo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
-    const QList<StartupCommand> commands {recordingStartupCommand()};
+
+    // Headless: no QApplication (and so no display connection) is ever made.
+    if (wantsHeadless(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        const StartupCommand recording = recordingStartupCommand();
+        return runHeadless(application, {recording.commandLine, wardCommandLine()},
+                           {[recording](const QCommandLineParser &parser, const DataFolder &folder,
+                                        const AppSettings &settings, const AppLocalizations &l10n) {
+                               return recording.run({parser, folder, settings, l10n});
+                           }});
+    }
+
+    const QList<StartupCommand> commands {recordingStartupCommand(), wardStartupCommand()};
 
     // --help, --version, a bad line and the recording commands are for scripts: they must run
     // without a display server, so the kind of application is chosen before one exists.

@@ -2,15 +2,18 @@
 
 #include "core/app/single_instance.h"
 #include "core/app/termination_signals.h"
+#include "core/app/ward_command_line.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recorder.h"
+#include "services/ward/mosquitto_transport.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/settings_keeper.h"
 #include "viewmodels/socket_url.h"
+#include "viewmodels/ward_link.h"
 #include "views/app.h"
 #include "views/dashboard_screen.h"
 #include "views/settings_link.h"
@@ -20,6 +23,8 @@
 #include "views/widgets/temperature_section.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/dashboard_header.h"
+#include "views/widgets/ward_status_pill.h"
 
 #include <QApplication>
 #include <QDir>
@@ -204,6 +209,16 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
         // cannot write and starts by itself once the folder can be written.
         qCWarning(lcSettings, "%s", qPrintable(early.prepared->error));
     }
+    // The ward: checked before anything opens, so that a bad address or an unsafe key file ends
+    // the start with its reason instead of a window that silently publishes nothing.
+    const WardConfig ward = wardConfigFromLine(parser, WardConfig{});
+    if (ward.isEnabled()) {
+        if (const auto problem = validateWardConfig(ward)) {
+            print(stderr, wardProblemText(*problem, l10n));
+            return CommandLineOutcome::usageErrorExitCode;
+        }
+    }
+
     SingleInstance instance(folder.path());
     // A read-only folder takes no lock (it cannot): each such window only shows the live view.
     switch (readOnlyFolder ? SingleInstance::Role::primary : instance.start()) {
@@ -302,8 +317,41 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     if (!stored.windowGeometry.isEmpty() && !window.restoreGeometry(stored.windowGeometry))
         qCWarning(lcSettings, "the stored window geometry is unusable; using the default size");
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &App::raiseToFront);
+    // The ward link publishes what this window's controllers hold; it leaves the broker (with
+    // `offline` on purpose) before the window and the recorder go.
+    std::unique_ptr<MosquittoTransport> wardTransport;
+    std::unique_ptr<WardLink> wardLink;
+    if (ward.isEnabled()) {
+        const std::shared_ptr<ClockAndTimers> &clock = screen.controller().clock();
+        wardTransport = std::make_unique<MosquittoTransport>(ward, WardLink::offlineMessage(ward),
+                                                             *clock);
+        wardLink = std::make_unique<WardLink>(
+            ward, screen.controller(), care, *wardTransport, clock,
+            QDir(folder.path()).filePath(QStringLiteral("ward-sequence")));
+        QObject::connect(&recorder, &Recorder::eventRecorded, wardLink.get(),
+                         &WardLink::recordedEvent);
+        // The care model ticks every second: often enough to tell the station about a replay.
+        QObject::connect(&care, &CareController::changed, wardLink.get(),
+                         [&screen, link = wardLink.get()] {
+                             link->setReplaying(screen.isReplaying());
+                         });
+        // In the header's status row, in the language on show.
+        auto *wardPill = new WardStatusPill(theme);
+        screen.header()->addStatusPill(wardPill);
+        const auto refreshWardPill = [wardPill, &screen, link = wardLink.get()] {
+            wardPill->refresh(link->isConnected(), link->fault(),
+                              AppLocalizations(screen.controller().locale()));
+        };
+        QObject::connect(wardLink.get(), &WardLink::statusChanged, wardPill, refreshWardPill);
+        QObject::connect(&screen.controller(), &DashboardController::changed, wardPill,
+                         refreshWardPill);
+        refreshWardPill();
+        wardLink->start();
+    }
     window.show();
     const int status = application.exec();
+    if (wardLink)
+        wardLink->stop();
     keeper.setWindowGeometry(window.saveGeometry());
     return status;
 }

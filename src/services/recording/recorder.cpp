@@ -114,7 +114,9 @@ void Recorder::recordEvent(const QString &kind, const QString &details)
 {
     if (m_closed)
         return;
-    m_writer->pushEvent(RecordedEvent {m_clock.wallNow(), kind, details});
+    const Timestamp time = m_clock.wallNow();
+    m_writer->pushEvent(RecordedEvent {time, kind, details});
+    emit eventRecorded(time, kind, details);
 }
 
 bool Recorder::recordNote(const QString &text)

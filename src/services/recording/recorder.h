@@ -56,6 +56,9 @@ signals:
     void statusChanged();
     // Readings committed since start; for tools and tests that wait for the disk.
     void batchCommitted(qint64 committedReadings);
+    // An event (a note included) was handed to the writer, stamped `time`: the ward link
+    // forwards the care events from here, so that the ward sees what the recording keeps.
+    void eventRecorded(Timestamp time, const QString &kind, const QString &details);
 
 private:
     void onFault(RecordingFault fault, const QString &detail, bool final);

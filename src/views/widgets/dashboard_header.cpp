@@ -566,3 +566,8 @@ QString DashboardHeader::urlHint()
 {
     return QStringLiteral("ws://192.168.4.1:81 \u00B7 ws://127.0.0.1:81");
 }
+
+void DashboardHeader::addStatusPill(QWidget *pill)
+{
+    m_connectionChip->parentWidget()->layout()->addWidget(pill);
+}

@@ -149,6 +149,8 @@ public:
     MockScenarioPanel *mockScenarioPanel() const { return m_mockPanel; }
     ElidedLabel *errorLabel() const { return m_errorLabel; }
     ElidedLabel *urlFieldMessageLabel() const { return m_urlMessage; }
+    // Adds a status pill after the connection chip and the URL (the ward link's, for example).
+    void addStatusPill(QWidget *pill);
     bool isUrlFieldMessageShown() const;
     QString title() const;
     // Whether the error line and the scenario panel are part of the header now.

@@ -1,0 +1,167 @@
+// What the ward link costs the bedside per reading, against decoding the reading's frame: at 5
+// readings a second, the reading kept for the next check and the map once a second; and, once a
+// second, the check (the advice, the state built, compared and published on change). The transport
+// only counts what it is handed (the network cost of a map a second is libmosquitto's TLS write,
+// measured by the whole-program run in docs/performance.md). Goal: at most 0.2 times the decode.
+#include "core/localization/app_localizations.h"
+#include "models/frame_decoder.h"
+#include "models/mat_reading.h"
+#include "viewmodels/care_controller.h"
+#include "viewmodels/clock_and_timers.h"
+#include "viewmodels/dashboard_controller.h"
+#include "viewmodels/ward_link.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+#include <vector>
+
+namespace {
+
+QByteArray typicalFrame()
+{
+    QJsonArray pressures;
+    for (int i = 0; i < 64; ++i)
+        pressures.append((i * 397 + 113) % 4096);
+    QJsonArray ntc;
+    for (int i = 0; i < 6; ++i)
+        ntc.append(QJsonObject{{QStringLiteral("valid"), i != 3}});
+    const QJsonObject frame{
+        {QStringLiteral("p"), pressures},
+        {QStringLiteral("t"), QJsonArray{36.42, 36.87, 37.51, 35.96, 36.2, 24.75}},
+        {QStringLiteral("ntc"), ntc},
+        {QStringLiteral("status"), QJsonObject{{QStringLiteral("mock"), false},
+                                               {QStringLiteral("mode"), QStringLiteral("live")}}}};
+    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
+}
+
+const Timestamp origin{std::chrono::seconds(1'765'000'000)};
+
+// Time moved by hand; timers fire only when the benchmark calls them.
+class SteppedClock final : public ClockAndTimers
+{
+public:
+    std::chrono::nanoseconds monotonicNow() const override { return now; }
+    Timestamp wallNow() const override
+    {
+        return origin + std::chrono::duration_cast<std::chrono::microseconds>(now);
+    }
+    std::unique_ptr<TimerHandle> startSingleShot(std::chrono::milliseconds, Callback) override
+    {
+        return std::make_unique<TimerHandle>();
+    }
+    std::unique_ptr<TimerHandle> startPeriodic(std::chrono::milliseconds,
+                                               Callback callback) override
+    {
+        periodic.push_back(std::move(callback));
+        return std::make_unique<TimerHandle>();
+    }
+    std::vector<Callback> periodic;
+    std::chrono::nanoseconds now{std::chrono::seconds(1000)};
+};
+
+class CountingTransport final : public WardTransport
+{
+public:
+    void start() override {}
+    void publish(WardMessage message) override
+    {
+        ++published;
+        bytes += message.payload.size();
+    }
+    void stop(std::optional<WardMessage>) override {}
+    bool isConnected() const override { return true; }
+    WardFault fault() const override { return WardFault::none; }
+    quint64 droppedMaps() const override { return 0; }
+    quint64 droppedEvents() const override { return 0; }
+    qint64 published = 0;
+    qint64 bytes = 0;
+};
+
+void BM_DecodeFrame(benchmark::State &state)
+{
+    const QByteArray bytes = typicalFrame();
+    const AppLocalizations localizations(QLocale(QLocale::English));
+    for (auto _ : state) {
+        const FrameDecodeResult result = decodeBinaryMessage(bytes, localizations);
+        MatReading reading = MatReading::fromJson(result.object(), origin);
+        benchmark::DoNotOptimize(reading);
+    }
+}
+BENCHMARK(BM_DecodeFrame);
+
+void BM_WardPerReading(benchmark::State &state)
+{
+    const QByteArray bytes = typicalFrame();
+    const AppLocalizations localizations(QLocale(QLocale::English));
+    const MatReading reading
+        = MatReading::fromJson(decodeBinaryMessage(bytes, localizations).object(), origin);
+    auto clock = std::make_shared<SteppedClock>();
+    DashboardControllerSeams seams;
+    seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+    seams.clock = clock;
+    DashboardController controller(QLocale(QLocale::English), seams);
+    CareController care(clock, RepositionSettings{}, PatientPostureMode::supine);
+    CountingTransport transport;
+    WardConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.wardId = QStringLiteral("ward1");
+    config.bedId = QStringLiteral("bed1");
+    WardLink link(config, controller, care, transport, clock);
+    link.start();
+    for (auto _ : state) {
+        clock->now += std::chrono::milliseconds(200); // 5 readings a second
+        emit controller.readingPublished(reading);
+    }
+    state.counters["messages/reading"]
+        = benchmark::Counter(double(transport.published) / double(state.iterations()));
+    state.counters["bytes/reading"]
+        = benchmark::Counter(double(transport.bytes) / double(state.iterations()));
+    controller.dispose();
+}
+BENCHMARK(BM_WardPerReading);
+
+// The once-a-second check after a new reading: the advice for it, the state built and compared,
+// and (when it changed) published.
+void BM_WardSecondCheck(benchmark::State &state)
+{
+    const QByteArray bytes = typicalFrame();
+    const AppLocalizations localizations(QLocale(QLocale::English));
+    const MatReading reading
+        = MatReading::fromJson(decodeBinaryMessage(bytes, localizations).object(), origin);
+    auto clock = std::make_shared<SteppedClock>();
+    DashboardControllerSeams seams;
+    seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+    seams.clock = clock;
+    DashboardController controller(QLocale(QLocale::English), seams);
+    CareController care(clock, RepositionSettings{}, PatientPostureMode::supine);
+    CountingTransport transport;
+    WardConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.wardId = QStringLiteral("ward1");
+    config.bedId = QStringLiteral("bed1");
+    WardLink link(config, controller, care, transport, clock);
+    link.start();
+    const ClockAndTimers::Callback check = clock->periodic.back();
+    for (auto _ : state) {
+        clock->now += std::chrono::seconds(1);
+        emit controller.readingPublished(reading);
+        check();
+    }
+    controller.dispose();
+}
+BENCHMARK(BM_WardSecondCheck);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

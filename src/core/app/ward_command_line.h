@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/app/command_line.h"
+#include "services/ward/ward_config.h"
+#include "viewmodels/ward_texts.h"
+
+#include <QCommandLineParser>
+
+#include <chrono>
+#include <optional>
+
+// The ward options (--ward, --ward-id, --bed, --bed-label, --ward-ca, --ward-cert, --ward-key,
+// --ward-user, --ward-password-file), --headless and --turn-hold, as a command line extension.
+// The line wins over the stored settings for one run and is never written back.
+CommandLineExtension wardCommandLine();
+
+// Whether --headless is among the arguments (argv, program name first). Read before any
+// application object exists: a headless run must never touch a display.
+bool wantsHeadless(int argc, char **argv);
+
+// The stored ward configuration with the line's values over it.
+WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig stored);
+
+// --turn-hold, when given (checked by the extension: 1 to 600 s).
+std::optional<std::chrono::milliseconds> turnHoldFromLine(const QCommandLineParser &parser);

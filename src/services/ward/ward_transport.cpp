@@ -1,0 +1,3 @@
+#include "services/ward/ward_transport.h"
+
+WardTransport::~WardTransport() = default;

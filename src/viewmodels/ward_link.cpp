@@ -1,0 +1,212 @@
+#include "viewmodels/ward_link.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/localization/catalog.h"
+#include "models/intelligent_recommendation.h"
+#include "models/mat_reading.h"
+#include "services/ward/ward_log.h"
+#include "viewmodels/care_controller.h"
+#include "viewmodels/clock_and_timers.h"
+#include "viewmodels/dashboard_controller.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// The recommendation's title key, found from its English title: the rule engine hands out
+// finished texts, and the station needs the key to show the action in its own language.
+std::optional<QString> titleKey(const QString &englishTitle)
+{
+    for (const CatalogEntry &entry : englishCatalog()) {
+        if (entry.key.startsWith(u"rec_") && entry.key.endsWith(u"_title")
+            && entry.text == englishTitle)
+            return entry.key.toString();
+    }
+    return std::nullopt;
+}
+
+// The sustained-load rule's "three readings in a row".
+constexpr int sustainedStreak = 3;
+
+} // namespace
+
+WardLink::WardLink(WardConfig config, DashboardController &controller, CareController &care,
+                   WardTransport &transport, std::shared_ptr<ClockAndTimers> clock,
+                   QString sequenceFile, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_controller(controller)
+    , m_care(care)
+    , m_transport(transport)
+    , m_clock(std::move(clock))
+    , m_sequenceFile(std::move(sequenceFile))
+{
+    if (!m_sequenceFile.isEmpty()) {
+        QFile file(m_sequenceFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const quint64 stored = file.readAll().trimmed().toULongLong(&ok);
+            if (ok)
+                m_sequence = stored;
+            else
+                qCWarning(lcWard, "the ward's sequence file is unreadable; numbering from 1");
+        }
+    }
+    QObject::connect(&m_controller, &DashboardController::readingPublished, this,
+                     &WardLink::readingPublished);
+    QObject::connect(&m_transport, &WardTransport::connected, this, &WardLink::transportConnected);
+    QObject::connect(&m_transport, &WardTransport::statusChanged, this, &WardLink::statusChanged);
+}
+
+WardLink::~WardLink() = default;
+
+WardMessage WardLink::offlineMessage(const WardConfig &config)
+{
+    return WardMessage{WardMessage::Kind::presence, config.topic("presence"), "offline", 1, true};
+}
+
+void WardLink::start()
+{
+    if (m_stopped || m_checker)
+        return;
+    m_checker = m_clock->startPeriodic(checkPeriod, [this] { check(); });
+    m_transport.start();
+}
+
+void WardLink::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_checker.reset();
+    // The last state first, so that the station keeps the bed's final picture with its time.
+    publishState();
+    m_transport.stop(offlineMessage(m_config));
+}
+
+void WardLink::setReplaying(bool replaying)
+{
+    if (m_replaying == replaying)
+        return;
+    m_replaying = replaying;
+    check();
+}
+
+bool WardLink::isWardEventKind(const QString &kind)
+{
+    return kind.startsWith(QStringLiteral("care_"))
+           || kind.startsWith(QStringLiteral("reposition_")) || kind == QStringLiteral("note")
+           || kind == QStringLiteral("connection_lost") || kind == QStringLiteral("connection_back")
+           || kind == QStringLiteral("posture_changed");
+}
+
+void WardLink::recordedEvent(Timestamp time, const QString &kind, const QString &details)
+{
+    if (m_stopped || !isWardEventKind(kind))
+        return;
+    ++m_sequence;
+    persistSequence();
+    m_transport.publish(
+        WardMessage{WardMessage::Kind::event, m_config.topic("events"),
+                    wardEventPayload(m_sequence, time, kind, details, m_config.bedId), 1, false});
+    // A care event usually changes the state as well; the station should not wait for it.
+    check();
+}
+
+void WardLink::persistSequence()
+{
+    if (m_sequenceFile.isEmpty())
+        return;
+    QSaveFile file(m_sequenceFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(m_sequence) + '\n') < 0
+        || !file.commit())
+        qCWarning(lcWard, "cannot keep the ward's sequence number in %s",
+                  qPrintable(m_sequenceFile));
+}
+
+WardBedState WardLink::currentState() const
+{
+    WardBedState state;
+    state.bed = m_config.bedId;
+    state.label = m_config.label();
+    state.time = m_clock->wallNow();
+    state.link = m_controller.connectionStatus();
+    state.dataCurrent = m_controller.hasCurrentData();
+    state.lastReading = m_controller.lastReadingTime();
+    state.posture = m_controller.postureMode();
+    // A figure from a stale reading would look current at the station.
+    if (state.dataCurrent) {
+        state.risk = m_risk;
+        state.action = m_action;
+    }
+    state.simulated = m_controller.isSimulating();
+    state.replaying = m_replaying;
+    state.care = m_care.status();
+    state.dueAt = wardDueTime(state.care, state.time, m_dueAt);
+    return state;
+}
+
+void WardLink::readingPublished(const MatReading &reading)
+{
+    if (m_stopped)
+        return;
+    // Per reading only what is cheap: the advice is worked out at the next check, and the map
+    // goes out at most once a second. A device sends several readings a second.
+    m_latest = reading;
+    m_adviceStale = true;
+    const std::chrono::nanoseconds now = m_clock->monotonicNow();
+    if (!m_lastMapAt || now - *m_lastMapAt >= mapPeriod) {
+        m_lastMapAt = now;
+        m_transport.publish(WardMessage{WardMessage::Kind::map, m_config.topic("map"),
+                                        wardMapPayload(reading), 0, false});
+    }
+}
+
+void WardLink::refreshAdvice()
+{
+    if (!m_adviceStale || !m_latest)
+        return;
+    m_adviceStale = false;
+    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+        *m_latest, m_controller.highPressureStreak() >= sustainedStreak, m_english,
+        m_controller.postureMode());
+    m_risk = advice.level();
+    auto known = m_titleKeys.constFind(advice.title());
+    if (known == m_titleKeys.constEnd())
+        known = m_titleKeys.insert(advice.title(), titleKey(advice.title()));
+    m_action = *known;
+}
+
+void WardLink::check()
+{
+    if (m_stopped)
+        return;
+    refreshAdvice();
+    const WardBedState state = currentState();
+    const QJsonObject signature = wardStateSignature(state);
+    if (m_lastSignature && *m_lastSignature == signature
+        && m_clock->monotonicNow() - m_lastStateAt < statePeriod)
+        return;
+    publishState();
+}
+
+void WardLink::publishState()
+{
+    refreshAdvice();
+    const WardBedState state = currentState();
+    m_dueAt = state.dueAt;
+    m_lastSignature = wardStateSignature(state);
+    m_lastStateAt = m_clock->monotonicNow();
+    m_transport.publish(WardMessage{WardMessage::Kind::state, m_config.topic("state"),
+                                    compactJson(wardStateObject(state)), 1, true});
+}
+
+void WardLink::transportConnected()
+{
+    if (m_stopped)
+        return;
+    m_transport.publish(
+        WardMessage{WardMessage::Kind::presence, m_config.topic("presence"), "online", 1, true});
+    publishState();
+}

@@ -1,0 +1,25 @@
+#include "views/widgets/ward_status_pill.h"
+
+#include "core/localization/app_localizations.h"
+#include "viewmodels/ward_texts.h"
+#include "views/widgets/common/theme.h"
+
+WardStatusPill::WardStatusPill(const Theme &theme, QWidget *parent)
+    : InfoPill(theme, QStringLiteral("cloud_sync"), QString(), theme.palette().orange, parent)
+{
+    setObjectName(QStringLiteral("wardStatus"));
+}
+
+void WardStatusPill::refresh(bool connected, WardFault fault, const AppLocalizations &l10n)
+{
+    const Palette &palette = theme().palette();
+    const QString text = wardStatusText(connected, fault, l10n);
+    if (connected)
+        set(QStringLiteral("cloud_done"), text, palette.green);
+    else if (fault == WardFault::none)
+        set(QStringLiteral("cloud_sync"), text, palette.orange);
+    else
+        set(QStringLiteral("cloud_off"), text, palette.red);
+    setAccessibleName(text);
+    setToolTip(text);
+}

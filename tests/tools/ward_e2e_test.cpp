@@ -1,0 +1,310 @@
+// The ward link end to end, on loopback: a real Mosquitto with the shipped configuration and
+// certificates from scripts/ward-certs.sh, the device emulator, headless bedsides as separate
+// processes, and mosquitto_sub/_pub (or the transport itself) as the other side.
+
+#include "services/ward/mosquitto_transport.h"
+#include "tools/device_emulator_process.h"
+#include "tools/ward_broker_process.h"
+#include "viewmodels/clock_and_timers.h"
+#include "viewmodels/ward_link.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTest>
+
+#include <csignal>
+
+using namespace std::chrono;
+
+namespace {
+
+constexpr int waitMs = 30000;
+
+// `varnelo --headless` as a bedside of ward1, with its own data folder.
+class HeadlessBed final
+{
+public:
+    HeadlessBed(const WardBroker &broker, const QString &bed, const QStringList &source)
+    {
+        QStringList arguments{QStringLiteral("--headless"),
+                              QStringLiteral("--data-dir"),
+                              m_data.path(),
+                              QStringLiteral("--lang"),
+                              QStringLiteral("en"),
+                              QStringLiteral("--ward"),
+                              broker.url(),
+                              QStringLiteral("--ward-id"),
+                              QStringLiteral("ward1"),
+                              QStringLiteral("--bed"),
+                              bed,
+                              QStringLiteral("--bed-label"),
+                              QStringLiteral("Room 4"),
+                              QStringLiteral("--ward-ca"),
+                              broker.file(QStringLiteral("ca.crt")),
+                              QStringLiteral("--ward-cert"),
+                              broker.file(bed + QStringLiteral(".crt")),
+                              QStringLiteral("--ward-key"),
+                              broker.file(bed + QStringLiteral(".key"))};
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(
+            QDir(qEnvironmentVariable("VARNELO_BUILD_DIR")).filePath(QStringLiteral("src/varnelo")),
+            arguments + source);
+        m_process.waitForStarted();
+    }
+    ~HeadlessBed()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    HeadlessBed(const HeadlessBed &) = delete;
+    HeadlessBed &operator=(const HeadlessBed &) = delete;
+
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    bool finished(int timeoutMs = waitMs) { return m_process.waitForFinished(timeoutMs); }
+    int exitCode() const { return m_process.exitCode(); }
+    QString log() { return m_log += QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    QString m_log;
+};
+
+const QString bed1 = QStringLiteral("varnelo/v1/ward1/bed1/");
+
+} // namespace
+
+class WardE2eTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("VARNELO_SOURCE_DIR")
+            || qEnvironmentVariableIsEmpty("VARNELO_BUILD_DIR"))
+            QSKIP("run through CTest (VARNELO_SOURCE_DIR and VARNELO_BUILD_DIR)");
+    }
+
+    void identitiesAreKeptApart();
+    void refusalsAreNamed();
+    void theRetainedStateFollowsEachTurnAndTheEndIsOffline();
+    void aKilledBedTurnsOfflineWithinFifteenSeconds();
+    void aBrokerRestartLosesNoEvent();
+};
+
+// An anonymous client cannot connect; bed1's certificate cannot write bed2's topics.
+void WardE2eTest::identitiesAreKeptApart()
+{
+    WardBroker broker;
+    const QString failure = broker.start(
+        {QStringLiteral("bed1"), QStringLiteral("bed2"), QStringLiteral("station1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    int exitCode = 0;
+    runToEnd(QStringLiteral("mosquitto_pub"),
+             broker.clientArguments(std::nullopt)
+                 + QStringList{QStringLiteral("-t"), bed1 + QStringLiteral("state"),
+                               QStringLiteral("-m"), QStringLiteral("anonymous"),
+                               QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("1")},
+             &exitCode);
+    QVERIFY2(exitCode != 0, "an anonymous client could publish");
+
+    auto publishAs = [&broker](const QString &identity, const QString &topic,
+                               const QString &payload) {
+        int code = -1;
+        runToEnd(QStringLiteral("mosquitto_pub"),
+                 broker.clientArguments(identity)
+                     + QStringList{QStringLiteral("-t"), topic, QStringLiteral("-m"), payload,
+                                   QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("1")},
+                 &code);
+        return code;
+    };
+    QCOMPARE(publishAs(QStringLiteral("bed1"), QStringLiteral("varnelo/v1/ward1/bed2/state"),
+                       QStringLiteral("forged")),
+             0); // MQTT 3.1.1 acknowledges and drops a refused publish
+    QCOMPARE(
+        publishAs(QStringLiteral("bed1"), bed1 + QStringLiteral("state"), QStringLiteral("own")),
+        0);
+    // A station cannot write a bed's state either.
+    QCOMPARE(publishAs(QStringLiteral("station1"), bed1 + QStringLiteral("presence"),
+                       QStringLiteral("forged")),
+             0);
+
+    WardSubscriber station(broker, QStringLiteral("station1"),
+                           QStringLiteral("varnelo/v1/ward1/#"));
+    QTRY_VERIFY_WITH_TIMEOUT(!station.on(bed1 + QStringLiteral("state")).isEmpty(), waitMs);
+    QTest::qWait(500);
+    QCOMPARE(station.on(bed1 + QStringLiteral("state")).at(0).payload, QByteArray("own"));
+    QVERIFY(station.on(QStringLiteral("varnelo/v1/ward1/bed2/state")).isEmpty());
+    QVERIFY(station.on(bed1 + QStringLiteral("presence")).isEmpty());
+}
+
+// A broker signed by another CA, and a bed certificate the broker does not know: each refusal has
+// its own fault (and so its own message), and nothing falls back to plain text.
+void WardE2eTest::refusalsAreNamed()
+{
+    WardBroker broker;
+    QString failure = broker.start({QStringLiteral("bed1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QTemporaryDir otherWard;
+    failure = runToEnd(sourcePath(QStringLiteral("scripts/ward-certs.sh")),
+                       {otherWard.path(), QStringLiteral("bed1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    auto faultWith = [&](const QString &ca, const QString &identityDir) {
+        WardConfig config;
+        applyWardUrl(broker.url(), config);
+        config.wardId = QStringLiteral("ward1");
+        config.bedId = QStringLiteral("bed1");
+        config.caFile = ca;
+        config.certFile = QDir(identityDir).filePath(QStringLiteral("bed1.crt"));
+        config.keyFile = QDir(identityDir).filePath(QStringLiteral("bed1.key"));
+        SystemClockAndTimers clock;
+        MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
+        transport.start();
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
+            [&] { return transport.isConnected() || transport.fault() != WardFault::none; },
+            waitMs);
+        const std::pair outcome(transport.isConnected(), transport.fault());
+        transport.stop(std::nullopt);
+        return outcome;
+    };
+    const QString goodCa = broker.file(QStringLiteral("ca.crt"));
+    const QString otherCa = QDir(otherWard.path()).filePath(QStringLiteral("ca.crt"));
+    QCOMPARE(faultWith(otherCa, broker.dir()), std::pair(false, WardFault::brokerNotTrusted));
+    QCOMPARE(faultWith(goodCa, otherWard.path()), std::pair(false, WardFault::certificateRefused));
+    QCOMPARE(faultWith(goodCa, broker.dir()), std::pair(true, WardFault::none));
+}
+
+// The emulator's turning scenario through a headless bedside: the retained state shows each new
+// turn; SIGTERM ends the bed cleanly with `offline`.
+void WardE2eTest::theRetainedStateFollowsEachTurnAndTheEndIsOffline()
+{
+    WardBroker broker;
+    const QString failure = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    DeviceEmulatorProcess emulator;
+    const QString emulatorFailure = emulator.start(
+        {QStringLiteral("--scenario"), QStringLiteral("turning"), QStringLiteral("--turn-every"),
+         QStringLiteral("4"), QStringLiteral("--rate"), QStringLiteral("5")});
+    QVERIFY2(emulatorFailure.isEmpty(), qPrintable(emulatorFailure));
+
+    WardSubscriber station(broker, QStringLiteral("station1"),
+                           QStringLiteral("varnelo/v1/ward1/#"));
+    HeadlessBed bed(broker, QStringLiteral("bed1"),
+                    {QStringLiteral("--url"), emulator.url(), QStringLiteral("--turn-hold"),
+                     QStringLiteral("1")});
+
+    // Distinct detected turns, as the retained state announces them.
+    auto turns = [&] {
+        QSet<QString> times;
+        for (const ReceivedMessage &message : station.on(bed1 + QStringLiteral("state"))) {
+            const QJsonObject turn = message.json()
+                                         .value(QStringLiteral("care"))
+                                         .toObject()
+                                         .value(QStringLiteral("lastTurn"))
+                                         .toObject();
+            if (turn.value(QStringLiteral("how")).toString() == QStringLiteral("detected"))
+                times.insert(turn.value(QStringLiteral("at")).toString());
+        }
+        return times.size();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(turns() >= 3, qPrintable(bed.log()), 40000);
+    QCOMPARE(station.on(bed1 + QStringLiteral("presence")).first().payload, QByteArray("online"));
+    const QJsonObject state = station.on(bed1 + QStringLiteral("state")).last().json();
+    QCOMPARE(state.value(QStringLiteral("link")).toString(), QStringLiteral("connected"));
+    QCOMPARE(state.value(QStringLiteral("dataCurrent")).toBool(), true);
+    QCOMPARE(state.value(QStringLiteral("label")).toString(), QStringLiteral("Room 4"));
+    // Each detection is an event too, numbered from 1 without a gap.
+    QList<int> sequence;
+    for (const ReceivedMessage &message : station.on(bed1 + QStringLiteral("events")))
+        sequence << message.json().value(QStringLiteral("seq")).toInt();
+    QVERIFY(!sequence.isEmpty());
+    for (int i = 0; i < sequence.size(); ++i)
+        QCOMPARE(sequence.at(i), i + 1);
+    QVERIFY(!station.on(bed1 + QStringLiteral("map")).isEmpty());
+
+    bed.signal(SIGTERM);
+    QVERIFY(bed.finished());
+    QCOMPARE(bed.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(station.on(bed1 + QStringLiteral("presence")).last().payload,
+                              QByteArray("offline"), waitMs);
+    QVERIFY2(!bed.log().contains(QStringLiteral("BEGIN")), "a key reached the log");
+}
+
+// SIGKILL leaves no time for goodbyes: the broker's will says `offline` once the keepalive
+// (10 s, times 1.5) runs out. This one waits in real time, on the broker's side.
+void WardE2eTest::aKilledBedTurnsOfflineWithinFifteenSeconds()
+{
+    WardBroker broker;
+    const QString failure = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    WardSubscriber station(broker, QStringLiteral("station1"), bed1 + QStringLiteral("presence"));
+    // A simulation keeps the link busy, as a bed with readings does.
+    HeadlessBed bed(broker, QStringLiteral("bed1"), {QStringLiteral("--simulate")});
+    QTRY_VERIFY_WITH_TIMEOUT(!station.on(bed1 + QStringLiteral("presence")).isEmpty(), waitMs);
+    QCOMPARE(station.on(bed1 + QStringLiteral("presence")).last().payload, QByteArray("online"));
+
+    QElapsedTimer sinceKill;
+    bed.signal(SIGKILL);
+    sinceKill.start();
+    QVERIFY(bed.finished());
+    QTRY_COMPARE_WITH_TIMEOUT(station.on(bed1 + QStringLiteral("presence")).last().payload,
+                              QByteArray("offline"), 25000);
+    // The broker's own timer has a granularity of about a second.
+    QVERIFY2(sinceKill.elapsed() <= 16000,
+             qPrintable(QStringLiteral("offline after %1 ms").arg(sinceKill.elapsed())));
+}
+
+// Events made while the broker is away reach a station with a persistent session once the broker
+// is back, none missing; duplicates carry the same sequence number.
+void WardE2eTest::aBrokerRestartLosesNoEvent()
+{
+    WardBroker broker;
+    const QString failure = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    DeviceEmulatorProcess emulator;
+    const QString emulatorFailure = emulator.start(
+        {QStringLiteral("--scenario"), QStringLiteral("turning"), QStringLiteral("--turn-every"),
+         QStringLiteral("3"), QStringLiteral("--rate"), QStringLiteral("5")});
+    QVERIFY2(emulatorFailure.isEmpty(), qPrintable(emulatorFailure));
+
+    const QStringList persistent{QStringLiteral("-c"), QStringLiteral("-i"),
+                                 QStringLiteral("station1-test")};
+    auto sequences = [&](WardSubscriber &station) {
+        QList<int> seen;
+        for (const ReceivedMessage &message : station.on(bed1 + QStringLiteral("events")))
+            seen << message.json().value(QStringLiteral("seq")).toInt();
+        return seen;
+    };
+    auto station = std::make_unique<WardSubscriber>(broker, QStringLiteral("station1"),
+                                                    bed1 + QStringLiteral("events"), persistent);
+    HeadlessBed bed(broker, QStringLiteral("bed1"),
+                    {QStringLiteral("--url"), emulator.url(), QStringLiteral("--turn-hold"),
+                     QStringLiteral("1")});
+    QTRY_VERIFY2_WITH_TIMEOUT(sequences(*station).size() >= 2, qPrintable(bed.log()), waitMs);
+
+    broker.stop();
+    const QList<int> before = sequences(*station);
+    station.reset();
+    // Turns go on at the bed while the broker is away.
+    QTest::qWait(7000);
+    const QString restarted = broker.restart();
+    QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+    station = std::make_unique<WardSubscriber>(broker, QStringLiteral("station1"),
+                                               bed1 + QStringLiteral("events"), persistent);
+    const int expectedAtLeast = before.isEmpty() ? 1 : before.last() + 2;
+    QTRY_VERIFY2_WITH_TIMEOUT(!sequences(*station).isEmpty()
+                                  && sequences(*station).last() >= expectedAtLeast,
+                              qPrintable(bed.log() + broker.log()), 45000);
+    QSet<int> all(before.cbegin(), before.cend());
+    const QList<int> after = sequences(*station);
+    all.unite(QSet<int>(after.cbegin(), after.cend()));
+    const int highest = *std::max_element(all.cbegin(), all.cend());
+    for (int seq = 1; seq <= highest; ++seq)
+        QVERIFY2(all.contains(seq), qPrintable(QStringLiteral("event %1 lost").arg(seq)));
+}
+
+QTEST_GUILESS_MAIN(WardE2eTest)
+#include "ward_e2e_test.moc"
