@@ -43,6 +43,11 @@ QJsonValue lastTurnObject(const CareStatus &care)
     case LastTurn::Confirmation::notConfirmed:
         object[QStringLiteral("confirmed")] = false;
         break;
+    case LastTurn::Confirmation::carerConfirmed:
+        // The mat never confirmed it; the carer stated that the mat cannot see this turn.
+        object[QStringLiteral("confirmed")] = false;
+        object[QStringLiteral("carerConfirmed")] = true;
+        break;
     }
     object[QStringLiteral("zone")]
         = turn.zone ? QJsonValue(careZoneKey(*turn.zone, care.mode)) : QJsonValue(QJsonValue::Null);
