@@ -54,7 +54,7 @@ if command -v xvfb-run >/dev/null; then
     xvfb-run -a -s "-screen 0 1600x1000x24" "$APP" --data-dir "$work/window" --lang en --url "$url" \
         2>"$work/window.log" &
     sleep 3
-    window=$(pgrep -n -f -- "--data-dir $work/window" || true)
+    window=$(pgrep -n -f -- "^$APP --data-dir $work/window" || true)
     [ -n "$window" ] && measure "windowed app (no ward)" $window
 fi
 '
