@@ -88,6 +88,7 @@ private slots:
 
     void identitiesAreKeptApart();
     void refusalsAreNamed();
+    void aBrokerDownAtStartIsJoinedWhenItComes();
     void theRetainedStateFollowsEachTurnAndTheEndIsOffline();
     void aKilledBedTurnsOfflineWithinFifteenSeconds();
     void aBrokerRestartLosesNoEvent();
@@ -175,6 +176,32 @@ void WardE2eTest::refusalsAreNamed()
     QCOMPARE(faultWith(otherCa, broker.dir()), std::pair(false, WardFault::brokerNotTrusted));
     QCOMPARE(faultWith(goodCa, otherWard.path()), std::pair(false, WardFault::certificateRefused));
     QCOMPARE(faultWith(goodCa, broker.dir()), std::pair(true, WardFault::none));
+}
+
+// The bedside starts before its broker: "unreachable" at once (not after a time-out), then
+// connected by the back-off's retries once the broker is up.
+void WardE2eTest::aBrokerDownAtStartIsJoinedWhenItComes()
+{
+    WardBroker broker;
+    const QString failure = broker.start({QStringLiteral("bed1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    broker.stop();
+    WardConfig config;
+    applyWardUrl(broker.url(), config);
+    config.wardId = QStringLiteral("ward1");
+    config.bedId = QStringLiteral("bed1");
+    config.caFile = broker.file(QStringLiteral("ca.crt"));
+    config.certFile = broker.file(QStringLiteral("bed1.crt"));
+    config.keyFile = broker.file(QStringLiteral("bed1.key"));
+    SystemClockAndTimers clock;
+    MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
+    transport.start();
+    QTRY_COMPARE_WITH_TIMEOUT(transport.fault(), WardFault::unreachable, 3000);
+    const QString restarted = broker.restart();
+    QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+    QTRY_VERIFY_WITH_TIMEOUT(transport.isConnected(), waitMs);
+    QCOMPARE(transport.fault(), WardFault::none);
+    transport.stop(std::nullopt);
 }
 
 // The emulator's turning scenario through a headless bedside: the retained state shows each new

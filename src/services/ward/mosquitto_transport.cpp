@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <mosquitto.h>
 #include <mutex>
+#include <poll.h>
 
 namespace {
 
@@ -114,6 +115,7 @@ void MosquittoTransport::attempt()
     m_retryTimer.reset();
     m_lastTlsError.clear();
     m_phase = Phase::connecting;
+    m_attemptStartedAt = m_clock.monotonicNow();
     const QByteArray host = m_config.host.toUtf8();
     const int rc = m_everAttempted ? mosquitto_reconnect_async(m_mosq)
                                    : mosquitto_connect_async(m_mosq, host.constData(),
@@ -165,6 +167,26 @@ void MosquittoTransport::service()
 {
     if (!m_mosq || (m_phase != Phase::connecting && m_phase != Phase::connected))
         return;
+    if (m_phase == Phase::connecting) {
+        // The library does not notice a refused connection while its TLS handshake waits, nor
+        // a broker that never answers: look at the socket, and give up after connectTimeout.
+        // A refused connection leaves the socket hung up (its error already taken by the
+        // library); a connection still being made shows nothing yet.
+        pollfd watched{m_watchedSocket, POLLOUT, 0};
+        if (m_watchedSocket >= 0 && ::poll(&watched, 1, 0) == 1
+            && (watched.revents & (POLLHUP | POLLERR)) != 0) {
+            qCInfo(lcWard, "cannot reach the ward's broker at %s: no answer on its port",
+                   qPrintable(m_config.url()));
+            connectionLost(WardFault::unreachable);
+            return;
+        }
+        if (m_clock.monotonicNow() - m_attemptStartedAt > connectTimeout) {
+            qCInfo(lcWard, "the ward's broker at %s did not answer in time",
+                   qPrintable(m_config.url()));
+            connectionLost(WardFault::unreachable);
+            return;
+        }
+    }
     const int rc = mosquitto_loop(m_mosq, 0, 1);
     const int errorNumber = errno;
     if (m_phase != Phase::connecting && m_phase != Phase::connected)

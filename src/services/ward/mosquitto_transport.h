@@ -30,6 +30,8 @@ public:
     static constexpr int maxInFlight = 20;
     static constexpr std::chrono::milliseconds housekeepingPeriod{500};
     static constexpr std::chrono::milliseconds stopWait{2000};
+    // A connection (TCP, TLS and CONNACK) not made by then is given up and retried.
+    static constexpr std::chrono::seconds connectTimeout{10};
 
     // `will`: what the broker publishes when this bed vanishes without leaving.
     MosquittoTransport(WardConfig config, WardMessage will, ClockAndTimers &clock,
@@ -83,6 +85,7 @@ private:
     bool m_configured = false;
     bool m_everAttempted = false;
     int m_attempts = 0;
+    std::chrono::nanoseconds m_attemptStartedAt{0};
     QString m_lastTlsError;
     int m_watchedSocket = -1;
     std::unique_ptr<QSocketNotifier> m_reader;

@@ -182,6 +182,9 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"Pause"}); // replay
 
     sameInFrench.unite(QSet<QString>{}); // a11y
+
+    sameInFrench.unite(QSet<QString>{"ID"}); // ward
+    sameInSpanish.unite(QSet<QString>{"ID"}); // ward
     const std::span<const CatalogEntry> english = englishCatalog();
     for (std::size_t i = 0; i < english.size(); ++i) {
         const QString englishText = english[i].text.toString();
