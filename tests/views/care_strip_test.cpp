@@ -109,6 +109,7 @@ private slots:
     void noDataIsNeverGreen_data();
     void noDataIsNeverGreen();
     void startedWithNothingListening();
+    void enterPressesAFocusedButton();
 };
 
 void CareStripTest::tilesStackBelowTheBreakpoint_data()
@@ -377,6 +378,21 @@ void CareStripTest::startedWithNothingListening()
     QCOMPARE(strip.noticeText(), QStringLiteral("No data from the mat yet"));
     QCOMPARE(strip.zoneTile(CareZone::sacral)->value(), QStringLiteral("--"));
     QCOMPARE(strip.countdownColor(), harness.theme.palette().secondaryText);
+}
+
+void CareStripTest::enterPressesAFocusedButton()
+{
+    const Theme theme(loadFonts());
+    CareStrip strip(theme);
+    QSignalSpy repositioned(&strip, &CareStrip::repositionedClicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(strip.repositionedButton(), key);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(repositioned.count(), 3);
+    strip.setActionsEnabled(false);
+    QTest::keyClick(strip.repositionedButton(), Qt::Key_Return);
+    QCOMPARE(repositioned.count(), 3);
 }
 
 QTEST_MAIN(CareStripTest)
