@@ -111,6 +111,7 @@ private slots:
     void noDataIsNeverGreen_data();
     void noDataIsNeverGreen();
     void startedWithNothingListening();
+    void enterPressesAFocusedButton();
 };
 
 void CareStripTest::tilesStackBelowTheBreakpoint_data()
@@ -420,6 +421,21 @@ void CareStripTest::unconfirmedChipSecondStepAndUndo()
     QVERIFY(!strip.confirmUnseenButton()->isVisible());
     QVERIFY(strip.lastTurnLine().endsWith(
         QStringLiteral(" · the mat cannot see this turn (confirmed by the carer)")));
+}
+
+void CareStripTest::enterPressesAFocusedButton()
+{
+    const Theme theme(loadFonts());
+    CareStrip strip(theme);
+    QSignalSpy repositioned(&strip, &CareStrip::repositionedClicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(strip.repositionedButton(), key);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(repositioned.count(), 3);
+    strip.setActionsEnabled(false);
+    QTest::keyClick(strip.repositionedButton(), Qt::Key_Return);
+    QCOMPARE(repositioned.count(), 3);
 }
 
 QTEST_MAIN(CareStripTest)

@@ -82,6 +82,13 @@ QSize CareZoneTile::minimumSizeHint() const
     return {80, m_compact ? compactTileHeight : tileHeight};
 }
 
+QColor CareZoneTile::valueColor() const
+{
+    // Relief is said in the green's text tone: the accent itself is too light for words.
+    const Palette &palette = m_theme.palette();
+    return !m_known ? palette.secondaryText : m_underPressure ? palette.text : palette.greenText;
+}
+
 void CareZoneTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -110,10 +117,7 @@ void CareZoneTile::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter,
                      small.elidedText(m_name, Qt::ElideRight, int(nameWidth)));
     painter.setFont(valueFont);
-    // Relief is said in the green's text tone: the accent itself is too light for words.
-    painter.setPen(!m_known          ? palette.secondaryText
-                   : m_underPressure ? palette.text
-                                     : palette.greenText);
+    painter.setPen(valueColor());
     const QRectF valueBox = m_compact
                                 ? QRectF(inner.right() - valueWidth, inner.top(), valueWidth, 20)
                                 : QRectF(inner.left(), inner.top() + 16, inner.width(), 20);
@@ -563,15 +567,23 @@ QString CareStrip::noticeText() const
     return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
+QColor CareStrip::fillColor() const
+{
+    const Palette &palette = m_theme.palette();
+    if (!m_alertLook)
+        return palette.surface;
+    // The alert colour covers the strip, lightly enough that the grey text keeps 4.5 : 1 on it
+    // (red is the darker hue: a lighter tint of it); the red border and band carry the level.
+    return blendOver(m_accent, m_state == CareState::severelyOverdue ? 18 : 28, palette.surface);
+}
+
 void CareStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const Palette &palette = m_theme.palette();
     BoxStyle style = outlinedSurfaceStyle(palette, 20, false);
     if (m_alertLook) {
-        // The alert colour covers the strip, lightly enough to keep the text readable.
-        style.fill = blendOver(m_accent, m_state == CareState::severelyOverdue ? 40 : 28,
-                               palette.surface);
+        style.fill = fillColor();
         style.border = m_accent;
         style.borderWidth = 2;
     }

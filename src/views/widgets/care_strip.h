@@ -40,6 +40,8 @@ public:
     void set(const QString &name, const QString &value, double fraction, bool underPressure,
              bool longest, bool known = true);
     bool isKnown() const { return m_known; }
+    // The value's colour: grey unknown, the text colour under pressure, the green text tone relieved.
+    QColor valueColor() const;
     QString name() const { return m_name; }
     QString value() const { return m_value; }
     bool isLongest() const { return m_longest; }
@@ -130,6 +132,8 @@ public:
     QString lastTurnLine() const;
     QString noticeText() const;
     CareChipLook chip() const { return m_chip; }
+    // What the strip's text is painted on: the surface, or the alert's tint of it.
+    QColor fillColor() const;
     QColor countdownColor() const;
     bool isAlertLook() const { return m_alertLook; }
     InfoPill *stateChip() const { return m_stateChip; }

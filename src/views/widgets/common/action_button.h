@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Enter and Return press a focused button as Space does: keyboard users expect both.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     const Theme &m_theme;
