@@ -4,9 +4,9 @@
 // per reading, with a crash losing at most the commit interval (1 s).
 //
 // recording_io_bench [SECONDS [COMMIT_MS [DIR [PAGE_SIZE]]]]: runs SECONDS of real time (default
-// 60), with the writer committing every COMMIT_MS (default: the recorder's own setting), in a new
-// file in DIR (default a temporary folder; give one on the disk under test) with pages of
-// PAGE_SIZE bytes (default: the recorder's own).
+// 60), with the writer committing every COMMIT_MS (default 1000, as the window's recorder), in a
+// new file in DIR (default a temporary folder; give one on the disk under test) with pages of
+// PAGE_SIZE bytes (default 1024, as the window's recorder).
 
 #include "models/mat_reading.h"
 #include "models/random_source.h"
@@ -55,6 +55,9 @@ int main(int argc, char *argv[])
     const int seconds = arguments.size() > 1 ? arguments[1].toInt() : 60;
     QTemporaryDir scratch;
     RecordingSettings settings;
+    // By default the window's configuration (views/app_launcher.cpp).
+    settings.commitInterval = std::chrono::milliseconds(1000);
+    settings.pageSize = 1024;
     if (arguments.size() > 2)
         settings.commitInterval = std::chrono::milliseconds(arguments[2].toInt());
     settings.dataDir = arguments.size() > 3 ? arguments[3] : scratch.path();

@@ -121,8 +121,12 @@ void RecordingWiringTest::faultShowsUnderTheHeader()
     Harness harness(blocked);
     QVERIFY(harness.screen->recordingBanner()->message().isEmpty());
     QTRY_VERIFY(harness.recorder->status().fault != RecordingFault::none);
+    // Said in the user's language, with the retry that follows; the database's words in the tip.
+    const AppLocalizations spanish{QLocale(QLocale::Spanish)};
     QCOMPARE(harness.screen->recordingBanner()->message(),
-             AppLocalizations(QLocale(QLocale::Spanish)).text(QStringLiteral("recording_fault_read_only")));
+             spanish.text(QStringLiteral("recording_fault_read_only")) + QLatin1Char(' ')
+                 + spanish.text(QStringLiteral("recording_retrying")));
+    QCOMPARE(harness.screen->recordingBanner()->toolTip(), harness.recorder->status().faultDetail);
     // The live view goes on.
     emit harness.channels.last()->ready();
     harness.clock->advance(200ms);
@@ -130,8 +134,10 @@ void RecordingWiringTest::faultShowsUnderTheHeader()
     QCOMPARE(harness.screen->shownReading().pressures().first(), 2000);
     // The message follows the language.
     harness.screen->setLocale(QLocale(QLocale::English));
+    const AppLocalizations english{QLocale(QLocale::English)};
     QCOMPARE(harness.screen->recordingBanner()->message(),
-             AppLocalizations(QLocale(QLocale::English)).text(QStringLiteral("recording_fault_read_only")));
+             english.text(QStringLiteral("recording_fault_read_only")) + QLatin1Char(' ')
+                 + english.text(QStringLiteral("recording_retrying")));
 }
 
 QTEST_MAIN(RecordingWiringTest)
