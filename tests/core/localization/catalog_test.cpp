@@ -101,6 +101,8 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"datetime", "speed", "elapsed", "total", "alert", "posture"}); // replay
 
     known.unite(QSet<QString>{"value", "band"}); // a11y
+
+    known.unite(QSet<QString>{"zone", "minutes", "time", "from", "to", "sensor", "twin", "difference"}); // turns
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
