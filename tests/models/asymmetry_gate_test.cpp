@@ -97,7 +97,7 @@ void AsymmetryGateTest::postureMustSettle()
     // A turn onto the left side starts the wait again.
     QList<int> left(64, 0);
     for (int i = 0; i < 64; ++i)
-        left[i] = i % 8 <= 3 ? 2500 : 100;
+        left[i] = i % 8 <= 3 ? 2500 : 250;
     gate.addReading(MatReading(left, QList<double>(6, 36.0), QList<bool>(6, true), Timestamp{}, false),
                     PatientPostureMode::supine, start + minutes(16));
     QVERIFY(!gate.isSettled(start + minutes(30)));
