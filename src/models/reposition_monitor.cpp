@@ -453,13 +453,22 @@ void RepositionMonitor::setSettings(const RepositionSettings &settings, Timestam
 
 CareResumePoint RepositionMonitor::resumePoint() const
 {
-    return CareResumePoint{m_intervalStart, m_lastTurn, m_lastReading};
+    return CareResumePoint{m_intervalStart, m_confirmedStart, m_lastTurn, m_lastReading};
 }
 
 void RepositionMonitor::resume(const CareResumePoint &point, Timestamp now)
 {
     m_intervalStart = point.intervalStart;
+    m_confirmedStart = point.confirmedStart;
     m_lastTurn = point.lastTurn;
+    // A log still waiting for the mat when the source changed can no longer be confirmed: the
+    // zones start afresh. It counts as not confirmed, and the countdown runs from the last turn
+    // that was.
+    if (m_lastTurn && m_lastTurn->source == LastTurn::Source::logged
+        && m_lastTurn->confirmation == LastTurn::Confirmation::pending) {
+        m_lastTurn->confirmation = LastTurn::Confirmation::notConfirmed;
+        m_intervalStart = m_confirmedStart;
+    }
     m_lastDetection.reset();
     if (m_lastTurn && m_lastTurn->source == LastTurn::Source::detected)
         m_lastDetection = m_lastTurn->time;

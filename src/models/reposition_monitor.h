@@ -193,6 +193,8 @@ struct CareStatus
 struct CareResumePoint
 {
     Timestamp intervalStart;
+    // The countdown's start from the last turn confirmed by the mat or by the carer.
+    Timestamp confirmedStart;
     std::optional<LastTurn> lastTurn;
     std::optional<Timestamp> lastReading;
 };
