@@ -11,7 +11,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev file poppler-utils sqlite3
     fonts-inter fonts-material-design-icons-iconfont fonts-dejavu-core
     libbenchmark-dev clang libclang-rt-14-dev lld
-    mosquitto mosquitto-clients libmosquitto-dev openssl
+    mosquitto mosquitto-clients libmosquitto-dev openssl libssl-dev
     xvfb xauth iproute2 util-linux procps
 )
 

@@ -57,6 +57,7 @@ private slots:
     void sourceChangeStartsCareAfresh_data();
     void sourceChangeStartsCareAfresh();
     void otherSourceReadingsAreLeftOut();
+    void pendingLogIsNotConfirmedAfterTheSimulation();
 };
 
 void CareControllerTest::alertsAndSoundFollowTheLevels_data()
@@ -263,6 +264,31 @@ void CareControllerTest::otherSourceReadingsAreLeftOut()
     feed(care, *clock, lyingOnTheBack(false), seconds(20));
     QVERIFY(care.status().unverified);
     QVERIFY(care.events().empty());
+}
+
+// "Repositioned" pressed and the simulation started before the mat could confirm it: the device's
+// care resumes with the log not confirmed and the countdown from the last confirmed turn, never
+// with a fresh interval nobody saw.
+void CareControllerTest::pendingLogIsNotConfirmedAfterTheSimulation()
+{
+    auto clock = std::make_shared<ManualClock>();
+    CareController care(clock, {}, PatientPostureMode::supine);
+    const Timestamp start = care.now();
+    feed(care, *clock, lyingOnTheBack(), minutes(10));
+    care.logRepositioning();
+    QCOMPARE(care.status().lastTurn->confirmation, LastTurn::Confirmation::pending);
+    feed(care, *clock, lyingOnTheBack(), seconds(30));
+
+    care.setSource(CareSource::simulation);
+    feed(care, *clock, lyingOnTheBack(true), seconds(30));
+    care.setSource(CareSource::device);
+    feed(care, *clock, lyingOnTheBack(), minutes(3));
+
+    const CareStatus back = care.status();
+    QVERIFY(back.lastTurn);
+    QCOMPARE(back.lastTurn->source, LastTurn::Source::logged);
+    QCOMPARE(back.lastTurn->confirmation, LastTurn::Confirmation::notConfirmed);
+    QCOMPARE(back.intervalStart, start);
 }
 
 QTEST_GUILESS_MAIN(CareControllerTest)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <mosquitto.h>
 #include <mutex>
+#include <openssl/ssl.h>
 #include <poll.h>
 
 namespace {
@@ -175,6 +176,15 @@ void MosquittoTransport::service()
         pollfd watched{m_watchedSocket, POLLOUT, 0};
         if (m_watchedSocket >= 0 && ::poll(&watched, 1, 0) == 1
             && (watched.revents & (POLLHUP | POLLERR)) != 0) {
+            // A handshake this side finished means the port answered: with TLS 1.3 the broker
+            // checks the bed's certificate only after that, and hangs up when it refuses it.
+            const auto *tls = static_cast<const SSL *>(mosquitto_ssl_get(m_mosq));
+            if (m_config.tls && tls && SSL_is_init_finished(tls)) {
+                qCWarning(lcWard, "the ward's broker at %s hung up after the TLS handshake",
+                          qPrintable(m_config.url()));
+                connectionLost(faultFromTls());
+                return;
+            }
             qCInfo(lcWard, "cannot reach the ward's broker at %s: no answer on its port",
                    qPrintable(m_config.url()));
             connectionLost(WardFault::unreachable);
