@@ -1,6 +1,7 @@
 // What the ward link costs the bedside per reading, against decoding the reading's frame: at 5
 // readings a second, the reading kept for the next check and the map once a second; and, once a
-// second, the check (the advice, the state built, compared and published on change). The transport
+// second, the check (the advice, the state built, compared and published on change); and the two
+// together, one second of the bedside. The transport
 // only counts what it is handed (the network cost of a map a second is libmosquitto's TLS write,
 // measured by the whole-program run in docs/performance.md). Goal: at most 0.2 times the decode.
 #include "core/localization/app_localizations.h"
@@ -124,9 +125,11 @@ void BM_WardPerReading(benchmark::State &state)
 }
 BENCHMARK(BM_WardPerReading);
 
-// The once-a-second check after a new reading: the advice for it, the state built and compared,
-// and (when it changed) published.
-void BM_WardSecondCheck(benchmark::State &state)
+// One second of the bedside at 5 readings a second: five readings (one of them carrying the map)
+// and the once-a-second check (the advice for the newest reading, the state built and compared,
+// and published when it changed). items_per_second counts readings: the combined cost per reading
+// is its inverse.
+void BM_WardOneSecond(benchmark::State &state)
 {
     const QByteArray bytes = typicalFrame();
     const AppLocalizations localizations(QLocale(QLocale::English));
@@ -146,14 +149,20 @@ void BM_WardSecondCheck(benchmark::State &state)
     WardLink link(config, controller, care, transport, clock);
     link.start();
     const ClockAndTimers::Callback check = clock->periodic.back();
+    constexpr int readingsPerSecond = 5;
     for (auto _ : state) {
-        clock->now += std::chrono::seconds(1);
-        emit controller.readingPublished(reading);
+        for (int i = 0; i < readingsPerSecond; ++i) {
+            clock->now += std::chrono::milliseconds(1000 / readingsPerSecond);
+            emit controller.readingPublished(reading);
+        }
         check();
     }
+    state.SetItemsProcessed(state.iterations() * readingsPerSecond);
+    state.counters["messages/s"]
+        = benchmark::Counter(double(transport.published) / double(state.iterations()));
     controller.dispose();
 }
-BENCHMARK(BM_WardSecondCheck);
+BENCHMARK(BM_WardOneSecond);
 
 } // namespace
 

@@ -46,93 +46,147 @@ IntelligentRecommendation::IntelligentRecommendation(RiskLevel level, QString im
     , m_message(std::move(message))
 {}
 
-IntelligentRecommendation
-IntelligentRecommendation::fromReading(const MatReading &reading, bool sustainedHighPressure,
-                                       const AppLocalizations &localizations,
-                                       PatientPostureMode postureMode)
+namespace {
+
+// The rules in the order they are tried: the first that holds decides.
+enum class Rule { skin, prolonged, rightDominant, leftDominant, elevated, safe, monitor, wait };
+
+struct Decision
 {
+    Rule rule;
+    RiskLevel level;
+};
+
+Decision decide(const MatReading &reading, bool sustainedHighPressure)
+{
+    using R = IntelligentRecommendation;
     // An all-zero reading divides by 1, so both shares are 0 and no side can dominate.
     const double denominator = std::max(reading.totalPressureSum(), 1.0);
     const double leftShare = reading.leftPressureSum() / denominator;
     const double rightShare = reading.rightPressureSum() / denominator;
     const int peak = reading.maxPressure();
     const bool leftDominant
-            = peak > sideRuleMinimumPeak && leftShare > rightShare + lateralImbalanceMargin;
+            = peak > R::sideRuleMinimumPeak && leftShare > rightShare + R::lateralImbalanceMargin;
     const bool rightDominant
-            = peak > sideRuleMinimumPeak && rightShare > leftShare + lateralImbalanceMargin;
-    const QString zone = describeHotspotZone(reading, postureMode, localizations);
-    const bool seated = postureMode == PatientPostureMode::seated;
-    const QString zoneName = QStringLiteral("zone");
+            = peak > R::sideRuleMinimumPeak && rightShare > leftShare + R::lateralImbalanceMargin;
 
     // Skin that may show hyperemia outranks everything else.
-    if (reading.clinicalHyperemiaCount() > 0) {
-        return build(RiskLevel::high, skinCheckAsset,
-                     {QStringLiteral("rec_skin_title"),
-                      QStringLiteral("rec_skin_action"),
-                      QStringLiteral("rec_skin_message"),
+    if (reading.clinicalHyperemiaCount() > 0)
+        return {Rule::skin, RiskLevel::high};
+    if (sustainedHighPressure)
+        return {Rule::prolonged, RiskLevel::high};
+    const RiskLevel sideLevel
+            = peak > R::sideRuleEscalationPeak ? RiskLevel::high : RiskLevel::medium;
+    if (rightDominant)
+        return {Rule::rightDominant, sideLevel};
+    if (leftDominant)
+        return {Rule::leftDominant, sideLevel};
+    if (peak > R::elevatedPressurePeak
+        || reading.highPressurePointCount() >= R::elevatedPressurePointCount)
+        return {Rule::elevated, RiskLevel::medium};
+    const bool hasClinicalTemperature = reading.validClinicalTemperatureSensorCount() > 0;
+    if (hasClinicalTemperature && reading.averagePressure() < R::safeAveragePressure
+        && reading.peakClinicalTemperature() < R::safeTemperature)
+        return {Rule::safe, RiskLevel::low};
+    if (hasClinicalTemperature)
+        return {Rule::monitor, RiskLevel::medium};
+    // No valid clinical sensor: ask for the sensors to be checked, whatever the posture.
+    return {Rule::wait, RiskLevel::medium};
+}
+
+QString titleKey(Rule rule, bool seated)
+{
+    switch (rule) {
+    case Rule::skin:
+        return QStringLiteral("rec_skin_title");
+    case Rule::prolonged:
+        return QStringLiteral("rec_prolonged_title");
+    case Rule::rightDominant:
+        return postureKey("rec_right_title", seated);
+    case Rule::leftDominant:
+        return postureKey("rec_left_title", seated);
+    case Rule::elevated:
+        return QStringLiteral("rec_elevated_title");
+    case Rule::safe:
+        return QStringLiteral("rec_safe_title");
+    case Rule::monitor:
+        return QStringLiteral("rec_monitor_title");
+    case Rule::wait:
+        break;
+    }
+    return QStringLiteral("rec_wait_title");
+}
+
+} // namespace
+
+IntelligentRecommendation::Outcome
+IntelligentRecommendation::outcomeOf(const MatReading &reading, bool sustainedHighPressure,
+                                     PatientPostureMode postureMode)
+{
+    const Decision decision = decide(reading, sustainedHighPressure);
+    return {decision.level, titleKey(decision.rule, postureMode == PatientPostureMode::seated)};
+}
+
+IntelligentRecommendation
+IntelligentRecommendation::fromReading(const MatReading &reading, bool sustainedHighPressure,
+                                       const AppLocalizations &localizations,
+                                       PatientPostureMode postureMode)
+{
+    const Decision decision = decide(reading, sustainedHighPressure);
+    const bool seated = postureMode == PatientPostureMode::seated;
+    const QString zoneName = QStringLiteral("zone");
+    const auto zone = [&] { return describeHotspotZone(reading, postureMode, localizations); };
+    const QString title = titleKey(decision.rule, seated);
+
+    switch (decision.rule) {
+    case Rule::skin:
+        return build(decision.level, skinCheckAsset,
+                     {title, QStringLiteral("rec_skin_action"), QStringLiteral("rec_skin_message"),
                       {{QStringLiteral("temperature"),
                         formatTemperature(MatReading::hyperemiaThreshold)},
-                       {zoneName, zone}}},
+                       {zoneName, zone()}}},
                      localizations);
-    }
-
-    if (sustainedHighPressure) {
+    case Rule::prolonged:
         return build(
-                RiskLevel::high, pressureAlertAsset,
-                {QStringLiteral("rec_prolonged_title"),
-                 QStringLiteral("rec_prolonged_action"),
+                decision.level, pressureAlertAsset,
+                {title, QStringLiteral("rec_prolonged_action"),
                  postureKey("rec_prolonged_message", seated),
                  {{QStringLiteral("threshold"), QString::number(MatReading::highPressureThreshold)},
-                  {zoneName, zone}}},
+                  {zoneName, zone()}}},
                 localizations);
-    }
-
-    const RiskLevel sideLevel = peak > sideRuleEscalationPeak ? RiskLevel::high : RiskLevel::medium;
     // An overloaded right side asks to turn toward the left, and the other way round.
-    if (rightDominant) {
-        return build(sideLevel, turnLeftAsset,
-                     {postureKey("rec_right_title", seated), postureKey("rec_right_action", seated),
+    case Rule::rightDominant:
+        return build(decision.level, turnLeftAsset,
+                     {title, postureKey("rec_right_action", seated),
                       postureKey("rec_right_message", seated)},
                      localizations);
-    }
-    if (leftDominant) {
-        return build(sideLevel, turnRightAsset,
-                     {postureKey("rec_left_title", seated), postureKey("rec_left_action", seated),
+    case Rule::leftDominant:
+        return build(decision.level, turnRightAsset,
+                     {title, postureKey("rec_left_action", seated),
                       postureKey("rec_left_message", seated)},
                      localizations);
-    }
-
-    if (peak > elevatedPressurePeak
-        || reading.highPressurePointCount() >= elevatedPressurePointCount) {
-        return build(RiskLevel::medium, pressureAlertAsset,
-                     {QStringLiteral("rec_elevated_title"),
-                      postureKey("rec_elevated_action", seated),
+    case Rule::elevated:
+        return build(decision.level, pressureAlertAsset,
+                     {title, postureKey("rec_elevated_action", seated),
                       postureKey("rec_elevated_message", seated),
-                      {{zoneName, zone}}},
+                      {{zoneName, zone()}}},
                      localizations);
-    }
-
-    const bool hasClinicalTemperature = reading.validClinicalTemperatureSensorCount() > 0;
-    if (hasClinicalTemperature && reading.averagePressure() < safeAveragePressure
-        && reading.peakClinicalTemperature() < safeTemperature) {
-        return build(RiskLevel::low, safeStateAsset,
-                     {QStringLiteral("rec_safe_title"),
-                      QStringLiteral("rec_safe_action"),
+    case Rule::safe:
+        return build(decision.level, safeStateAsset,
+                     {title, QStringLiteral("rec_safe_action"),
                       postureKey("rec_safe_message", seated),
                       {{QStringLiteral("temperature"), formatTemperature(safeTemperature)}}},
                      localizations);
-    }
-
-    if (hasClinicalTemperature) {
-        return build(RiskLevel::medium, safeStateAsset,
-                     {QStringLiteral("rec_monitor_title"), QStringLiteral("rec_monitor_action"),
+    case Rule::monitor:
+        return build(decision.level, safeStateAsset,
+                     {title, QStringLiteral("rec_monitor_action"),
                       postureKey("rec_monitor_message", seated)},
                      localizations);
+    case Rule::wait:
+        break;
     }
-
-    // No valid clinical sensor: ask for the sensors to be checked, whatever the posture.
-    return build(RiskLevel::medium, safeStateAsset,
-                 {QStringLiteral("rec_wait_title"), QStringLiteral("rec_wait_action"),
+    return build(decision.level, safeStateAsset,
+                 {title, QStringLiteral("rec_wait_action"),
                   reading.hasAnyPressureSignal() ? QStringLiteral("rec_wait_pressure")
                                                  : QStringLiteral("rec_wait_empty")},
                  localizations);

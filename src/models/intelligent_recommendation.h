@@ -40,6 +40,17 @@ public:
                                                  const AppLocalizations &localizations,
                                                  PatientPostureMode postureMode);
 
+    // Which rule holds, without its texts: the level and the title's catalog key. For callers that
+    // pass the advice on to be worded elsewhere (the ward), at a fraction of the cost.
+    struct Outcome
+    {
+        RiskLevel level;
+        QString titleKey;
+        bool operator==(const Outcome &) const = default;
+    };
+    static Outcome outcomeOf(const MatReading &reading, bool sustainedHighPressure,
+                             PatientPostureMode postureMode);
+
     RiskLevel level() const { return m_level; }
     RiskLevel riskLevel() const { return m_level; }
     // Path of the picture among the application assets ("assets/....png").

@@ -1,7 +1,5 @@
 #include "viewmodels/ward_link.h"
 
-#include "core/localization/app_localizations.h"
-#include "core/localization/catalog.h"
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "services/ward/ward_log.h"
@@ -13,18 +11,6 @@
 #include <QSaveFile>
 
 namespace {
-
-// The recommendation's title key, found from its English title: the rule engine hands out
-// finished texts, and the station needs the key to show the action in its own language.
-std::optional<QString> titleKey(const QString &englishTitle)
-{
-    for (const CatalogEntry &entry : englishCatalog()) {
-        if (entry.key.startsWith(u"rec_") && entry.key.endsWith(u"_title")
-            && entry.text == englishTitle)
-            return entry.key.toString();
-    }
-    return std::nullopt;
-}
 
 // The sustained-load rule's "three readings in a row".
 constexpr int sustainedStreak = 3;
@@ -41,6 +27,7 @@ WardLink::WardLink(WardConfig config, DashboardController &controller, CareContr
     , m_transport(transport)
     , m_clock(std::move(clock))
     , m_sequenceFile(std::move(sequenceFile))
+    , m_mapTopic(m_config.topic("map"))
 {
     if (!m_sequenceFile.isEmpty()) {
         QFile file(m_sequenceFile);
@@ -158,7 +145,7 @@ void WardLink::readingPublished(const MatReading &reading)
     const std::chrono::nanoseconds now = m_clock->monotonicNow();
     if (!m_lastMapAt || now - *m_lastMapAt >= mapPeriod) {
         m_lastMapAt = now;
-        m_transport.publish(WardMessage{WardMessage::Kind::map, m_config.topic("map"),
+        m_transport.publish(WardMessage{WardMessage::Kind::map, m_mapTopic,
                                         wardMapPayload(reading), 0, false});
     }
 }
@@ -168,14 +155,12 @@ void WardLink::refreshAdvice()
     if (!m_adviceStale || !m_latest)
         return;
     m_adviceStale = false;
-    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-        *m_latest, m_controller.highPressureStreak() >= sustainedStreak, m_english,
+    // Only the rule that holds: the station words it in its own language.
+    const IntelligentRecommendation::Outcome advice = IntelligentRecommendation::outcomeOf(
+        *m_latest, m_controller.highPressureStreak() >= sustainedStreak,
         m_controller.postureMode());
-    m_risk = advice.level();
-    auto known = m_titleKeys.constFind(advice.title());
-    if (known == m_titleKeys.constEnd())
-        known = m_titleKeys.insert(advice.title(), titleKey(advice.title()));
-    m_action = *known;
+    m_risk = advice.level;
+    m_action = advice.titleKey;
 }
 
 void WardLink::check()
@@ -184,7 +169,7 @@ void WardLink::check()
         return;
     refreshAdvice();
     const WardBedState state = currentState();
-    const QJsonObject signature = wardStateSignature(state);
+    const WardStateSignature signature = wardStateSignature(state);
     if (m_lastSignature && *m_lastSignature == signature
         && m_clock->monotonicNow() - m_lastStateAt < statePeriod)
         return;

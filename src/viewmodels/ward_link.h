@@ -1,13 +1,10 @@
 #pragma once
 
-#include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
 #include "services/ward/ward_config.h"
 #include "services/ward/ward_messages.h"
 #include "services/ward/ward_transport.h"
 
-#include <QHash>
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -82,17 +79,16 @@ private:
     WardTransport &m_transport;
     std::shared_ptr<ClockAndTimers> m_clock;
     QString m_sequenceFile;
+    // Built once: the map goes out every second.
+    const QByteArray m_mapTopic;
     quint64 m_sequence = 0;
     bool m_replaying = false;
     bool m_stopped = false;
     std::optional<MatReading> m_latest;
     bool m_adviceStale = false;
-    QHash<QString, std::optional<QString>> m_titleKeys;
-    // The advice is worked out in English only to find its title's catalog key.
-    const AppLocalizations m_english{QLocale(QLocale::English)};
     std::optional<RiskLevel> m_risk;
     std::optional<QString> m_action;
-    std::optional<QJsonObject> m_lastSignature;
+    std::optional<WardStateSignature> m_lastSignature;
     std::optional<Timestamp> m_dueAt;
     std::chrono::nanoseconds m_lastStateAt{0};
     std::optional<std::chrono::nanoseconds> m_lastMapAt;

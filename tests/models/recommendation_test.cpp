@@ -271,6 +271,11 @@ private slots:
             QVERIFY2(rec.message().startsWith(firstWords), qPrintable(rec.message()));
             QVERIFY2(!rec.message().contains(QLatin1Char('{')), qPrintable(rec.message()));
         }
+        // The text-free outcome (what the ward sends) names the same rule.
+        const IntelligentRecommendation::Outcome outcome
+                = IntelligentRecommendation::outcomeOf(input, sustained, mode);
+        QCOMPARE(outcome.level, level);
+        QCOMPARE(outcome.titleKey, titleKey);
     }
 
     void englishMessagesFillTheirPlaceholders_data()

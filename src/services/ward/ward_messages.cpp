@@ -7,14 +7,16 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -173,51 +175,100 @@ QJsonObject wardStateObject(const WardBedState &state)
     return stateObject(state, true);
 }
 
-QJsonObject wardStateSignature(const WardBedState &state)
+WardStateSignature wardStateSignature(const WardBedState &state)
 {
-    QJsonObject signature = stateObject(state, false);
-    QJsonObject care = signature[QStringLiteral("care")].toObject();
-    care[QStringLiteral("dueAt")] = optionalTime(state.dueAt);
-    signature[QStringLiteral("care")] = care;
+    const CareStatus &care = state.care;
+    WardStateSignature signature;
+    signature.bed = state.bed;
+    signature.label = state.label;
+    signature.link = state.link;
+    signature.dataCurrent = state.dataCurrent;
+    signature.posture = state.posture;
+    signature.risk = state.risk;
+    signature.action = state.action;
+    signature.simulated = state.simulated;
+    signature.replaying = state.replaying;
+    signature.careState = care.state;
+    // The last turn's zone is published under the care mode's name.
+    signature.careMode = care.mode;
+    signature.verified = !care.unverified;
+    signature.dueAt = state.dueAt;
+    signature.interval = care.interval;
+    signature.lastTurn = care.lastTurn;
+    signature.acknowledged = isAlertState(care.state) && care.acknowledged;
     return signature;
 }
 
+namespace {
+
+// A map message is at most about 700 bytes: written into one stack buffer, copied out once.
+class MapWriter final
+{
+public:
+    void text(std::string_view part)
+    {
+        const std::size_t n = std::min(part.size(), std::size_t(std::end(m_buffer) - m_end));
+        m_end = std::copy_n(part.data(), n, m_end);
+    }
+    void character(char c)
+    {
+        if (m_end != std::end(m_buffer))
+            *m_end++ = c;
+    }
+    template <typename Number>
+    void number(Number value)
+    {
+        const auto result = std::to_chars(m_end, std::end(m_buffer), value);
+        if (result.ec == std::errc())
+            m_end = result.ptr;
+    }
+    QByteArray bytes() const { return QByteArray(m_buffer, m_end - m_buffer); }
+
+private:
+    char m_buffer[2048];
+    char *m_end = m_buffer;
+};
+
+} // namespace
+
 QByteArray wardMapPayload(const MatReading &reading)
 {
-    // Written directly: it goes out every second and QJsonDocument would cost more than decoding
-    // the frame it came from.
-    QByteArray out;
-    out.reserve(640);
-    out += "{\"time\":\"";
-    out += wardTime(reading.timestamp()).toLatin1();
-    out += "\",\"pressures\":[";
+    // Written directly, numbers with std::to_chars into one buffer: it goes out every second, and
+    // QJsonDocument (or a QByteArray per number) would cost more than decoding the frame it came
+    // from.
+    MapWriter out;
+    out.text("{\"time\":\"");
+    out.text(wardTime(reading.timestamp()).toStdString());
+    out.text("\",\"pressures\":[");
     const QList<int> &pressures = reading.pressures();
     for (qsizetype i = 0; i < pressures.size(); ++i) {
         if (i > 0)
-            out += ',';
-        out += QByteArray::number(pressures.at(i));
+            out.character(',');
+        out.number(pressures.at(i));
     }
-    out += "],\"temperatures\":[";
+    out.text("],\"temperatures\":[");
     const QList<double> &temperatures = reading.temperatures();
     for (qsizetype i = 0; i < temperatures.size(); ++i) {
         if (i > 0)
-            out += ',';
+            out.character(',');
         const double value = temperatures.at(i);
-        // JSON has no NaN nor infinity.
-        out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest)
-                                    : QByteArray("null");
+        // JSON has no NaN nor infinity. The shortest form that reads back as the same double.
+        if (std::isfinite(value))
+            out.number(value);
+        else
+            out.text("null");
     }
-    out += "],\"ntcValid\":[";
+    out.text("],\"ntcValid\":[");
     const QList<bool> &valid = reading.ntcValid();
     for (qsizetype i = 0; i < valid.size(); ++i) {
         if (i > 0)
-            out += ',';
-        out += valid.at(i) ? "true" : "false";
+            out.character(',');
+        out.text(valid.at(i) ? "true" : "false");
     }
-    out += "],\"simulated\":";
-    out += reading.isSimulated() ? "true" : "false";
-    out += '}';
-    return out;
+    out.text("],\"simulated\":");
+    out.text(reading.isSimulated() ? "true" : "false");
+    out.character('}');
+    return out.bytes();
 }
 
 QByteArray wardEventPayload(quint64 sequence, Timestamp time, const QString &kind,

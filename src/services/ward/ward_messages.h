@@ -53,10 +53,32 @@ QString wardCareStateName(CareState state);
 
 // The `state` message's JSON object.
 QJsonObject wardStateObject(const WardBedState &state);
-// The same, without the fields that move on their own (the message time, and the last reading's
-// time, which moves with every reading): two states that compare equal here need no new
-// publication; the periodic one carries the fresh times.
-QJsonObject wardStateSignature(const WardBedState &state);
+// What a state says, without the fields that move on their own (the message time, and the last
+// reading's time, which moves with every reading): two states with equal signatures need no new
+// publication; the periodic one carries the fresh times. A plain value, because it is compared
+// every second.
+struct WardStateSignature
+{
+    QString bed;
+    QString label;
+    Esp32ConnectionStatus link = Esp32ConnectionStatus::disconnected;
+    bool dataCurrent = false;
+    PatientPostureMode posture = PatientPostureMode::supine;
+    std::optional<RiskLevel> risk;
+    std::optional<QString> action;
+    bool simulated = false;
+    bool replaying = false;
+    CareState careState = CareState::onSchedule;
+    PatientPostureMode careMode = PatientPostureMode::supine;
+    bool verified = false;
+    std::optional<Timestamp> dueAt;
+    std::chrono::minutes interval{0};
+    std::optional<LastTurn> lastTurn;
+    bool acknowledged = false;
+
+    friend bool operator==(const WardStateSignature &, const WardStateSignature &) = default;
+};
+WardStateSignature wardStateSignature(const WardBedState &state);
 
 // The `map` message: the 64 cells, six temperatures, validity flags and the reading's time.
 QByteArray wardMapPayload(const MatReading &reading);
