@@ -69,6 +69,11 @@ void SettingsKeeper::setRecordingRetentionDays(int days)
     store(m_stored.recordingRetentionDays, AppSettings::clampRetentionDays(days));
 }
 
+void SettingsKeeper::setWard(const WardSettings &ward)
+{
+    store(m_stored.ward, ward);
+}
+
 void SettingsKeeper::follow()
 {
     if (!m_controller)

@@ -35,6 +35,8 @@ public:
     void setAutoReconnect(bool enabled);
     void setAsymmetryThreshold(double celsius);
     void setRecordingRetentionDays(int days);
+    // Stored at once; the ward reads it at the next start.
+    void setWard(const WardSettings &ward);
 
 private:
     void follow();

@@ -8,6 +8,7 @@
 #include "models/reposition_monitor.h"
 #include "services/recording/recorder.h"
 #include "services/ward/mosquitto_transport.h"
+#include "services/ward/ward_log.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
@@ -211,13 +212,18 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     }
     // The ward: checked before anything opens, so that a bad address or an unsafe key file ends
     // the start with its reason instead of a window that silently publishes nothing.
-    const WardConfig ward = wardConfigFromLine(parser, WardConfig{});
-    if (ward.isEnabled()) {
-        if (const auto problem = validateWardConfig(ward)) {
-            print(stderr, wardProblemText(*problem, l10n));
+    const WardChoice wardChosen = wardChoice(parser, stored.ward);
+    if (wardChosen.problem) {
+        if (wardChosen.fromLine) {
+            print(stderr, wardProblemText(*wardChosen.problem, l10n));
             return CommandLineOutcome::usageErrorExitCode;
         }
+        // Stored settings (perhaps edited by hand, or a key file whose permissions changed):
+        // the bedside still starts; the settings window shows the problem where it is mended.
+        qCWarning(lcWard, "the stored ward settings are not used: %s",
+                  qPrintable(wardProblemText(*wardChosen.problem, l10n)));
     }
+    const WardConfig ward = wardChosen.isEnabled() ? wardChosen.config : WardConfig{};
 
     SingleInstance instance(folder.path());
     // A read-only folder takes no lock (it cannot): each such window only shows the live view.
@@ -347,6 +353,16 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                          refreshWardPill);
         refreshWardPill();
         wardLink->start();
+    } else if (wardChosen.problem) {
+        auto *wardPill = new WardStatusPill(theme);
+        screen.header()->addStatusPill(wardPill);
+        const auto refreshWardPill = [wardPill, &screen, problem = *wardChosen.problem] {
+            const AppLocalizations shown(screen.controller().locale());
+            wardPill->showUnusableSettings(wardProblemText(problem, shown), shown);
+        };
+        QObject::connect(&screen.controller(), &DashboardController::changed, wardPill,
+                         refreshWardPill);
+        refreshWardPill();
     }
     window.show();
     const int status = application.exec();

@@ -2,6 +2,8 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
+#include "services/ward/ward_config.h"
+#include "viewmodels/ward_texts.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/common/wheel_guard.h"
 
@@ -9,7 +11,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +24,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -59,11 +65,58 @@ void selectMinutes(QComboBox *box, int minutes)
     box->setCurrentIndex(box->findData(AppSettings::clampRepositionMinutes(minutes)));
 }
 
+// The settings' ward fields in the order of SettingsDialog::WardField.
+std::array<QString *, 9> wardFields(WardSettings &ward)
+{
+    return {&ward.url,    &ward.wardId,   &ward.bedId,   &ward.bedLabel,    &ward.caFile,
+            &ward.certFile, &ward.keyFile, &ward.user, &ward.passwordFile};
+}
+
+// The field a configuration problem is about, so that the focus goes where the mending is.
+SettingsDialog::WardField fieldAtFault(const WardConfigProblem &problem,
+                                       const WardSettings &ward)
+{
+    using F = SettingsDialog::WardField;
+    switch (problem.error) {
+    case WardConfigError::badUrl:
+    case WardConfigError::plainNotLoopback:
+        return F::url;
+    case WardConfigError::badWardId:
+    case WardConfigError::missingWardId:
+        return F::wardId;
+    case WardConfigError::badBedId:
+    case WardConfigError::missingBedId:
+        return F::bedId;
+    case WardConfigError::badLabel:
+        return F::bedLabel;
+    case WardConfigError::missingCa:
+        return F::caFile;
+    case WardConfigError::missingIdentity:
+        return F::certFile;
+    case WardConfigError::certWithoutKey:
+        return ward.certFile.trimmed().isEmpty() ? F::certFile : F::keyFile;
+    case WardConfigError::userWithoutPassword:
+        return ward.user.trimmed().isEmpty() ? F::user : F::passwordFile;
+    case WardConfigError::fileMissing:
+    case WardConfigError::secretNotPrivate:
+        for (const auto &[field, path] : {std::pair{F::caFile, ward.caFile},
+                                           std::pair{F::certFile, ward.certFile},
+                                           std::pair{F::keyFile, ward.keyFile},
+                                           std::pair{F::passwordFile, ward.passwordFile}}) {
+            if (path.trimmed() == problem.subject)
+                return field;
+        }
+        break;
+    }
+    return F::url;
+}
+
 } // namespace
 
 SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocalizations &l10n,
                                QWidget *parent)
     : QDialog(parent)
+    , m_l10n(l10n)
     , m_original(current)
     , m_announced(current)
     , m_light(new QRadioButton(text(l10n, "settings_theme_light")))
@@ -75,6 +128,8 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     , m_seatedInterval(intervalBox())
     , m_asymmetryThreshold(new QDoubleSpinBox)
     , m_retentionDays(new QSpinBox)
+    , m_wardProblem(new QLabel)
+    , m_checkedWard(current.ward)
 {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(text(l10n, "settings"));
@@ -137,9 +192,58 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     recordingLayout->addRow(retention, m_retentionDays);
     recordingLayout->addRow(note(text(l10n, "settings_retention_next_start")));
 
+    // Where this bed publishes its care state for the ward's station. Text fields, so nothing is
+    // taken while it is half typed: OK checks the whole configuration (the files included).
+    auto *wardGroup = new QGroupBox(text(l10n, "settings_section_ward"));
+    auto *wardLayout = new QFormLayout(wardGroup);
+    wardLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const struct
+    {
+        const char *label;
+        bool isFile;
+    } wardRows[] = {{"settings_ward_url", false},      {"settings_ward_id", false},
+                    {"settings_ward_bed_id", false},   {"settings_ward_bed_label", false},
+                    {"settings_ward_ca", true},        {"settings_ward_cert", true},
+                    {"settings_ward_key", true},       {"settings_ward_user", false},
+                    {"settings_ward_password_file", true}};
+    for (const auto &row : wardRows) {
+        auto *edit = new QLineEdit;
+        const QString label = text(l10n, row.label);
+        describe(edit, label, text(l10n, "a11y_settings_ward"));
+        m_wardEdits << edit;
+        if (!row.isFile) {
+            wardLayout->addRow(label, edit);
+            continue;
+        }
+        auto *line = new QWidget;
+        auto *lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        auto *browse = new QPushButton(text(l10n, "settings_ward_browse"));
+        describe(browse, text(l10n, "settings_ward_browse") + QStringLiteral(" ") + label,
+                 text(l10n, "a11y_settings_ward"));
+        // A button beside a text field must not take the dialog's Enter from OK.
+        browse->setAutoDefault(false);
+        lineLayout->addWidget(edit, 1);
+        lineLayout->addWidget(browse);
+        connect(browse, &QPushButton::clicked, this, [this, edit, label] {
+            const QString chosen = QFileDialog::getOpenFileName(this, label, edit->text());
+            if (!chosen.isEmpty())
+                edit->setText(chosen);
+        });
+        wardLayout->addRow(label, line);
+    }
+    wardEdit(WardField::url)->setPlaceholderText(QStringLiteral("mqtts://host:8883"));
+    m_wardProblem->setObjectName(QStringLiteral("settingsWardProblem"));
+    m_wardProblem->setWordWrap(true);
+    m_wardProblem->setTextFormat(Qt::PlainText);
+    m_wardProblem->setForegroundRole(QPalette::Text);
+    m_wardProblem->hide();
+    wardLayout->addRow(m_wardProblem);
+    wardLayout->addRow(note(text(l10n, "settings_ward_note")));
+
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
-    for (QWidget *group : {display, connection, repositioning, temperatures, recording})
+    for (QWidget *group : {display, connection, repositioning, temperatures, recording, wardGroup})
         contentLayout->addWidget(group);
     auto *decisionSupport = note(text(l10n, "settings_decision_support"));
     decisionSupport->setObjectName(QStringLiteral("settingsDecisionSupport"));
@@ -180,6 +284,9 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     connect(m_retentionDays, &QSpinBox::valueChanged, this, &SettingsDialog::announce);
     // Scrolling the window over an interval or a threshold must not change it.
     WheelGuard::protect(this);
+    // A stored ward that cannot be used (a file moved, a key made readable by others) says so
+    // where it is mended.
+    checkWard(false);
 
     resize(560, 640);
 }
@@ -196,6 +303,7 @@ SettingsChoices SettingsDialog::choices() const
     c.seatedRepositionMinutes = m_seatedInterval->currentData().toInt();
     c.asymmetryThresholdC = AppSettings::clampAsymmetryThreshold(m_asymmetryThreshold->value());
     c.recordingRetentionDays = m_retentionDays->value();
+    c.ward = m_checkedWard;
     return c;
 }
 
@@ -227,6 +335,47 @@ void SettingsDialog::showChoices(const SettingsChoices &choices)
     selectMinutes(m_seatedInterval, choices.seatedRepositionMinutes);
     m_asymmetryThreshold->setValue(AppSettings::clampAsymmetryThreshold(choices.asymmetryThresholdC));
     m_retentionDays->setValue(AppSettings::clampRetentionDays(choices.recordingRetentionDays));
+    WardSettings ward = choices.ward;
+    const auto fields = wardFields(ward);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_wardEdits.at(qsizetype(i))->setText(*fields[i]);
+    m_checkedWard = choices.ward;
+}
+
+QLineEdit *SettingsDialog::wardEdit(WardField field) const
+{
+    return m_wardEdits.at(qsizetype(field));
+}
+
+WardSettings SettingsDialog::wardFromFields() const
+{
+    WardSettings ward;
+    const auto fields = wardFields(ward);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        *fields[i] = m_wardEdits.at(qsizetype(i))->text().trimmed();
+    // The label is free text as the ward names the bed; only its ends are trimmed.
+    return ward;
+}
+
+bool SettingsDialog::checkWard(bool focusField)
+{
+    const WardSettings ward = wardFromFields();
+    const std::optional<WardConfigProblem> problem = wardSettingsProblem(ward);
+    if (!problem) {
+        m_wardProblem->clear();
+        m_wardProblem->hide();
+        return true;
+    }
+    const QString message = wardProblemText(*problem, m_l10n);
+    m_wardProblem->setText(message);
+    m_wardProblem->setAccessibleName(message);
+    m_wardProblem->show();
+    if (focusField) {
+        QLineEdit *edit = wardEdit(fieldAtFault(*problem, ward));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
 }
 
 void SettingsDialog::announce()
@@ -243,6 +392,12 @@ void SettingsDialog::accept()
     // A figure typed but not yet confirmed (OK pressed from the keyboard) counts.
     m_asymmetryThreshold->interpretText();
     m_retentionDays->interpretText();
+    // A ward that cannot be used is not stored: the window stays open with the reason. One left
+    // as it was stored is not held against the other choices.
+    const WardSettings ward = wardFromFields();
+    if (ward != m_original.ward && !checkWard(true))
+        return;
+    m_checkedWard = ward;
     announce();
     QDialog::accept();
 }

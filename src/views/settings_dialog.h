@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/localization/app_localizations.h"
 #include "core/settings/app_settings.h"
 
 #include <QDialog>
 
-class AppLocalizations;
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
@@ -22,6 +25,8 @@ struct SettingsChoices
     int seatedRepositionMinutes = AppSettings::defaultSeatedRepositionMinutes;
     double asymmetryThresholdC = AppSettings::defaultAsymmetryTenths / 10.0;
     int recordingRetentionDays = AppSettings::defaultRetentionDays;
+    // Read by the ward at the next start; only a checked configuration is announced.
+    WardSettings ward;
 
     friend bool operator==(const SettingsChoices &, const SettingsChoices &) = default;
 };
@@ -51,6 +56,20 @@ public:
     QComboBox *seatedIntervalBox() const { return m_seatedInterval; }
     QDoubleSpinBox *asymmetryThresholdBox() const { return m_asymmetryThreshold; }
     QSpinBox *retentionDaysBox() const { return m_retentionDays; }
+    enum class WardField {
+        url,
+        wardId,
+        bedId,
+        bedLabel,
+        caFile,
+        certFile,
+        keyFile,
+        user,
+        passwordFile
+    };
+    QLineEdit *wardEdit(WardField field) const;
+    // Why the ward fields cannot be used, or empty.
+    QLabel *wardProblemLabel() const { return m_wardProblem; }
     QAbstractButton *okButton() const { return m_ok; }
     QAbstractButton *cancelButton() const { return m_cancel; }
 
@@ -65,7 +84,12 @@ signals:
 private:
     void showChoices(const SettingsChoices &choices);
     void announce();
+    WardSettings wardFromFields() const;
+    // Shows why the ward fields cannot be used (and puts the focus on the field at fault), or
+    // clears the message; true when they can be used.
+    bool checkWard(bool focusField);
 
+    const AppLocalizations m_l10n;
     SettingsChoices m_original;
     SettingsChoices m_announced;
     QRadioButton *m_light;
@@ -77,6 +101,10 @@ private:
     QComboBox *m_seatedInterval;
     QDoubleSpinBox *m_asymmetryThreshold;
     QSpinBox *m_retentionDays;
+    QList<QLineEdit *> m_wardEdits;
+    QLabel *m_wardProblem;
+    // The ward as last checked: what `choices()` gives until OK checks the fields again.
+    WardSettings m_checkedWard;
     QAbstractButton *m_ok = nullptr;
     QAbstractButton *m_cancel = nullptr;
 };

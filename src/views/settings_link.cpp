@@ -39,6 +39,7 @@ SettingsChoices SettingsLink::current() const
     c.seatedRepositionMinutes = int(care.interval(PatientPostureMode::seated).count());
     c.asymmetryThresholdC = temperatures(m_screen).asymmetryThreshold();
     c.recordingRetentionDays = m_keeper.stored().recordingRetentionDays;
+    c.ward = m_keeper.stored().ward;
     return c;
 }
 
@@ -63,6 +64,7 @@ void SettingsLink::apply(const SettingsChoices &choices)
     m_keeper.setAsymmetryThreshold(threshold);
 
     m_keeper.setRecordingRetentionDays(choices.recordingRetentionDays);
+    m_keeper.setWard(choices.ward);
 
     m_keeper.setTheme(choices.theme);
     if (choices.theme != m_theme) {

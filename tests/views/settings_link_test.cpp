@@ -12,6 +12,7 @@
 #include "views/screen_test_support.h"
 #include "views/settings_dialog.h"
 #include "views/settings_link.h"
+#include "viewmodels/ward_texts.h"
 #include "views/widgets/clinical_layout.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/theme.h"
@@ -20,10 +21,13 @@
 #include "views/widgets/temperature_section.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -99,6 +103,9 @@ private slots:
     void everyControlIsNamedAndDescribedAndReachedByTab_data();
     void everyControlIsNamedAndDescribedAndReachedByTab();
     void readableAtTheNarrowestWindow();
+    void wardSettingsAreCheckedBeforeTheyAreStored_data();
+    void wardSettingsAreCheckedBeforeTheyAreStored();
+    void anUnusableStoredWardIsShownWhereItIsMended();
 };
 
 void SettingsLinkTest::everyChoiceAppliesAtOnceAndIsStored()
@@ -233,7 +240,7 @@ void SettingsLinkTest::everyControlIsNamedAndDescribedAndReachedByTab()
     const AppLocalizations l10n{QLocale(language)};
     QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("settingsDecisionSupport")));
 
-    const QList<QWidget *> controls{dialog->themeButton(ThemeChoice::light),
+    QList<QWidget *> controls{dialog->themeButton(ThemeChoice::light),
                                     dialog->themeButton(ThemeChoice::dark),
                                     dialog->themeButton(ThemeChoice::followTimeOfDay),
                                     dialog->autoReconnectBox(),
@@ -244,6 +251,8 @@ void SettingsLinkTest::everyControlIsNamedAndDescribedAndReachedByTab()
                                     dialog->retentionDaysBox(),
                                     dialog->okButton(),
                                     dialog->cancelButton()};
+    for (int field = 0; field <= int(SettingsDialog::WardField::passwordFile); ++field)
+        controls << dialog->wardEdit(SettingsDialog::WardField(field));
     for (QWidget *control : controls) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
         QVERIFY(iface);
@@ -259,7 +268,7 @@ void SettingsLinkTest::everyControlIsNamedAndDescribedAndReachedByTab()
     // Tab reaches every control (the three theme choices are one stop, as radio buttons are).
     QSet<QWidget *> reached;
     dialog->themeButton(ThemeChoice::light)->setFocus();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 40; ++i) {
         reached.insert(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
@@ -287,6 +296,127 @@ void SettingsLinkTest::readableAtTheNarrowestWindow()
     QVERIFY2(dialog->minimumSizeHint().width() <= 700,
              qPrintable(QString::number(dialog->minimumSizeHint().width())));
     dialog->reject();
+}
+
+
+namespace {
+
+// A file with the given permissions in `dir`, for the ward's certificate and key fields.
+QString wardFile(const QTemporaryDir &dir, const char *name, QFileDevice::Permissions permissions)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("-----BEGIN TEST-----\n") < 0)
+        return {};
+    file.close();
+    file.setPermissions(permissions);
+    return path;
+}
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions everyone
+    = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+} // namespace
+
+void SettingsLinkTest::wardSettingsAreCheckedBeforeTheyAreStored_data()
+{
+    using F = SettingsDialog::WardField;
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("bed");
+    QTest::addColumn<bool>("keyPrivate");
+    // -1: accepted and stored; else the field the focus goes to, with the window left open.
+    QTest::addColumn<int>("fieldAtFault");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("usable") << "mqtts://127.0.0.1:8883" << "bed7" << true << -1 << -1;
+    QTest::newRow("no address: a bed on its own") << "" << "bed7" << true << -1 << -1;
+    QTest::newRow("address that does not read")
+        << "mqtts//127.0.0.1" << "bed7" << true << int(F::url) << int(WardConfigError::badUrl);
+    QTest::newRow("patient data in the clear")
+        << "mqtt://broker.ward3.example" << "bed7" << true << int(F::url)
+        << int(WardConfigError::plainNotLoopback);
+    QTest::newRow("bed ID with a topic wildcard")
+        << "mqtts://127.0.0.1:8883" << "bed/#" << true << int(F::bedId)
+        << int(WardConfigError::badBedId);
+    QTest::newRow("key readable by others") << "mqtts://127.0.0.1:8883" << "bed7" << false
+                                            << int(F::keyFile)
+                                            << int(WardConfigError::secretNotPrivate);
+}
+
+void SettingsLinkTest::wardSettingsAreCheckedBeforeTheyAreStored()
+{
+    using F = SettingsDialog::WardField;
+    QFETCH(QString, url);
+    QFETCH(QString, bed);
+    QFETCH(bool, keyPrivate);
+    QFETCH(int, fieldAtFault);
+    QFETCH(int, problem);
+    Harness h;
+    WardSettings typed;
+    typed.url = url;
+    typed.wardId = QStringLiteral("ward3");
+    typed.bedId = bed;
+    typed.bedLabel = QStringLiteral("Room 4, bed B");
+    typed.caFile = wardFile(h.dir, "ca.crt", everyone);
+    typed.certFile = wardFile(h.dir, "bed7.crt", everyone);
+    typed.keyFile = wardFile(h.dir, "bed7.key", keyPrivate ? ownerOnly : everyone);
+
+    SettingsDialog *dialog = h.open();
+    QVERIFY(dialog);
+    QVERIFY(dialog->wardProblemLabel()->isHidden());
+    const QList<std::pair<F, QString>> fields{
+        {F::url, typed.url},         {F::wardId, typed.wardId},     {F::bedId, typed.bedId},
+        {F::bedLabel, typed.bedLabel}, {F::caFile, typed.caFile},   {F::certFile, typed.certFile},
+        {F::keyFile, typed.keyFile}};
+    for (const auto &[field, value] : fields)
+        dialog->wardEdit(field)->setText(value);
+    // Nothing typed is in force (nor stored) before OK checks it.
+    QCOMPARE(h.stored().ward, WardSettings{});
+
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    if (fieldAtFault < 0) {
+        QTRY_VERIFY(!h.link->dialog());
+        QCOMPARE(h.stored().ward, typed);
+        return;
+    }
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->wardProblemLabel()->isVisible());
+    const auto expected = wardSettingsProblem(typed);
+    QVERIFY(expected);
+    QCOMPARE(int(expected->error), problem);
+    QCOMPARE(dialog->wardProblemLabel()->text(),
+             wardProblemText(*expected, AppLocalizations(QLocale(QLocale::English))));
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->wardEdit(F(fieldAtFault)));
+    QCOMPARE(h.stored().ward, WardSettings{});
+    // Cancel leaves the ward as it was stored.
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!h.link->dialog());
+    QCOMPARE(h.stored().ward, WardSettings{});
+}
+
+void SettingsLinkTest::anUnusableStoredWardIsShownWhereItIsMended()
+{
+    Harness h(QStringLiteral("es"));
+    WardSettings stored;
+    stored.url = QStringLiteral("mqtts://127.0.0.1:8883");
+    stored.wardId = QStringLiteral("ward3");
+    stored.bedId = QStringLiteral("bed7");
+    stored.caFile = h.dir.filePath(QStringLiteral("moved-away.crt"));
+    stored.certFile = wardFile(h.dir, "bed7.crt", everyone);
+    stored.keyFile = wardFile(h.dir, "bed7.key", ownerOnly);
+    h.keeper->setWard(stored);
+
+    SettingsDialog *dialog = h.open();
+    QVERIFY(dialog->wardProblemLabel()->isVisible());
+    QCOMPARE(dialog->wardProblemLabel()->text(),
+             wardProblemText({WardConfigError::fileMissing, stored.caFile},
+                             AppLocalizations(QLocale(QStringLiteral("es")))));
+    // Left as it was, it does not hold back another choice.
+    dialog->themeButton(ThemeChoice::dark)->setChecked(true);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTRY_VERIFY(!h.link->dialog());
+    QCOMPARE(h.stored().theme, ThemeChoice::dark);
+    QCOMPARE(h.stored().ward, stored);
 }
 
 QTEST_MAIN(SettingsLinkTest)

@@ -227,13 +227,14 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
             return *exitCode;
     }
 
-    const WardConfig ward = wardConfigFromLine(parser, WardConfig{});
-    if (ward.isEnabled()) {
-        if (const auto problem = validateWardConfig(ward)) {
-            print(stderr, wardProblemText(*problem, l10n));
-            return CommandLineOutcome::usageErrorExitCode;
-        }
+    // A bedside without a screen has nobody to show a problem to later: any ward it cannot use,
+    // stored or given, ends the start with the reason.
+    const WardChoice wardChosen = wardChoice(parser, stored.ward);
+    if (wardChosen.problem) {
+        print(stderr, wardProblemText(*wardChosen.problem, l10n));
+        return CommandLineOutcome::usageErrorExitCode;
     }
+    const WardConfig &ward = wardChosen.config;
 
     SingleInstance instance(folder.path());
     switch (instance.start()) {

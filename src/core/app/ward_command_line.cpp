@@ -105,6 +105,25 @@ WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig confi
     return config;
 }
 
+WardChoice wardChoice(const QCommandLineParser &parser, const WardSettings &stored)
+{
+    WardChoice choice;
+    for (const QString *name : {&wardName, &wardIdName, &bedName, &bedLabelName, &caName,
+                                &certName, &keyName, &userName, &passwordFileName}) {
+        if (parser.isSet(*name))
+            choice.fromLine = true;
+    }
+    WardConfig config;
+    const std::optional<WardConfigProblem> storedProblem = wardConfigFromSettings(stored, config);
+    choice.config = wardConfigFromLine(parser, config);
+    // A stored address that does not read matters only when the line does not replace it.
+    if (storedProblem && !parser.isSet(wardName))
+        choice.problem = storedProblem;
+    else if (choice.config.isEnabled())
+        choice.problem = validateWardConfig(choice.config);
+    return choice;
+}
+
 std::optional<std::chrono::milliseconds> turnHoldFromLine(const QCommandLineParser &parser)
 {
     if (!parser.isSet(turnHoldName))

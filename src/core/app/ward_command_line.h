@@ -21,5 +21,18 @@ bool wantsHeadless(int argc, char **argv);
 // The stored ward configuration with the line's values over it.
 WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig stored);
 
+// The ward a run publishes to: the stored settings with the line's values over them, checked.
+struct WardChoice
+{
+    WardConfig config;
+    // What makes it unusable; none when it is usable or when no ward is set at all.
+    std::optional<WardConfigProblem> problem;
+    // A ward option was given on the line: a problem is then the line's, and ends the start.
+    bool fromLine = false;
+
+    bool isEnabled() const { return config.isEnabled() && !problem; }
+};
+WardChoice wardChoice(const QCommandLineParser &parser, const WardSettings &stored);
+
 // --turn-hold, when given (checked by the extension: 1 to 600 s).
 std::optional<std::chrono::milliseconds> turnHoldFromLine(const QCommandLineParser &parser);

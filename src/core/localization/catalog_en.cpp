@@ -630,6 +630,21 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Stopping: closing the recording and leaving the ward."},
     {u"ward_connecting", u"Ward: connecting…"},
     // [end ward]
+    // Ward settings section
+    {u"settings_section_ward", u"Ward"},
+    {u"settings_ward_url", u"Broker address"},
+    {u"settings_ward_id", u"Ward ID"},
+    {u"settings_ward_bed_id", u"Bed ID"},
+    {u"settings_ward_bed_label", u"Bed label"},
+    {u"settings_ward_ca", u"Ward CA certificate"},
+    {u"settings_ward_cert", u"Bed certificate"},
+    {u"settings_ward_key", u"Bed key file"},
+    {u"settings_ward_user", u"Broker user (instead of a certificate)"},
+    {u"settings_ward_password_file", u"Password file"},
+    {u"settings_ward_browse", u"Choose…"},
+    {u"settings_ward_note", u"Publishes this bed's care state for the ward's station (decision support). Leave the address empty for a bed on its own. Only the paths of the key and password files are stored; those files must be readable by their owner only. Takes effect at the next start."},
+    {u"a11y_settings_ward", u"Where this bed publishes its state for the ward's station"},
+    {u"ward_settings_unusable", u"Ward off: its settings cannot be used"},
 };
 // clang-format on
 

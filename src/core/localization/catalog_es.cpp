@@ -630,6 +630,21 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Deteniendo: cerrando la grabación y saliendo de la planta."},
     {u"ward_connecting", u"Planta: conectando…"},
     // [end ward]
+    // Ward settings section
+    {u"settings_section_ward", u"Planta"},
+    {u"settings_ward_url", u"Dirección del bróker"},
+    {u"settings_ward_id", u"ID de la planta"},
+    {u"settings_ward_bed_id", u"ID de la cama"},
+    {u"settings_ward_bed_label", u"Nombre de la cama"},
+    {u"settings_ward_ca", u"Certificado de la CA de la planta"},
+    {u"settings_ward_cert", u"Certificado de la cama"},
+    {u"settings_ward_key", u"Archivo de clave de la cama"},
+    {u"settings_ward_user", u"Usuario del bróker (en lugar de un certificado)"},
+    {u"settings_ward_password_file", u"Archivo de contraseña"},
+    {u"settings_ward_browse", u"Elegir…"},
+    {u"settings_ward_note", u"Publica el estado de cuidados de esta cama para el control de enfermería (apoyo a la decisión). Deje la dirección vacía para una cama aislada. Solo se guardan las rutas de la clave y de la contraseña; esos archivos deben poder leerlos solo su propietario. Se aplica en el próximo inicio."},
+    {u"a11y_settings_ward", u"Dónde publica esta cama su estado para el control de enfermería de la planta"},
+    {u"ward_settings_unusable", u"Planta desactivada: su configuración no se puede usar"},
 };
 // clang-format on
 

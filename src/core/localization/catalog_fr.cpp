@@ -631,6 +631,21 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Arrêt : fermeture de l'enregistrement et départ du service."},
     {u"ward_connecting", u"Service : connexion…"},
     // [end ward]
+    // Ward settings section
+    {u"settings_section_ward", u"Service"},
+    {u"settings_ward_url", u"Adresse du broker"},
+    {u"settings_ward_id", u"ID du service"},
+    {u"settings_ward_bed_id", u"ID du lit"},
+    {u"settings_ward_bed_label", u"Nom du lit"},
+    {u"settings_ward_ca", u"Certificat de l'AC du service"},
+    {u"settings_ward_cert", u"Certificat du lit"},
+    {u"settings_ward_key", u"Fichier de clé du lit"},
+    {u"settings_ward_user", u"Utilisateur du broker (au lieu d'un certificat)"},
+    {u"settings_ward_password_file", u"Fichier de mot de passe"},
+    {u"settings_ward_browse", u"Choisir…"},
+    {u"settings_ward_note", u"Publie l'état des soins de ce lit pour le poste de soins du service (aide à la décision). Laissez l'adresse vide pour un lit isolé. Seuls les chemins de la clé et du mot de passe sont enregistrés ; ces fichiers ne doivent être lisibles que par leur propriétaire. Prend effet au prochain démarrage."},
+    {u"a11y_settings_ward", u"Où ce lit publie son état pour le poste de soins du service"},
+    {u"ward_settings_unusable", u"Service désactivé : ses réglages ne sont pas utilisables"},
 };
 // clang-format on
 

@@ -7,6 +7,24 @@
 
 enum class ThemeChoice { light, dark, followTimeOfDay };
 
+// Where this bedside publishes to its ward, as stored: text as the user typed it, checked when
+// the ward starts. Secrets are never stored, only the paths of the files that hold them.
+struct WardSettings
+{
+    // "mqtts://HOST:PORT"; empty: no ward.
+    QString url;
+    QString wardId;
+    QString bedId;
+    QString bedLabel;
+    QString caFile;
+    QString certFile;
+    QString keyFile;
+    QString user;
+    QString passwordFile;
+
+    friend bool operator==(const WardSettings &, const WardSettings &) = default;
+};
+
 // The user's choices that outlive a run. The defaults are the first start: Spanish, supine, the
 // device's own address, a 5-minute history window.
 struct AppSettings
@@ -39,6 +57,7 @@ struct AppSettings
     ThemeChoice theme = ThemeChoice::light;
     double asymmetryThresholdC = defaultAsymmetryTenths / 10.0;
     int recordingRetentionDays = defaultRetentionDays;
+    WardSettings ward;
     // QWidget::saveGeometry(); empty: the window's own first size.
     QByteArray windowGeometry;
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <array>
 #include <cmath>
 
 #include <utility>
@@ -33,6 +34,20 @@ QString themeName(ThemeChoice theme)
         break;
     }
     return QStringLiteral("auto");
+}
+
+// The ward's stored fields with their keys, for reading and writing them alike.
+std::array<std::pair<const char *, QString *>, 9> wardFields(WardSettings &ward)
+{
+    return {{{SettingsKeys::wardUrl, &ward.url},
+             {SettingsKeys::wardId, &ward.wardId},
+             {SettingsKeys::wardBedId, &ward.bedId},
+             {SettingsKeys::wardBedLabel, &ward.bedLabel},
+             {SettingsKeys::wardCaFile, &ward.caFile},
+             {SettingsKeys::wardCertFile, &ward.certFile},
+             {SettingsKeys::wardKeyFile, &ward.keyFile},
+             {SettingsKeys::wardUser, &ward.user},
+             {SettingsKeys::wardPasswordFile, &ward.passwordFile}}};
 }
 
 int windowMinutes(HistoryWindow window)
@@ -195,6 +210,9 @@ SettingsStore::Loaded SettingsStore::load() const
                     return days;
                 });
     s.windowGeometry = file.value(key(SettingsKeys::windowGeometry)).toByteArray();
+    // Text as typed; whether it makes a usable ward is decided when the ward starts.
+    for (const auto &[name, field] : wardFields(s.ward))
+        *field = file.value(key(name)).toString();
     return loaded;
 }
 
@@ -230,6 +248,11 @@ bool SettingsStore::save(const AppSettings &settings) const
                           AppSettings::clampAsymmetryThreshold(settings.asymmetryThresholdC), 'f', 1));
         file.setValue(key(SettingsKeys::recordingRetentionDays),
                       AppSettings::clampRetentionDays(settings.recordingRetentionDays));
+        WardSettings ward = settings.ward;
+        for (const auto &[name, field] : wardFields(ward)) {
+            if (!field->isEmpty())
+                file.setValue(key(name), *field);
+        }
         file.sync();
         if (file.status() != QSettings::NoError)
             return false;

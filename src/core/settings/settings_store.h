@@ -50,4 +50,13 @@ inline constexpr char alertSound[] = "care/alertSound";
 inline constexpr char windowGeometry[] = "window/geometry";
 inline constexpr char asymmetryThreshold[] = "load/asymmetryThresholdC";
 inline constexpr char recordingRetentionDays[] = "recording/retentionDays";
+inline constexpr char wardUrl[] = "ward/url";
+inline constexpr char wardId[] = "ward/wardId";
+inline constexpr char wardBedId[] = "ward/bedId";
+inline constexpr char wardBedLabel[] = "ward/bedLabel";
+inline constexpr char wardCaFile[] = "ward/caFile";
+inline constexpr char wardCertFile[] = "ward/certFile";
+inline constexpr char wardKeyFile[] = "ward/keyFile";
+inline constexpr char wardUser[] = "ward/user";
+inline constexpr char wardPasswordFile[] = "ward/passwordFile";
 } // namespace SettingsKeys

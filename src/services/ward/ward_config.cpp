@@ -127,3 +127,33 @@ std::optional<WardConfigProblem> validateWardConfig(const WardConfig &config)
     }
     return std::nullopt;
 }
+
+std::optional<WardConfigProblem> wardConfigFromSettings(const WardSettings &stored,
+                                                        WardConfig &config)
+{
+    config.wardId = stored.wardId.trimmed();
+    config.bedId = stored.bedId.trimmed();
+    config.bedLabel = stored.bedLabel;
+    config.caFile = stored.caFile.trimmed();
+    config.certFile = stored.certFile.trimmed();
+    config.keyFile = stored.keyFile.trimmed();
+    config.user = stored.user.trimmed();
+    config.passwordFile = stored.passwordFile.trimmed();
+    if (stored.url.trimmed().isEmpty())
+        return std::nullopt;
+    if (const auto problem = applyWardUrl(stored.url, config)) {
+        config.host.clear();
+        return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<WardConfigProblem> wardSettingsProblem(const WardSettings &stored)
+{
+    WardConfig config;
+    if (const auto problem = wardConfigFromSettings(stored, config))
+        return problem;
+    if (!config.isEnabled())
+        return std::nullopt;
+    return validateWardConfig(config);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/app_settings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -75,3 +77,12 @@ std::optional<WardConfigProblem> validateWardConfig(const WardConfig &config);
 // A file holding a secret: it exists and nobody but its owner can read or write it (0600 or
 // stricter).
 std::optional<WardConfigProblem> checkSecretFile(const QString &path);
+
+// The stored settings as a configuration (disabled when no address is stored). A stored address
+// that does not read gives its problem, and the configuration is then disabled.
+std::optional<WardConfigProblem> wardConfigFromSettings(const WardSettings &stored,
+                                                        WardConfig &config);
+
+// The stored settings checked as the ward would at start: none when no address is stored or the
+// whole configuration is usable.
+std::optional<WardConfigProblem> wardSettingsProblem(const WardSettings &stored);

@@ -23,3 +23,12 @@ void WardStatusPill::refresh(bool connected, WardFault fault, const AppLocalizat
     setAccessibleName(text);
     setToolTip(text);
 }
+
+void WardStatusPill::showUnusableSettings(const QString &reason, const AppLocalizations &l10n)
+{
+    const QString text = l10n.text(QStringLiteral("ward_settings_unusable"));
+    set(QStringLiteral("cloud_off"), text, theme().palette().red);
+    setAccessibleName(text);
+    setAccessibleDescription(reason);
+    setToolTip(reason);
+}

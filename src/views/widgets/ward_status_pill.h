@@ -16,4 +16,7 @@ public:
     explicit WardStatusPill(const Theme &theme, QWidget *parent = nullptr);
 
     void refresh(bool connected, WardFault fault, const AppLocalizations &l10n);
+    // The stored ward settings cannot be used, so this bed publishes nothing: said in the header
+    // (the reason in the tooltip), since the station will only see the bed go quiet.
+    void showUnusableSettings(const QString &reason, const AppLocalizations &l10n);
 };

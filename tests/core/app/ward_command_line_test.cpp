@@ -95,6 +95,60 @@ private slots:
         QCOMPARE(turnHoldFromLine(parser), std::chrono::milliseconds(2000));
     }
 
+    // The stored settings with the line over them: which problem ends a start, and whose it is.
+    void wardChoiceFromSettingsAndLine_data()
+    {
+        QTest::addColumn<QString>("storedUrl");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("fromLine");
+        QTest::addColumn<int>("problem"); // -1: none, else a WardConfigError
+        QTest::newRow("nothing stored, nothing given") << QString() << QStringList() << false
+                                                       << false << -1;
+        QTest::newRow("stored plain loopback broker") << QStringLiteral("mqtt://127.0.0.1:1883")
+                                                      << QStringList() << true << false << -1;
+        QTest::newRow("stored address does not read")
+            << QStringLiteral("mqtts//broker") << QStringList() << false << false
+            << int(WardConfigError::badUrl);
+        QTest::newRow("stored plain address off this computer")
+            << QStringLiteral("mqtt://broker.ward3.example") << QStringList() << false << false
+            << int(WardConfigError::plainNotLoopback);
+        QTest::newRow("the line's address replaces a stored one that does not read")
+            << QStringLiteral("mqtts//broker") << QStringList{"--ward", "mqtt://127.0.0.1:1884"}
+            << true << true << -1;
+        QTest::newRow("a line option over a stored address that does not read")
+            << QStringLiteral("mqtts//broker") << QStringList{"--bed", "bed2"} << false << true
+            << int(WardConfigError::badUrl);
+        QTest::newRow("the line's bed over a usable stored ward")
+            << QStringLiteral("mqtt://127.0.0.1:1883") << QStringList{"--bed", "bed2"} << true
+            << true << -1;
+    }
+
+    void wardChoiceFromSettingsAndLine()
+    {
+        QFETCH(QString, storedUrl);
+        QFETCH(QStringList, line);
+        QFETCH(bool, enabled);
+        QFETCH(bool, fromLine);
+        QFETCH(int, problem);
+
+        WardSettings stored;
+        stored.url = storedUrl;
+        stored.wardId = QStringLiteral("ward3");
+        stored.bedId = QStringLiteral("bed7");
+        QCommandLineParser parser;
+        QCOMPARE(parse(line, parser).action, CommandLineOutcome::Action::run);
+
+        const WardChoice choice = wardChoice(parser, stored);
+        QCOMPARE(choice.isEnabled(), enabled);
+        QCOMPARE(choice.fromLine, fromLine);
+        QCOMPARE(choice.problem ? int(choice.problem->error) : -1, problem);
+        if (enabled)
+            QCOMPARE(choice.config.bedId,
+                     line.contains(QStringLiteral("--bed")) ? QStringLiteral("bed2")
+                                                            : QStringLiteral("bed7"));
+    }
+
     void headlessIsSeenBeforeAnyApplicationExists()
     {
         const char *withFlag[] = {"varnelo", "--lang", "en", "--headless"};

@@ -82,6 +82,11 @@ void SettingsStoreTest::everyFieldSurvivesARoundTrip()
     s.asymmetryThresholdC = 2.7; // not exact in binary: written and read back as "2.7"
     s.recordingRetentionDays = 365;
     s.windowGeometry = QByteArray("\x01\x00\xff geometry", 12);
+    // Paths only: the key and password stay in their own files.
+    s.ward = {QStringLiteral("mqtts://broker.ward3.example:8883"), QStringLiteral("ward3"),
+              QStringLiteral("bed7"), QStringLiteral("Habitación 4, cama B; \"ventana\""),
+              QStringLiteral("/etc/varnelo/ca.crt"), QStringLiteral("/etc/varnelo/bed7.crt"),
+              QStringLiteral("/etc/varnelo/bed7.key"), QString(), QString()};
 
     const SettingsStore store(m_path);
     QVERIFY(store.save(s));
@@ -92,6 +97,10 @@ void SettingsStoreTest::everyFieldSurvivesARoundTrip()
 
     // A second save replaces the first and keeps the file private.
     s.theme = ThemeChoice::dark;
+    s.ward.certFile.clear();
+    s.ward.keyFile.clear();
+    s.ward.user = QStringLiteral("bed7");
+    s.ward.passwordFile = QStringLiteral("/run/varnelo/bed7.password");
     QVERIFY(store.save(s));
     QCOMPARE(store.load().settings, s);
     QCOMPARE(unixMode(m_path), 0600);
