@@ -7,6 +7,8 @@
 #
 # The broker's persistence file is kept in DIR, so that a restart with the same DIR keeps the
 # sessions and the queued events. WARD_ACL names another ACL file (a test's own, for example).
+# WARD_PASSWORDS names a Mosquitto password file (made with mosquitto_passwd): the listener then
+# takes a user name and password over TLS instead of a client certificate.
 set -euo pipefail
 
 if (($# != 2)); then
@@ -34,6 +36,12 @@ sed -e "s|^listener 8883\$|listener $port 127.0.0.1|" \
     -e "s|/etc/mosquitto/varnelo/|$dir/|g" \
     -e "s|^persistence_location .*|persistence_location $dir/|" \
     "$here/packaging/ward/mosquitto.conf" >"$conf"
+if [[ -n "${WARD_PASSWORDS:-}" ]]; then
+    [[ -s "$WARD_PASSWORDS" ]] || { echo "$0: $WARD_PASSWORDS is missing or empty" >&2; exit 2; }
+    sed -i -e "s|^require_certificate true\$|require_certificate false|" \
+        -e "s|^use_identity_as_username true\$|use_identity_as_username false|" "$conf"
+    echo "password_file $WARD_PASSWORDS" >>"$conf"
+fi
 # Run as root (a container), the broker would switch to the mosquitto user and then fail to read
 # the 0600 key: keep the invoking user instead.
 if ((EUID == 0)); then

@@ -73,6 +73,10 @@ public:
         return launch();
     }
 
+    // Before start(): the listener takes user names and passwords from this Mosquitto password
+    // file (over TLS) instead of client certificates.
+    void setPasswordFile(const QString &path) { m_passwords = path; }
+
     // The same broker again (same port, certificates and persistence), after stop().
     QString restart() { return launch(); }
 
@@ -117,6 +121,8 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!m_acl.isEmpty())
             environment.insert(QStringLiteral("WARD_ACL"), m_acl);
+        if (!m_passwords.isEmpty())
+            environment.insert(QStringLiteral("WARD_PASSWORDS"), m_passwords);
         m_process.setProcessEnvironment(environment);
         m_process.start(sourcePath(QStringLiteral("scripts/ward-broker.sh")),
                         {m_dir.path(), QString::number(m_port)});
@@ -138,6 +144,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_acl;
+    QString m_passwords;
     quint16 m_port = 0;
     QProcess m_process;
     QByteArray m_log;

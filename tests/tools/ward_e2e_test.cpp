@@ -9,6 +9,7 @@
 #include "viewmodels/ward_link.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -88,6 +89,7 @@ private slots:
 
     void identitiesAreKeptApart();
     void refusalsAreNamed();
+    void aWrongPasswordIsNamed();
     void aBrokerDownAtStartIsJoinedWhenItComes();
     void theRetainedStateFollowsEachTurnAndTheEndIsOffline();
     void aKilledBedTurnsOfflineWithinFifteenSeconds();
@@ -176,6 +178,55 @@ void WardE2eTest::refusalsAreNamed()
     QCOMPARE(faultWith(otherCa, broker.dir()), std::pair(false, WardFault::brokerNotTrusted));
     QCOMPARE(faultWith(goodCa, otherWard.path()), std::pair(false, WardFault::certificateRefused));
     QCOMPARE(faultWith(goodCa, broker.dir()), std::pair(true, WardFault::none));
+}
+
+// A listener that takes user names and passwords: a wrong password (or an unknown user) is named
+// as such, never taken for a certificate problem, and the right one connects.
+void WardE2eTest::aWrongPasswordIsNamed()
+{
+    QTemporaryDir secrets;
+    const QString passwords = secrets.filePath(QStringLiteral("passwords"));
+    QString failure = runToEnd(QStringLiteral("mosquitto_passwd"),
+                               {QStringLiteral("-b"), QStringLiteral("-c"), passwords,
+                                QStringLiteral("bed1"), QStringLiteral("correct horse")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    WardBroker broker;
+    broker.setPasswordFile(passwords);
+    failure = broker.start({QStringLiteral("station")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    auto faultWith = [&](const QString &user, const QByteArray &password) {
+        const QString passwordFile = secrets.filePath(QStringLiteral("bed1.password"));
+        QFile file(passwordFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(password) < 0)
+            return std::pair(false, WardFault::badLocalFiles);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        WardConfig config;
+        applyWardUrl(broker.url(), config);
+        config.wardId = QStringLiteral("ward1");
+        config.bedId = QStringLiteral("bed1");
+        config.caFile = broker.file(QStringLiteral("ca.crt"));
+        config.user = user;
+        config.passwordFile = passwordFile;
+        if (validateWardConfig(config))
+            return std::pair(false, WardFault::badLocalFiles);
+        SystemClockAndTimers clock;
+        MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
+        transport.start();
+        [[maybe_unused]] const bool settled = QTest::qWaitFor(
+            [&] { return transport.isConnected() || transport.fault() != WardFault::none; },
+            waitMs);
+        const std::pair outcome(transport.isConnected(), transport.fault());
+        transport.stop(std::nullopt);
+        return outcome;
+    };
+    QCOMPARE(faultWith(QStringLiteral("bed1"), "wrong horse\n"),
+             std::pair(false, WardFault::wrongPassword));
+    QCOMPARE(faultWith(QStringLiteral("bed9"), "correct horse\n"),
+             std::pair(false, WardFault::wrongPassword));
+    QCOMPARE(faultWith(QStringLiteral("bed1"), "correct horse\n"),
+             std::pair(true, WardFault::none));
 }
 
 // The bedside starts before its broker: "unreachable" at once (not after a time-out), then

@@ -222,13 +222,16 @@ void MosquittoTransport::onConnect(mosquitto *, void *self, int rc)
 void MosquittoTransport::handleConnack(int rc)
 {
     if (rc != 0) {
-        // 4: bad user name or password; 5: not authorized. Retried with back-off: an
-        // administrator may fix the broker's side while the bed keeps running.
+        // 4: bad user name or password; 5: not authorized. Mosquitto answers a wrong password
+        // with 5 as well, so for a bed that signs in with a password either one means the user
+        // name or password. Retried with back-off: an administrator may fix the broker's side
+        // while the bed keeps running.
         qCWarning(lcWard, "the ward's broker refused this bed: %s", mosquitto_connack_string(rc));
         mosquitto_disconnect(m_mosq);
-        connectionLost(rc == 4   ? WardFault::wrongPassword
-                       : rc == 5 ? WardFault::identityRefused
-                                 : WardFault::protocol);
+        const bool signsInWithPassword = !m_config.user.isEmpty();
+        connectionLost(rc == 4 || (rc == 5 && signsInWithPassword) ? WardFault::wrongPassword
+                       : rc == 5                                    ? WardFault::identityRefused
+                                                                    : WardFault::protocol);
         return;
     }
     qCInfo(lcWard, "connected to the ward's broker at %s as %s/%s", qPrintable(m_config.url()),
