@@ -1,5 +1,6 @@
 #include "views/app_launcher.h"
 
+#include "core/app/console.h"
 #include "core/app/single_instance.h"
 #include "core/app/termination_signals.h"
 #include "core/app/ward_command_line.h"
@@ -36,16 +37,6 @@
 
 namespace {
 
-const QString settingsFileName = QStringLiteral("settings.ini");
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes
-        = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
 // The language of the help and error texts: --lang, else the one stored in the data folder named
 // on the line (or the default one), else Spanish. Read without creating or changing anything.
 QString messageLanguage(const CommandLineHints &hints)
@@ -53,7 +44,7 @@ QString messageLanguage(const CommandLineHints &hints)
     if (hints.languageCode)
         return *hints.languageCode;
     const QString folder = hints.dataDir.value_or(DataFolder::defaultPath());
-    const QString path = QDir(folder).filePath(settingsFileName);
+    const QString path = SettingsStore::filePathIn(folder);
     if (QFileInfo::exists(path)) {
         const QSettings file(path, QSettings::IniFormat);
         const QString stored = file.value(QString::fromLatin1(SettingsKeys::language)).toString();
@@ -98,11 +89,11 @@ void startEarly(EarlyStart &start, const QStringList &arguments,
     switch (start.outcome.action) {
     case CommandLineOutcome::Action::showHelp:
     case CommandLineOutcome::Action::showVersion:
-        print(stdout, start.outcome.text);
+        printLine(stdout, start.outcome.text);
         start.exitCode = start.outcome.exitCode();
         return;
     case CommandLineOutcome::Action::fail:
-        print(stderr, start.outcome.text);
+        printLine(stderr, start.outcome.text);
         start.exitCode = start.outcome.exitCode();
         return;
     case CommandLineOutcome::Action::run:
@@ -112,11 +103,11 @@ void startEarly(EarlyStart &start, const QStringList &arguments,
     start.prepared = DataFolder::prepare(options.dataDir.value_or(DataFolder::defaultPath()),
                                          messages.languageCode());
     if (!start.prepared->folder) {
-        print(stderr, start.prepared->error);
+        printLine(stderr, start.prepared->error);
         start.exitCode = CommandLineOutcome::usageErrorExitCode;
         return;
     }
-    store.emplace(start.prepared->folder->filePath(settingsFileName));
+    store.emplace(SettingsStore::filePathIn(start.prepared->folder->path()));
     storeOut = &*store;
     // With --reset-settings the stored file is removed only once this start owns the folder, so
     // that a second start never takes the settings from under an open window.
@@ -215,7 +206,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     const WardChoice wardChosen = wardChoice(parser, stored.ward);
     if (wardChosen.problem) {
         if (wardChosen.fromLine) {
-            print(stderr, wardProblemText(*wardChosen.problem, l10n));
+            printLine(stderr, wardProblemText(*wardChosen.problem, l10n));
             return CommandLineOutcome::usageErrorExitCode;
         }
         // Stored settings (perhaps edited by hand, or a key file whose permissions changed):
@@ -231,11 +222,11 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     case SingleInstance::Role::primary:
         break;
     case SingleInstance::Role::raisedOther:
-        print(stdout, l10n.text(QStringLiteral("already_running"),
+        printLine(stdout, l10n.text(QStringLiteral("already_running"),
                                 {{QStringLiteral("path"), folder.path()}}));
         return 0;
     case SingleInstance::Role::otherNotAnswering:
-        print(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
+        printLine(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
                                 {{QStringLiteral("path"), folder.path()}}));
         return 1;
     }

@@ -1,6 +1,8 @@
 #include "core/app/headless_bedside.h"
 
+#include "core/app/console.h"
 #include "core/app/single_instance.h"
+#include "core/app/termination_signals.h"
 #include "core/app/ward_command_line.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
@@ -17,49 +19,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSocketNotifier>
 
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
-
-const QString settingsFileName = QStringLiteral("settings.ini");
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes
-        = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-// SIGTERM and SIGINT reach the event loop through a socket pair: a signal handler may only write
-// a byte; the loop then ends the run in order.
-int signalSockets[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
-}
-
-bool installSignalHandlers()
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
-        return false;
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0
-           && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
 
 // The running bedside: what DashboardScreen and the launcher put together, without the views.
 class HeadlessBedside final
@@ -196,10 +159,10 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
     switch (outcome.action) {
     case CommandLineOutcome::Action::showHelp:
     case CommandLineOutcome::Action::showVersion:
-        print(stdout, outcome.text);
+        printLine(stdout, outcome.text);
         return outcome.exitCode();
     case CommandLineOutcome::Action::fail:
-        print(stderr, outcome.text);
+        printLine(stderr, outcome.text);
         return outcome.exitCode();
     case CommandLineOutcome::Action::run:
         break;
@@ -209,11 +172,11 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
     const PreparedDataFolder prepared = DataFolder::prepare(
         options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
     if (!prepared.folder) {
-        print(stderr, prepared.error);
+        printLine(stderr, prepared.error);
         return CommandLineOutcome::usageErrorExitCode;
     }
     const DataFolder &folder = *prepared.folder;
-    const SettingsStore store(QDir(folder.path()).filePath(settingsFileName));
+    const SettingsStore store(SettingsStore::filePathIn(folder.path()));
     const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
         SettingsStore::Loaded loaded = store.load();
         for (const QString &warning : std::as_const(loaded.warnings))
@@ -231,7 +194,7 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
     // stored or given, ends the start with the reason.
     const WardChoice wardChosen = wardChoice(parser, stored.ward);
     if (wardChosen.problem) {
-        print(stderr, wardProblemText(*wardChosen.problem, l10n));
+        printLine(stderr, wardProblemText(*wardChosen.problem, l10n));
         return CommandLineOutcome::usageErrorExitCode;
     }
     const WardConfig &ward = wardChosen.config;
@@ -242,15 +205,12 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
         break;
     case SingleInstance::Role::raisedOther:
     case SingleInstance::Role::otherNotAnswering:
-        print(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
-                                {{QStringLiteral("path"), folder.path()}}));
+        printLine(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
+                                    {{QStringLiteral("path"), folder.path()}}));
         return 1;
     }
-    if (!installSignalHandlers()) {
-        print(stderr, QStringLiteral("cannot watch SIGTERM and SIGINT: %1")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        return 1;
-    }
+    // From here a SIGTERM or SIGINT ends the run in order: the session closed, `offline` sent.
+    TerminationSignals termination;
 
     const QString defaultUrl = QString::fromLatin1(productionSocketUrl);
     const QString socketUrl = options.socketUrl.value_or(
@@ -260,18 +220,17 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
     if (ward.isEnabled())
         bedside.startWard(ward, QDir(folder.path()).filePath(QStringLiteral("ward-sequence")));
     bedside.start(options.simulate);
-    print(stderr,
-          l10n.text(QStringLiteral("headless_started"), {{QStringLiteral("path"), folder.path()}}));
+    printLine(stderr, l10n.text(QStringLiteral("headless_started"),
+                                {{QStringLiteral("path"), folder.path()}}));
 
-    QSocketNotifier signalWatch(signalSockets[1], QSocketNotifier::Read);
-    QObject::connect(&signalWatch, &QSocketNotifier::activated, &application, [&] {
-        signalWatch.setEnabled(false);
-        char byte = 0;
-        [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], &byte, 1);
-        print(stderr, l10n.text(QStringLiteral("headless_stopping")));
-        bedside.stop();
-        application.quit();
-    });
+    QObject::connect(
+        &termination, &TerminationSignals::terminationRequested, &application,
+        [&] {
+            printLine(stderr, l10n.text(QStringLiteral("headless_stopping")));
+            bedside.stop();
+            application.quit();
+        },
+        Qt::SingleShotConnection);
     const int status = application.exec();
     bedside.stop();
     return status;

@@ -1,5 +1,6 @@
 #include "core/settings/settings_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -258,6 +259,11 @@ bool SettingsStore::save(const AppSettings &settings) const
             return false;
     }
     return target.setPermissions(ownerOnly);
+}
+
+QString SettingsStore::filePathIn(const QString &dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("settings.ini"));
 }
 
 bool SettingsStore::reset() const

@@ -21,6 +21,8 @@ public:
     };
 
     explicit SettingsStore(QString filePath);
+    // The settings file of a data folder.
+    static QString filePathIn(const QString &dataFolder);
 
     QString filePath() const { return m_filePath; }
 
