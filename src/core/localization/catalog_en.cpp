@@ -630,6 +630,16 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Stopping: closing the recording and leaving the ward."},
     {u"ward_connecting", u"Ward: connecting…"},
     // [end ward]
+    // [record-worker] Exports, reports and deletions off the window's thread; stopped commands.
+    {u"sessions_task_cancel", u"Cancel"},
+    {u"a11y_sessions_progress", u"Progress"},
+    {u"a11y_sessions_task_cancel", u"Stops the export or report under way; nothing is written or replaced."},
+    {u"sessions_export_running", u"Exporting session {id}…"},
+    {u"sessions_report_running", u"Writing the shift report of session {id}…"},
+    {u"sessions_export_cancelled", u"The export of session {id} was cancelled. No file was written or replaced."},
+    {u"sessions_report_cancelled", u"The shift report of session {id} was cancelled. No file was written or replaced."},
+    {u"recording_cli_stopped", u"Stopped by signal {signal}: {path} was not written and nothing was replaced."},
+    // [end record-worker]
 };
 // clang-format on
 

@@ -631,6 +631,16 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Arrêt : fermeture de l'enregistrement et départ du service."},
     {u"ward_connecting", u"Service : connexion…"},
     // [end ward]
+    // [record-worker] Exports, reports and deletions off the window's thread; stopped commands.
+    {u"sessions_task_cancel", u"Annuler"},
+    {u"a11y_sessions_progress", u"Progression"},
+    {u"a11y_sessions_task_cancel", u"Arrête l’export ou le rapport en cours ; rien n’est écrit ni remplacé."},
+    {u"sessions_export_running", u"Export de la session {id}…"},
+    {u"sessions_report_running", u"Rédaction du rapport de poste de la session {id}…"},
+    {u"sessions_export_cancelled", u"L’export de la session {id} a été annulé. Aucun fichier n’a été écrit ni remplacé."},
+    {u"sessions_report_cancelled", u"Le rapport de poste de la session {id} a été annulé. Aucun fichier n’a été écrit ni remplacé."},
+    {u"recording_cli_stopped", u"Arrêté par le signal {signal} : {path} n’a pas été écrit et rien n’a été remplacé."},
+    // [end record-worker]
 };
 // clang-format on
 

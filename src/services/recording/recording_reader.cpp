@@ -141,6 +141,7 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
                                      std::optional<Timestamp> to,
                                      const std::function<bool(const MatReading &)> &visit)
 {
+    m_interrupted = false;
     if (!m_db.isOpen() || !isUsable())
         return false;
     QSqlQuery query(m_db);
@@ -153,7 +154,14 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
     query.addBindValue(upper(to));
     if (!query.exec())
         return false;
+    qint64 visited = 0;
     while (query.next()) {
+        if (m_interruption && visited % interruptionStride == 0 && visited > 0
+            && !m_interruption(visited)) {
+            m_interrupted = true;
+            return false;
+        }
+        ++visited;
         auto cells = recording_codec::unpackCells(query.value(1).toByteArray());
         auto temps = recording_codec::unpackTemperatures(query.value(2).toByteArray());
         if (!cells || !temps)
@@ -186,6 +194,24 @@ bool RecordingReader::forEachReadingTime(qint64 sessionId,
             break;
     }
     return true;
+}
+
+qint64 RecordingReader::readingCount(qint64 sessionId, std::optional<Timestamp> from,
+                                     std::optional<Timestamp> to)
+{
+    if (!m_db.isOpen() || !isUsable())
+        return -1;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    // Counted on the primary key (session, time) alone: no reading is decoded.
+    query.prepare(QStringLiteral("SELECT count(*) FROM readings "
+                                 "WHERE session_id = ? AND time_us BETWEEN ? AND ?"));
+    query.addBindValue(sessionId);
+    query.addBindValue(lower(from));
+    query.addBindValue(upper(to));
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
 }
 
 QList<MatReading> RecordingReader::readings(qint64 sessionId, std::optional<Timestamp> from,
