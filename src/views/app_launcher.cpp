@@ -219,9 +219,10 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
         }
     }
 
+    // A read-only folder cannot hold the lock; the one in the user's runtime folder still keeps a
+    // second window of the folder away.
     SingleInstance instance(folder.path());
-    // A read-only folder takes no lock (it cannot): each such window only shows the live view.
-    switch (readOnlyFolder ? SingleInstance::Role::primary : instance.start()) {
+    switch (instance.start()) {
     case SingleInstance::Role::primary:
         break;
     case SingleInstance::Role::raisedOther:
