@@ -642,7 +642,8 @@ void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
         return dialog.table()->item(dialog.table()->selectedItems().first()->row(), 4)->text();
     };
     const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
-    QCOMPARE(statusOf(sessions[0].id), QStringLiteral("Complete, 1 gap of 0:30"));
+    // Counted in the background: the window opens at once and names them when they are known.
+    QTRY_COMPARE(statusOf(sessions[0].id), QStringLiteral("Complete, 1 gap of 0:30"));
     QCOMPARE(statusOf(sessions[1].id), QStringLiteral("Complete"));
     QCOMPARE(statusOf(sessions[2].id), QStringLiteral("Complete, 2 gaps, 1:27 in all"));
     dialog.setLocale(QLocale(QLocale::Spanish));

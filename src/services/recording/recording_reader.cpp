@@ -180,6 +180,7 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
 bool RecordingReader::forEachReadingTime(qint64 sessionId,
                                          const std::function<bool(Timestamp)> &visit)
 {
+    m_interrupted = false;
     if (!m_db.isOpen() || !isUsable())
         return false;
     QSqlQuery query(m_db);
@@ -189,7 +190,12 @@ bool RecordingReader::forEachReadingTime(qint64 sessionId,
     query.addBindValue(sessionId);
     if (!query.exec())
         return false;
+    qint64 visited = 0;
     while (query.next()) {
+        if (m_interruption && ++visited % interruptionStride == 0 && !m_interruption(visited)) {
+            m_interrupted = true;
+            return false;
+        }
         if (!visit(fromMicroseconds(query.value(0).toLongLong())))
             break;
     }

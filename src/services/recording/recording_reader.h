@@ -51,7 +51,8 @@ public:
     // Bytes on disk: the database and its write-ahead log.
     static qint64 bytesUsed(const QString &dataDir);
 
-    // Asked every `interruptionStride` readings of forEachReading with the number visited so far
+    // Asked every `interruptionStride` readings of forEachReading (and forEachReadingTime) with
+    // the number visited so far
     // in that walk; returning false stops the walk, which then fails with wasInterrupted() set.
     // Work built on the reader (a report) can so be followed and stopped without knowing it.
     using Interruption = std::function<bool(qint64 visited)>;

@@ -10,6 +10,16 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Niceness of a task's thread (Linux gives each thread its own).
+constexpr int backgroundNiceness = 10;
+
+} // namespace
+
 SessionTaskResult runSessionTask(const SessionTaskRequest &request,
                                  const std::function<bool(qint64 done, qint64 total)> &progress)
 {
@@ -91,6 +101,9 @@ void SessionTask::start()
     const std::shared_ptr<Shared> shared = m_shared;
     const SessionTaskRequest request = m_request;
     m_thread.reset(QThread::create([this, shared, request] {
+        // Behind the window's thread and the recorder's when the machine is busy: the bedside
+        // comes first, the export can wait a little.
+        ::setpriority(PRIO_PROCESS, pid_t(::gettid()), backgroundNiceness);
         qint64 lastShown = -1;
         shared->result = runSessionTask(request, [&](qint64 done, qint64 total) {
             // About every percent: the bar moves smoothly and the window is not flooded.

@@ -24,6 +24,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -214,7 +215,49 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     refresh();
 }
 
-SessionsDialog::~SessionsDialog() = default;
+SessionsDialog::~SessionsDialog()
+{
+    if (m_gapCounter) {
+        m_stopGapCounting->store(true);
+        m_gapCounter->wait();
+    }
+}
+
+void SessionsDialog::countGaps(const QList<qint64> &sessionIds)
+{
+    if (m_gapCounter)
+        return; // the list is read again when the count under way is done
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopGapCounting = stop;
+    m_gapCounter.reset(QThread::create([this, dataDir = m_dataDir, sessionIds, stop] {
+        QHash<qint64, SessionGaps> counted;
+        {
+            RecordingReader reader(dataDir);
+            reader.setInterruption([&stop](qint64) { return !stop->load(); });
+            for (const qint64 id : sessionIds) {
+                const SessionGaps gaps = sessionGaps(reader, id);
+                if (reader.wasInterrupted())
+                    return;
+                counted.insert(id, gaps);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, counted] { gapsCounted(counted); }, Qt::QueuedConnection);
+    }));
+    m_gapCounter->setObjectName(QStringLiteral("session-gaps"));
+    m_gapCounter->start();
+}
+
+void SessionsDialog::gapsCounted(const QHash<qint64, SessionGaps> &gaps)
+{
+    m_gaps.insert(gaps);
+    if (m_gapCounter) {
+        m_gapCounter->wait(); // it posted this as its last act
+        m_gapCounter.reset();
+    }
+    refresh();
+    emit gapsUpdated();
+}
 
 void SessionsDialog::setPrompts(Prompts prompts)
 {
@@ -304,12 +347,16 @@ void SessionsDialog::refresh()
         RecordingReader reader(m_dataDir);
         m_readError = reader.isUsable() ? QString() : reader.errorText();
         m_sessions = newestFirst(reader.sessions());
-        // An ended session never changes: its gaps are counted once.
-        for (const SessionInfo &session : std::as_const(m_sessions)) {
-            if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
-                m_gaps.insert(session.id, sessionGaps(reader, session.id));
-        }
     }
+    // An ended session never changes: its gaps are counted once, on a thread of their own (a day
+    // of readings takes a while to walk, and the bedside must not wait for it).
+    QList<qint64> uncounted;
+    for (const SessionInfo &session : std::as_const(m_sessions)) {
+        if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
+            uncounted << session.id;
+    }
+    if (!uncounted.isEmpty())
+        countGaps(uncounted);
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
     setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 
 #include <functional>
@@ -25,6 +26,7 @@ class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class QProgressBar;
+class QThread;
 class QPushButton;
 class QTableWidget;
 class Recorder;
@@ -117,6 +119,8 @@ signals:
     void replayRequested(qint64 sessionId);
     // An export, a report or a deletion ended (done, failed or cancelled); its words are shown.
     void taskFinished();
+    // The gaps of ended sessions were counted (in the background) and are now named in the list.
+    void gapsUpdated();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -137,6 +141,8 @@ private:
     // chosenRange for an export or a report: a backwards range is said, and false returned.
     bool rangeForAction(std::optional<Timestamp> &from, std::optional<Timestamp> &to,
                         const AppLocalizations &l10n);
+    void countGaps(const QList<qint64> &sessionIds);
+    void gapsCounted(const QHash<qint64, SessionGaps> &gaps);
     void startTask(SessionTaskRequest request, const QString &runningKey);
     void taskDone(const SessionTaskResult &result);
     // The bar and Cancel while a task runs; `total` 0 for a bar that only says "busy".
@@ -162,6 +168,9 @@ private:
     bool m_deleting = false;
     std::optional<qint64> m_replayedSession;
     QTimer m_autoRefresh;
+    // Counting the gaps of ended sessions, on a thread with a connection of its own.
+    std::unique_ptr<QThread> m_gapCounter;
+    std::shared_ptr<std::atomic<bool>> m_stopGapCounting;
     // The export, report or deletion under way on its own thread.
     std::unique_ptr<SessionTask> m_task;
 
