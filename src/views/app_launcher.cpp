@@ -284,6 +284,9 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     // at most a second. Existing files keep their page size.
     recordingSettings.commitInterval = std::chrono::milliseconds(1000);
     recordingSettings.pageSize = 1024;
+    // The session row's running figures every 10 commits instead of every commit: about 200
+    // bytes less per reading (docs/performance.md); readers count the readings since.
+    recordingSettings.sessionRowEveryCommits = 10;
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);

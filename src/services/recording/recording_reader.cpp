@@ -29,9 +29,16 @@ SessionInfo sessionFromRow(const QSqlQuery &query)
     return info;
 }
 
+// The row of a session being recorded lags its readings by a few commits (the writer spares a
+// page write per commit); its readings after the row's end_us are the ones since, and are counted
+// in. Readings of a session are in strict time order, so they are exactly those later than end_us.
 const QString sessionColumns = QStringLiteral(
-    "SELECT id, source, simulated, start_us, end_us, reading_count, dropped_count, lossy, "
-    "end_reason FROM sessions");
+    "SELECT id, source, simulated, start_us, "
+    "CASE WHEN end_reason IS NULL THEN max(end_us, coalesce((SELECT max(time_us) FROM readings "
+    "WHERE session_id = sessions.id), end_us)) ELSE end_us END, "
+    "CASE WHEN end_reason IS NULL THEN reading_count + (SELECT count(*) FROM readings "
+    "WHERE session_id = sessions.id AND time_us > sessions.end_us) ELSE reading_count END, "
+    "dropped_count, lossy, end_reason FROM sessions");
 
 qint64 lower(std::optional<Timestamp> from)
 {
