@@ -3,10 +3,11 @@
 // `write_bytes` (bytes sent to the storage device; 0 on a RAM-backed folder). Goal: at most 1.5 KB
 // per reading, with a crash losing at most the commit interval (1 s).
 //
-// recording_io_bench [SECONDS [COMMIT_MS [DIR [PAGE_SIZE]]]]: runs SECONDS of real time (default
-// 60), with the writer committing every COMMIT_MS (default 1000, as the window's recorder), in a
-// new file in DIR (default a temporary folder; give one on the disk under test) with pages of
-// PAGE_SIZE bytes (default 1024, as the window's recorder).
+// recording_io_bench [SECONDS [COMMIT_MS [DIR [PAGE_SIZE [ROW_EVERY]]]]]: runs SECONDS of real
+// time (default 60), with the writer committing every COMMIT_MS (default 1000, as the window's
+// recorder), in a new file in DIR (default a temporary folder; give one on the disk under test)
+// with pages of PAGE_SIZE bytes (default 1024, as the window's recorder), updating the session
+// row every ROW_EVERY commits (default 10, as the window's recorder).
 
 #include "models/mat_reading.h"
 #include "models/random_source.h"
@@ -58,11 +59,14 @@ int main(int argc, char *argv[])
     // By default the window's configuration (views/app_launcher.cpp).
     settings.commitInterval = std::chrono::milliseconds(1000);
     settings.pageSize = 1024;
+    settings.sessionRowEveryCommits = 10;
     if (arguments.size() > 2)
         settings.commitInterval = std::chrono::milliseconds(arguments[2].toInt());
     settings.dataDir = arguments.size() > 3 ? arguments[3] : scratch.path();
     if (arguments.size() > 4)
         settings.pageSize = arguments[4].toInt();
+    if (arguments.size() > 5)
+        settings.sessionRowEveryCommits = arguments[5].toInt();
     QDir().mkpath(settings.dataDir);
 
     SystemRandomSource random(7);
@@ -93,8 +97,10 @@ int main(int argc, char *argv[])
     }
     const double perReadingWchar = double(after.wchar - before.wchar) / double(readings);
     const double perReadingDisk = double(after.writeBytes - before.writeBytes) / double(readings);
-    std::printf("commit interval %lld ms, page size %d, %lld readings at 5/s in %d s\n",
-                qint64(settings.commitInterval.count()), settings.pageSize, readings, seconds);
+    std::printf("commit interval %lld ms, page size %d, session row every %d commits, %lld "
+                "readings at 5/s in %d s\n",
+                qint64(settings.commitInterval.count()), settings.pageSize,
+                settings.sessionRowEveryCommits, readings, seconds);
     std::printf("written per stored reading: %.0f bytes (wchar), %.0f bytes (write_bytes)\n",
                 perReadingWchar, perReadingDisk);
     std::printf("goal: at most 1536 bytes per reading: %s\n",

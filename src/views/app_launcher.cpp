@@ -216,9 +216,10 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     }
     const WardConfig ward = wardChosen.isEnabled() ? wardChosen.config : WardConfig{};
 
+    // A read-only folder cannot hold the lock; the one in the user's runtime folder still keeps a
+    // second window of the folder away.
     SingleInstance instance(folder.path());
-    // A read-only folder takes no lock (it cannot): each such window only shows the live view.
-    switch (readOnlyFolder ? SingleInstance::Role::primary : instance.start()) {
+    switch (instance.start()) {
     case SingleInstance::Role::primary:
         break;
     case SingleInstance::Role::raisedOther:
@@ -280,6 +281,9 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     // at most a second. Existing files keep their page size.
     recordingSettings.commitInterval = std::chrono::milliseconds(1000);
     recordingSettings.pageSize = 1024;
+    // The session row's running figures every 10 commits instead of every commit: about 200
+    // bytes less per reading (docs/performance.md); readers count the readings since.
+    recordingSettings.sessionRowEveryCommits = 10;
     Recorder recorder(recordingSettings, recordingClock);
 
     App window(theme, start, controllerFactory);

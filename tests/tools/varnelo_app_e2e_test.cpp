@@ -271,6 +271,12 @@ void VarneloAppE2eTest::terminationClosesTheSessionAndCommandsNeedNoDisplay()
     QTRY_VERIFY_WITH_TIMEOUT((errors += liveOnly.readAllStandardError()).contains("recording fault (read-only)"),
                              30000);
     QCOMPARE(liveOnly.state(), QProcess::Running);
+    // A second window on the same read-only folder: the folder holds no lock, the user's runtime
+    // folder does, so the second start only brings the first to the front.
+    const Finished second = runToEnd({"--simulate", "--lang", "en", "--data-dir", data.path()});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.contains(QStringLiteral("is already open")), qPrintable(second.out + second.err));
+    QCOMPARE(liveOnly.state(), QProcess::Running);
     liveOnly.terminate();
     QVERIFY(liveOnly.waitForFinished(30000));
     QCOMPARE(liveOnly.exitCode(), 0);

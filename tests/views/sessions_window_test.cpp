@@ -6,6 +6,7 @@
 #include "services/recording/recorder.h"
 #include "services/recording/recording_link.h"
 #include "services/recording/recording_reader.h"
+#include "services/recording/recording_writer.h"
 #include "viewmodels/controller_test_support.h"
 #include "views/dashboard_screen.h"
 #include "views/screen_test_support.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -32,11 +34,48 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString deviceUrl = QStringLiteral("ws://127.0.0.1:9");
+// Exports, reports and deletions run on a thread of their own; generous for a loaded machine.
+constexpr int taskTimeoutMs = 120'000;
 
 MatReading reading(int value, Timestamp time, bool simulated = false)
 {
     return MatReading(QList<int>(64, value), QList<double>(6, 36.5), QList<bool>(6, true), time,
                       simulated);
+}
+
+// A finished device session of `count` readings 200 ms apart, written straight into `dir`: long
+// enough that an export or a report of it is still running when Cancel is pressed.
+qint64 writeLongSession(const QString &dir, qint64 count)
+{
+    RecordingSettings settings;
+    settings.dataDir = dir;
+    settings.queueCapacity = int(count) + 16;
+    const Timestamp start(std::chrono::seconds(1'765'000'000));
+    RecordingWriter writer(settings, start);
+    writer.startSession(deviceUrl, false);
+    for (qint64 i = 0; i < count; ++i) {
+        const Timestamp at = start + std::chrono::microseconds(i * 200'000);
+        writer.pushReading(MatReading(QList<int>(64, int(i % 4096)), QList<double>(6, 36.5),
+                                      QList<bool>(6, true), at, false));
+        if (i % 1000 == 0)
+            writer.pushEvent(RecordedEvent {at, QStringLiteral("note"), QStringLiteral("round")});
+    }
+    writer.endSession(QStringLiteral("closed"));
+    writer.stop();
+    return RecordingReader(dir).sessions().value(0).id;
+}
+
+// The files of a folder, hidden ones included, with their contents.
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
 }
 
 RecordingSettings settingsFor(const QString &dir)
@@ -116,6 +155,8 @@ class SessionsWindowTest final : public QObject
 private slots:
     void actionsFollowTheSelection();
     void exportReportAndDelete();
+    void longTaskRunsBesideTheWindowAndCancels_data();
+    void longTaskRunsBesideTheWindowAndCancels();
     void headerOpensTheWindowAndReplayIsForwarded();
     void replayedSessionIsKeptUntilBackToLive();
     void noteRoundTrip();
@@ -217,6 +258,7 @@ void SessionsWindowTest::exportReportAndDelete()
     dialog.rangeTo()->setDateTime(dialog.rangeFrom()->dateTime().addSecs(4));
     answers.folder = out.path();
     dialog.exportSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isBusy(), taskTimeoutMs);
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
     QVERIFY(dialog.messageText().contains(QDir::toNativeSeparators(out.filePath("readings.csv"))));
     QVERIFY(dialog.messageText().startsWith(QStringLiteral("Exported 5 readings and 1 events")));
@@ -245,12 +287,14 @@ void SessionsWindowTest::exportReportAndDelete()
 
     answers.file = out.filePath(QStringLiteral("shift")); // the suffix is added
     dialog.reportSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isBusy(), taskTimeoutMs);
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
     QVERIFY(QFileInfo(out.filePath(QStringLiteral("shift.pdf"))).size() > 0);
 
     // An unwritable report path is an error in words, not a success.
     answers.file = out.filePath(QStringLiteral("missing/folder/report.pdf"));
     dialog.reportSelected();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isBusy(), taskTimeoutMs);
     QVERIFY(dialog.isMessageError());
 
     // Delete: asked with the session named; "no" keeps it, "yes" removes it from the list.
@@ -279,6 +323,105 @@ void SessionsWindowTest::exportReportAndDelete()
     dialog.setLocale(QLocale(QLocale::English));
     QVERIFY(RecordingReader(dir.path()).session(deviceSession) == std::nullopt);
     recorder.close();
+}
+
+void SessionsWindowTest::longTaskRunsBesideTheWindowAndCancels_data()
+{
+    QTest::addColumn<bool>("report");
+    QTest::newRow("export") << false;
+    QTest::newRow("report") << true;
+}
+
+void SessionsWindowTest::longTaskRunsBesideTheWindowAndCancels()
+{
+    QFETCH(bool, report);
+    constexpr qint64 count = 30000;
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    const qint64 id = writeLongSession(dir.path(), count);
+    QVERIFY(id > 0);
+    // An earlier export and report in the folder: a cancel must leave them exactly as they were.
+    for (const char *name : {"readings.csv", "events.csv", "shift.pdf"}) {
+        QFile file(out.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("earlier ") + name);
+    }
+    const QMap<QString, QByteArray> before = folderContents(out.path());
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English));
+    Answers answers;
+    answers.folder = out.path();
+    answers.file = out.filePath(QStringLiteral("shift.pdf"));
+    dialog.setPrompts(answers.prompts());
+    QVERIFY(dialog.selectSession(id));
+    QSignalSpy finished(&dialog, &SessionsDialog::taskFinished);
+    auto start = [&] { report ? dialog.reportSelected() : dialog.exportSelected(); };
+
+    start();
+    // Under way on its own thread: the call came back at once, with a bar and Cancel.
+    QVERIFY(dialog.isBusy());
+    QVERIFY(!dialog.progressBar()->isHidden());
+    QVERIFY(!dialog.cancelButton()->isHidden());
+    QVERIFY(dialog.cancelButton()->isEnabled());
+    QCOMPARE(dialog.messageText(), report ? QStringLiteral("Writing the shift report of session %1…").arg(id)
+                                          : QStringLiteral("Exporting session %1…").arg(id));
+    // The window stays usable; a second task waits for this one.
+    dialog.refresh();
+    QCOMPARE(dialog.table()->rowCount(), 1);
+    QCOMPARE(dialog.selectedSessionId(), id);
+    QVERIFY(!dialog.exportButton()->isEnabled());
+    QVERIFY(!dialog.reportButton()->isEnabled());
+    QVERIFY(!dialog.deleteButton()->isEnabled());
+    QVERIFY(dialog.replayButton()->isEnabled());
+
+    dialog.cancelButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, taskTimeoutMs);
+    QVERIFY(!dialog.isBusy());
+    QVERIFY(!dialog.isMessageError());
+    QCOMPARE(dialog.messageText(),
+             (report ? QStringLiteral("The shift report of session %1 was cancelled.")
+                     : QStringLiteral("The export of session %1 was cancelled."))
+                     .arg(id)
+                 + QStringLiteral(" No file was written or replaced."));
+    QVERIFY(dialog.progressBar()->isHidden());
+    QVERIFY(dialog.cancelButton()->isHidden());
+    QVERIFY(dialog.exportButton()->isEnabled());
+    // Nothing new, nothing half-written, no temporary file left behind.
+    QCOMPARE(folderContents(out.path()), before);
+
+    // Run to the end: the bar counts the readings up to all of them.
+    QSignalSpy progress(dialog.progressBar(), &QProgressBar::valueChanged);
+    start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, taskTimeoutMs);
+    QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
+    QVERIFY(!progress.isEmpty());
+    for (qsizetype i = 1; i < progress.size(); ++i)
+        QVERIFY(progress[i].at(0).toInt() >= progress[i - 1].at(0).toInt());
+    QCOMPARE(progress.last().at(0).toInt(), int(count));
+    QVERIFY(dialog.progressBar()->isHidden());
+    const QMap<QString, QByteArray> after = folderContents(out.path());
+    QCOMPARE(after.size(), 3);
+    if (report) {
+        QCOMPARE(dialog.messageText(), QStringLiteral("The shift report was written to %1.")
+                                           .arg(QDir::toNativeSeparators(answers.file)));
+        QVERIFY(after.value(QStringLiteral("shift.pdf")).startsWith("%PDF"));
+        QCOMPARE(after.value(QStringLiteral("readings.csv")), before.value(QStringLiteral("readings.csv")));
+    } else {
+        QVERIFY(dialog.messageText().startsWith(
+            QStringLiteral("Exported %1 readings and %2 events").arg(count).arg(count / 1000)));
+        QCOMPARE(after.value(QStringLiteral("readings.csv")).count("\r\n"), count + 1);
+        QCOMPARE(after.value(QStringLiteral("shift.pdf")), before.value(QStringLiteral("shift.pdf")));
+    }
+
+    // Without a live recorder a deletion runs on the task's thread too; it has no Cancel (it is one
+    // transaction, never half done).
+    answers.confirm = true;
+    dialog.deleteSelected();
+    QVERIFY(dialog.isBusy());
+    QVERIFY(dialog.cancelButton()->isHidden());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, taskTimeoutMs);
+    QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(id));
+    QCOMPARE(dialog.table()->rowCount(), 0);
 }
 
 void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
@@ -351,7 +494,9 @@ void SessionsWindowTest::replayedSessionIsKeptUntilBackToLive()
 
     harness.screen->stopReplay();
     dialog->deleteSelected();
-    QVERIFY(!dialog->isMessageError());
+    // No live recorder: deleted on the task's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy(), taskTimeoutMs);
+    QVERIFY2(!dialog->isMessageError(), qPrintable(dialog->messageText()));
     QVERIFY(RecordingReader(dir.path()).sessions().isEmpty());
 
     // A session that is gone cannot be replayed; the window says why.
@@ -497,7 +642,8 @@ void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
         return dialog.table()->item(dialog.table()->selectedItems().first()->row(), 4)->text();
     };
     const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
-    QCOMPARE(statusOf(sessions[0].id), QStringLiteral("Complete, 1 gap of 0:30"));
+    // Counted in the background: the window opens at once and names them when they are known.
+    QTRY_COMPARE(statusOf(sessions[0].id), QStringLiteral("Complete, 1 gap of 0:30"));
     QCOMPARE(statusOf(sessions[1].id), QStringLiteral("Complete"));
     QCOMPARE(statusOf(sessions[2].id), QStringLiteral("Complete, 2 gaps, 1:27 in all"));
     dialog.setLocale(QLocale(QLocale::Spanish));

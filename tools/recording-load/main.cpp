@@ -29,6 +29,9 @@ int main(int argc, char *argv[])
     RecordingSettings settings;
     settings.dataDir = args[1];
     settings.commitInterval = std::chrono::milliseconds(100);
+    // As the window's recorder: the session row lags its readings by a few commits, so that a
+    // kill shows the recovery and the reader counting them in.
+    settings.sessionRowEveryCommits = 10;
     Recorder recorder(settings, clock);
     QObject::connect(&recorder, &Recorder::batchCommitted, [](qint64 committed) {
         std::printf("committed %lld\n", static_cast<long long>(committed));

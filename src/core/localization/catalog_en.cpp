@@ -645,6 +645,16 @@ constexpr CatalogEntry entries[] = {
     {u"settings_ward_note", u"Publishes this bed's care state for the ward's station (decision support). Leave the address empty for a bed on its own. Only the paths of the key and password files are stored; those files must be readable by their owner only. Takes effect at the next start."},
     {u"a11y_settings_ward", u"Where this bed publishes its state for the ward's station"},
     {u"ward_settings_unusable", u"Ward off: its settings cannot be used"},
+    // [record-worker] Exports, reports and deletions off the window's thread; stopped commands.
+    {u"sessions_task_cancel", u"Cancel"},
+    {u"a11y_sessions_progress", u"Progress"},
+    {u"a11y_sessions_task_cancel", u"Stops the export or report under way; nothing is written or replaced."},
+    {u"sessions_export_running", u"Exporting session {id}…"},
+    {u"sessions_report_running", u"Writing the shift report of session {id}…"},
+    {u"sessions_export_cancelled", u"The export of session {id} was cancelled. No file was written or replaced."},
+    {u"sessions_report_cancelled", u"The shift report of session {id} was cancelled. No file was written or replaced."},
+    {u"recording_cli_stopped", u"Stopped by signal {signal}: {path} was not written and nothing was replaced."},
+    // [end record-worker]
 };
 // clang-format on
 

@@ -645,6 +645,16 @@ constexpr CatalogEntry entries[] = {
     {u"settings_ward_note", u"Publica el estado de cuidados de esta cama para el control de enfermería (apoyo a la decisión). Deje la dirección vacía para una cama aislada. Solo se guardan las rutas de la clave y de la contraseña; esos archivos deben poder leerlos solo su propietario. Se aplica en el próximo inicio."},
     {u"a11y_settings_ward", u"Dónde publica esta cama su estado para el control de enfermería de la planta"},
     {u"ward_settings_unusable", u"Planta desactivada: su configuración no se puede usar"},
+    // [record-worker] Exports, reports and deletions off the window's thread; stopped commands.
+    {u"sessions_task_cancel", u"Cancelar"},
+    {u"a11y_sessions_progress", u"Progreso"},
+    {u"a11y_sessions_task_cancel", u"Detiene la exportación o el informe en curso; no se escribe ni se sustituye nada."},
+    {u"sessions_export_running", u"Exportando la sesión {id}…"},
+    {u"sessions_report_running", u"Escribiendo el informe de turno de la sesión {id}…"},
+    {u"sessions_export_cancelled", u"Se canceló la exportación de la sesión {id}. No se escribió ni se sustituyó ningún archivo."},
+    {u"sessions_report_cancelled", u"Se canceló el informe de turno de la sesión {id}. No se escribió ni se sustituyó ningún archivo."},
+    {u"recording_cli_stopped", u"Detenido por la señal {signal}: no se escribió {path} y no se sustituyó nada."},
+    // [end record-worker]
 };
 // clang-format on
 

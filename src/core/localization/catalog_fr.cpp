@@ -646,6 +646,16 @@ constexpr CatalogEntry entries[] = {
     {u"settings_ward_note", u"Publie l'état des soins de ce lit pour le poste de soins du service (aide à la décision). Laissez l'adresse vide pour un lit isolé. Seuls les chemins de la clé et du mot de passe sont enregistrés ; ces fichiers ne doivent être lisibles que par leur propriétaire. Prend effet au prochain démarrage."},
     {u"a11y_settings_ward", u"Où ce lit publie son état pour le poste de soins du service"},
     {u"ward_settings_unusable", u"Service désactivé : ses réglages ne sont pas utilisables"},
+    // [record-worker] Exports, reports and deletions off the window's thread; stopped commands.
+    {u"sessions_task_cancel", u"Annuler"},
+    {u"a11y_sessions_progress", u"Progression"},
+    {u"a11y_sessions_task_cancel", u"Arrête l’export ou le rapport en cours ; rien n’est écrit ni remplacé."},
+    {u"sessions_export_running", u"Export de la session {id}…"},
+    {u"sessions_report_running", u"Rédaction du rapport de poste de la session {id}…"},
+    {u"sessions_export_cancelled", u"L’export de la session {id} a été annulé. Aucun fichier n’a été écrit ni remplacé."},
+    {u"sessions_report_cancelled", u"Le rapport de poste de la session {id} a été annulé. Aucun fichier n’a été écrit ni remplacé."},
+    {u"recording_cli_stopped", u"Arrêté par le signal {signal} : {path} n’a pas été écrit et rien n’a été remplacé."},
+    // [end record-worker]
 };
 // clang-format on
 

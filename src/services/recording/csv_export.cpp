@@ -6,17 +6,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimeZone>
 
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-namespace {
+#include <unistd.h>
 
-// Exports are health data too; the user decides where they go and who may read them.
-constexpr auto privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+namespace {
 
 // Local date, time and offset of whole seconds, cached: readings come several per second and the
 // time-zone lookup is the costly part of formatting.
@@ -153,6 +154,112 @@ bool isPlainNumber(const QByteArray &text)
     return i == text.size();
 }
 
+// A file written under a temporary name in its final folder (mode 0600 from creation), renamed
+// over its final name by replacePair; removed if it never gets there.
+class PendingFile
+{
+    Q_DISABLE_COPY_MOVE(PendingFile)
+
+public:
+    PendingFile(const QDir &dir, const QString &name)
+        : m_finalPath(dir.filePath(name))
+        , m_file(dir.filePath(QStringLiteral(".") + name + QStringLiteral(".XXXXXX")))
+    {
+    }
+    ~PendingFile()
+    {
+        if (!m_placed)
+            m_file.remove();
+    }
+
+    bool open()
+    {
+        // QTemporaryFile creates the file 0600: an export is health data.
+        m_file.setAutoRemove(false);
+        if (m_file.open())
+            return true;
+        m_error = m_file.errorString();
+        return false;
+    }
+    bool write(const QByteArray &bytes)
+    {
+        if (!m_error.isEmpty())
+            return false;
+        if (m_file.write(bytes) != bytes.size()) {
+            m_error = m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+    // Everything on the disk before the rename, so that a crash never leaves a renamed but empty
+    // file.
+    bool finish()
+    {
+        if (m_error.isEmpty() && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
+            m_error = m_file.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
+                                                     : m_file.errorString();
+        m_file.close();
+        return m_error.isEmpty();
+    }
+    bool failed() const { return !m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+
+    // Renames `first` and then `second` into place. Should the second rename fail, the file the
+    // first one replaced comes back (or the new one goes, when there was none), so the folder
+    // holds the old pair or the new pair, never one of each. Returns an error text, empty on
+    // success.
+    static QString replacePair(PendingFile &first, PendingFile &second)
+    {
+        const QByteArray firstFinal = QFile::encodeName(first.m_finalPath);
+        // The old first file is kept under a second name until the pair is in place.
+        const QByteArray backup = QFile::encodeName(first.m_file.fileName() + QStringLiteral(".old"));
+        enum class Backup { none, linked, movedAside } kept = Backup::none;
+        if (QFileInfo::exists(first.m_finalPath)) {
+            if (::link(firstFinal.constData(), backup.constData()) == 0) {
+                kept = Backup::linked;
+            } else if (std::rename(firstFinal.constData(), backup.constData()) == 0) {
+                // A file system without hard links (a FAT memory stick): moved aside instead.
+                kept = Backup::movedAside;
+            } else {
+                return first.m_finalPath + QStringLiteral(": ")
+                       + QString::fromLocal8Bit(std::strerror(errno));
+            }
+        }
+        if (std::rename(QFile::encodeName(first.m_file.fileName()).constData(),
+                        firstFinal.constData())
+            != 0) {
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            if (kept == Backup::linked)
+                ::unlink(backup.constData());
+            else if (kept == Backup::movedAside)
+                std::rename(backup.constData(), firstFinal.constData());
+            return first.m_finalPath + QStringLiteral(": ") + error;
+        }
+        first.m_placed = true;
+        if (std::rename(QFile::encodeName(second.m_file.fileName()).constData(),
+                        QFile::encodeName(second.m_finalPath).constData())
+            != 0) {
+            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            // The old first file back over the new one (or the new one gone, when there was none).
+            if (kept == Backup::none)
+                ::unlink(firstFinal.constData());
+            else
+                std::rename(backup.constData(), firstFinal.constData());
+            return second.m_finalPath + QStringLiteral(": ") + error;
+        }
+        second.m_placed = true;
+        if (kept != Backup::none)
+            ::unlink(backup.constData());
+        return {};
+    }
+
+private:
+    QString m_finalPath;
+    QTemporaryFile m_file;
+    QString m_error;
+    bool m_placed = false;
+};
+
 } // namespace
 
 QByteArray csvField(const QString &text)
@@ -190,10 +297,18 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
         return result;
     }
     LocalSecondFormatter formatter;
+    const QDir dir(outDir);
+    auto cancel = [&result] {
+        result.cancelled = true;
+        result.error = QStringLiteral("cancelled");
+        return result;
+    };
 
-    // QSaveFile: a half-written export never replaces a good one.
-    QSaveFile readings(QDir(outDir).filePath(QStringLiteral("readings.csv")));
-    if (!readings.open(QIODevice::WriteOnly)) {
+    // Both files are written under temporary names beside their final ones and renamed into place
+    // only when both are whole: a failure or a cancel never leaves a new readings.csv beside an
+    // old events.csv, nor half a file.
+    PendingFile readings(dir, QStringLiteral("readings.csv"));
+    if (!readings.open()) {
         result.error = readings.errorString();
         return result;
     }
@@ -231,7 +346,8 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
         buffer += reading.isSimulated() ? ",1\r\n" : ",0\r\n";
         ++result.readingRows;
         if (buffer.size() > (1 << 20) - 2048) {
-            readings.write(buffer);
+            if (!readings.write(buffer))
+                return false;
             buffer.clear();
         }
         if (keepGoing && result.readingRows % 512 == 0 && !keepGoing(result.readingRows)) {
@@ -240,26 +356,23 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
         }
         return true;
     });
-    readings.write(buffer);
-    if (result.cancelled) {
-        readings.cancelWriting();
-        result.error = QStringLiteral("cancelled");
-        return result;
-    }
+    if (result.cancelled)
+        return cancel();
     if (!read) {
-        readings.cancelWriting();
         result.error = reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")
                                                     : reader.errorText();
         return result;
     }
-    if (!readings.commit()) {
+    if (!readings.write(buffer)) {
         result.error = readings.errorString();
         return result;
     }
-    QFile::setPermissions(readings.fileName(), privateFile);
+    // Asked once more between the two files, with every reading row written.
+    if (keepGoing && !keepGoing(result.readingRows))
+        return cancel();
 
-    QSaveFile events(QDir(outDir).filePath(QStringLiteral("events.csv")));
-    if (!events.open(QIODevice::WriteOnly)) {
+    PendingFile events(dir, QStringLiteral("events.csv"));
+    if (!events.open()) {
         result.error = events.errorString();
         return result;
     }
@@ -270,9 +383,13 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
         ++result.eventRows;
     }
     events.write(buffer);
-    if (!events.commit())
-        result.error = events.errorString();
-    else
-        QFile::setPermissions(events.fileName(), privateFile);
+    if (!readings.finish() || !events.finish()) {
+        result.error = readings.failed() ? readings.errorString() : events.errorString();
+        return result;
+    }
+    if (keepGoing && !keepGoing(result.readingRows))
+        return cancel();
+    if (const QString error = PendingFile::replacePair(readings, events); !error.isEmpty())
+        result.error = error;
     return result;
 }

@@ -16,6 +16,9 @@ class RecordingReader;
 // readings.csv: time, r0c0..r7c7 (row by row), ntc1..ntc6 (degrees Celsius), valid1..valid6 and
 // simulated (1 or 0). events.csv: time, kind, details.
 //
+// Both files are written under temporary names in `outDir` and renamed into place together: a
+// failure or a cancel leaves the folder as it was (an old pair stays an old pair).
+//
 // Fields that a spreadsheet would run as a formula (they begin with =, +, -, @, a tab or a carriage
 // return and are not a plain number) are written quoted with a leading single quote.
 struct CsvExportResult
@@ -26,7 +29,8 @@ struct CsvExportResult
     qint64 eventRows = 0;
 };
 
-// Called now and then with the reading rows written so far; returning false cancels the export.
+// Called now and then with the reading rows written so far, and again with all of them once the
+// readings are written; returning false cancels the export.
 using CsvExportProgress = std::function<bool(qint64 readingRows)>;
 
 CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &session,

@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recording_reader.h"
+#include "services/recording/session_report_file.h"
 #include "services/recording/shift_report.h"
 
 #include <QCommandLineParser>
@@ -219,13 +220,20 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     if (from && to && *from > *to)
         return fail(QStringLiteral("recording_cli_bad_range"), {}, exitBadArguments);
 
+    // SIGTERM or SIGINT (logout, shutdown, Ctrl+C): the work stops at its next step, leaves no
+    // partial file and replaces none, and the exit status says which signal stopped it.
+    const auto keepGoing = [](qint64) { return !TerminationSignals::requested(); };
+    auto stopped = [&] {
+        return fail(QStringLiteral("recording_cli_stopped"),
+                    {{QStringLiteral("signal"), TerminationSignals::signalNumber()},
+                     {QStringLiteral("path"), target}},
+                    128 + TerminationSignals::signalNumber());
+    };
     if (exporting) {
-        // SIGTERM or SIGINT: stop between two blocks of rows; the files are left as they were.
-        const CsvExportResult result = exportSessionCsv(
-            reader, *session, target, from, to,
-            [](qint64) { return !TerminationSignals::requested(); });
+        const CsvExportResult result
+            = exportSessionCsv(reader, *session, target, from, to, keepGoing);
         if (result.cancelled)
-            return 128 + TerminationSignals::signalNumber();
+            return stopped();
         if (!result.error.isEmpty()) {
             return fail(QStringLiteral("recording_cli_cannot_write"),
                         {{QStringLiteral("path"), target}, {QStringLiteral("error"), result.error}},
@@ -239,10 +247,14 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
         return exitOk;
     }
 
-    const QString error = writeShiftReport(reader, *session, target, l10n, from, to, care);
-    if (!error.isEmpty()) {
+    const ReportFileResult written
+        = writeShiftReportFile(reader, *session, target, l10n, from, to, care, keepGoing);
+    if (written.cancelled)
+        return stopped();
+    if (!written.error.isEmpty()) {
         return fail(QStringLiteral("recording_cli_cannot_write"),
-                    {{QStringLiteral("path"), target}, {QStringLiteral("error"), error}}, exitFailed);
+                    {{QStringLiteral("path"), target}, {QStringLiteral("error"), written.error}},
+                    exitFailed);
     }
     out << l10n.text(QStringLiteral("recording_cli_report_written"), {{QStringLiteral("path"), target}})
         << Qt::endl;

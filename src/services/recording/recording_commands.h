@@ -48,7 +48,8 @@ bool isReportCommand(const QCommandLineParser &parser);
 bool recordingCommandTakesArguments(const QCommandLineParser &parser);
 
 // When the parsed command line asks for a recording function, runs it and returns the exit code
-// (0 done, 2 bad arguments or an unknown session, 1 a read or write failure); otherwise nothing,
+// (0 done, 2 bad arguments or an unknown session, 1 a read or write failure, 128 + the signal
+// when SIGTERM or SIGINT stopped it, with nothing written or replaced); otherwise nothing,
 // and the application starts as usual. The report needs a QGuiApplication (fonts); its
 // repositioning figures are measured against `care` (the stored care plan).
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,

@@ -29,9 +29,16 @@ SessionInfo sessionFromRow(const QSqlQuery &query)
     return info;
 }
 
+// The row of a session being recorded lags its readings by a few commits (the writer spares a
+// page write per commit); its readings after the row's end_us are the ones since, and are counted
+// in. Readings of a session are in strict time order, so they are exactly those later than end_us.
 const QString sessionColumns = QStringLiteral(
-    "SELECT id, source, simulated, start_us, end_us, reading_count, dropped_count, lossy, "
-    "end_reason FROM sessions");
+    "SELECT id, source, simulated, start_us, "
+    "CASE WHEN end_reason IS NULL THEN max(end_us, coalesce((SELECT max(time_us) FROM readings "
+    "WHERE session_id = sessions.id), end_us)) ELSE end_us END, "
+    "CASE WHEN end_reason IS NULL THEN reading_count + (SELECT count(*) FROM readings "
+    "WHERE session_id = sessions.id AND time_us > sessions.end_us) ELSE reading_count END, "
+    "dropped_count, lossy, end_reason FROM sessions");
 
 qint64 lower(std::optional<Timestamp> from)
 {
@@ -141,6 +148,7 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
                                      std::optional<Timestamp> to,
                                      const std::function<bool(const MatReading &)> &visit)
 {
+    m_interrupted = false;
     if (!m_db.isOpen() || !isUsable())
         return false;
     QSqlQuery query(m_db);
@@ -153,7 +161,14 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
     query.addBindValue(upper(to));
     if (!query.exec())
         return false;
+    qint64 visited = 0;
     while (query.next()) {
+        if (m_interruption && visited % interruptionStride == 0 && visited > 0
+            && !m_interruption(visited)) {
+            m_interrupted = true;
+            return false;
+        }
+        ++visited;
         auto cells = recording_codec::unpackCells(query.value(1).toByteArray());
         auto temps = recording_codec::unpackTemperatures(query.value(2).toByteArray());
         if (!cells || !temps)
@@ -172,6 +187,7 @@ bool RecordingReader::forEachReading(qint64 sessionId, std::optional<Timestamp> 
 bool RecordingReader::forEachReadingTime(qint64 sessionId,
                                          const std::function<bool(Timestamp)> &visit)
 {
+    m_interrupted = false;
     if (!m_db.isOpen() || !isUsable())
         return false;
     QSqlQuery query(m_db);
@@ -181,11 +197,34 @@ bool RecordingReader::forEachReadingTime(qint64 sessionId,
     query.addBindValue(sessionId);
     if (!query.exec())
         return false;
+    qint64 visited = 0;
     while (query.next()) {
+        if (m_interruption && ++visited % interruptionStride == 0 && !m_interruption(visited)) {
+            m_interrupted = true;
+            return false;
+        }
         if (!visit(fromMicroseconds(query.value(0).toLongLong())))
             break;
     }
     return true;
+}
+
+qint64 RecordingReader::readingCount(qint64 sessionId, std::optional<Timestamp> from,
+                                     std::optional<Timestamp> to)
+{
+    if (!m_db.isOpen() || !isUsable())
+        return -1;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    // Counted on the primary key (session, time) alone: no reading is decoded.
+    query.prepare(QStringLiteral("SELECT count(*) FROM readings "
+                                 "WHERE session_id = ? AND time_us BETWEEN ? AND ?"));
+    query.addBindValue(sessionId);
+    query.addBindValue(lower(from));
+    query.addBindValue(upper(to));
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
 }
 
 QList<MatReading> RecordingReader::readings(qint64 sessionId, std::optional<Timestamp> from,

@@ -35,6 +35,9 @@ public:
     // Visits the times of all the session's readings in order, without decoding them, until
     // `visit` returns false. False on a read error.
     bool forEachReadingTime(qint64 sessionId, const std::function<bool(Timestamp)> &visit);
+    // The number of the session's readings with from <= time <= to; -1 on a read error.
+    qint64 readingCount(qint64 sessionId, std::optional<Timestamp> from = {},
+                        std::optional<Timestamp> to = {});
     QList<MatReading> readings(qint64 sessionId, std::optional<Timestamp> from = {},
                                std::optional<Timestamp> to = {});
     // The session's events (and those recorded between its start and end while no session was
@@ -48,6 +51,15 @@ public:
     // Bytes on disk: the database and its write-ahead log.
     static qint64 bytesUsed(const QString &dataDir);
 
+    // Asked every `interruptionStride` readings of forEachReading (and forEachReadingTime) with
+    // the number visited so far
+    // in that walk; returning false stops the walk, which then fails with wasInterrupted() set.
+    // Work built on the reader (a report) can so be followed and stopped without knowing it.
+    using Interruption = std::function<bool(qint64 visited)>;
+    static constexpr qint64 interruptionStride = 256;
+    void setInterruption(Interruption interruption) { m_interruption = std::move(interruption); }
+    bool wasInterrupted() const { return m_interrupted; }
+
 private:
     bool open(const QString &path, bool immutable);
     void closeConnection();
@@ -55,4 +67,6 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_errorText;
+    Interruption m_interruption;
+    bool m_interrupted = false;
 };

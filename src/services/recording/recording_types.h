@@ -34,6 +34,12 @@ struct RecordingSettings
     // it touched to the log, so small pages mean fewer bytes written per reading; see
     // docs/performance.md.
     int pageSize = 4096;
+    // The session row's running figures (reading_count, end_us) of the session being recorded are
+    // brought up to date every this many commits, and at once when the session starts or ends or
+    // readings are dropped: rewriting the row's page on every commit is a good share of all that
+    // is written. The readings after the row's end_us are the ones since; RecordingReader counts
+    // them in, and a crash's recovery counts the session again.
+    int sessionRowEveryCommits = 1;
     // Caps the database size in pages; unset means no cap. Tests use it to
     // make the disk "full".
     std::optional<int> maxPageCount;

@@ -110,6 +110,7 @@ public:
                 } else {
                     // The session's earlier readings stayed in the damaged file.
                     before.id.reset();
+                    before.unflushed = {};
                     before.lossy = before.wanted.has_value();
                     m_session = before;
                     error = writeOnce(batch);
@@ -125,6 +126,15 @@ public:
     }
 
 private:
+    struct Delta
+    {
+        qint64 readings = 0;
+        qint64 dropped = 0;
+        qint64 lastTimeUs = 0;
+        bool any = false;
+        bool sessionStarted = false; // the session's row was made in this batch
+        bool lossyStored = false;    // `lossy` as the row holds it
+    };
     struct Wanted
     {
         QString source;
@@ -138,13 +148,9 @@ private:
         qint64 pendingDropped = 0;
         qint64 lastStoredUs = 0;     // time of the session's last stored reading
         bool droppedSinceStored = false;
-    };
-    struct Delta
-    {
-        qint64 readings = 0;
-        qint64 dropped = 0;
-        qint64 lastTimeUs = 0;
-        bool any = false;
+        // Readings committed but not yet in the session row, and commits since it was written.
+        Delta unflushed;
+        int commitsSinceRowUpdate = 0;
     };
 
     std::optional<QSqlError> openOnce()
@@ -177,8 +183,13 @@ private:
     std::optional<QSqlError> closeInterruptedSessions()
     {
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral("UPDATE sessions SET end_reason = :reason "
-                                     "WHERE end_reason IS NULL"));
+        // The row of a session being recorded lags its readings by a few commits: counted again.
+        query.prepare(QStringLiteral(
+            "UPDATE sessions SET end_reason = :reason, "
+            "reading_count = (SELECT count(*) FROM readings WHERE session_id = sessions.id), "
+            "end_us = max(end_us, coalesce((SELECT max(time_us) FROM readings "
+            "WHERE session_id = sessions.id), end_us)) "
+            "WHERE end_reason IS NULL"));
         query.bindValue(QStringLiteral(":reason"), QStringLiteral("interrupted"));
         if (!query.exec())
             return query.lastError();
@@ -311,7 +322,7 @@ private:
     {
         if (auto error = recording_database::execute(m_db, QStringLiteral("BEGIN")))
             return error;
-        Delta delta;
+        Delta delta = m_session.unflushed;
         qint64 written = 0;
         std::optional<QSqlError> error;
         for (const Item &item : batch) {
@@ -321,7 +332,7 @@ private:
                     ++written;
             } else if (const auto *start = std::get_if<StartSession>(&item)) {
                 error = finishSession(delta, QStringLiteral("source_change"));
-                m_session = SessionState {Wanted {start->source, start->simulated}, {}, false, 0};
+                m_session = SessionState {Wanted {start->source, start->simulated}, {}, false, 0, 0, false, {}, 0};
             } else if (const auto *end = std::get_if<EndSession>(&item)) {
                 error = finishSession(delta, end->reason);
                 m_session = SessionState {};
@@ -340,8 +351,19 @@ private:
             if (error)
                 break;
         }
-        if (!error)
-            error = flushDelta(delta);
+        if (!error) {
+            // The row follows every commit only when something a reader cannot work out from
+            // the readings changed: a new session, dropped readings (and with them `lossy`).
+            const bool due = delta.sessionStarted || delta.dropped > 0
+                             || m_session.lossy != delta.lossyStored
+                             || ++m_session.commitsSinceRowUpdate
+                                    >= std::max(1, m_owner.m_settings.sessionRowEveryCommits);
+            if (due) {
+                error = flushDelta(delta);
+                m_session.commitsSinceRowUpdate = 0;
+            }
+            m_session.unflushed = delta;
+        }
         if (!error)
             error = recording_database::execute(m_db, QStringLiteral("COMMIT"));
         if (error) {
@@ -374,7 +396,7 @@ private:
                 return error;
             qCInfo(lcRecording, "session %lld ended at a hole of %lld s left by a fault",
                    *m_session.id, (time - m_session.lastStoredUs) / 1'000'000);
-            m_session = SessionState {m_session.wanted, {}, false, 0};
+            m_session = SessionState {m_session.wanted, {}, false, 0, 0, false, {}, 0};
         }
         if (!m_session.id) {
             m_insertSession.addBindValue(m_session.wanted->source);
@@ -386,6 +408,8 @@ private:
                 return m_insertSession.lastError();
             m_session.id = m_insertSession.lastInsertId().toLongLong();
             delta = Delta {};
+            delta.sessionStarted = true;
+            delta.lossyStored = m_session.lossy;
             delta.dropped = m_session.pendingDropped;
             m_session.pendingDropped = 0;
         }
@@ -437,6 +461,7 @@ private:
         if (!m_updateSession.exec())
             return m_updateSession.lastError();
         delta = Delta {};
+        delta.lossyStored = m_session.lossy;
         return std::nullopt;
     }
 

@@ -19,11 +19,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -81,6 +85,8 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     , m_from(new QDateTimeEdit)
     , m_to(new QDateTimeEdit)
     , m_message(new QLabel)
+    , m_progress(new QProgressBar)
+    , m_cancel(new QPushButton)
     , m_refresh(new QPushButton)
     , m_replay(new QPushButton)
     , m_export(new QPushButton)
@@ -136,6 +142,12 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     actions->addWidget(m_report);
     actions->addStretch(1);
     actions->addWidget(m_delete);
+    auto *task = new QHBoxLayout;
+    task->addWidget(m_progress, 1);
+    task->addWidget(m_cancel);
+    m_progress->setTextVisible(true);
+    m_progress->hide();
+    m_cancel->hide();
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_refresh);
     bottom->addStretch(1);
@@ -149,11 +161,12 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     column->addWidget(m_rangeCheck);
     column->addLayout(range);
     column->addLayout(actions);
+    column->addLayout(task);
     column->addWidget(m_message);
     column->addLayout(bottom);
 
     m_close->setAutoDefault(false);
-    for (QPushButton *button : {m_refresh, m_replay, m_export, m_report, m_delete})
+    for (QPushButton *button : {m_refresh, m_replay, m_export, m_report, m_delete, m_cancel})
         button->setAutoDefault(false);
 
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -178,6 +191,7 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     connect(m_report, &QPushButton::clicked, this, &SessionsDialog::reportSelected);
     connect(m_delete, &QPushButton::clicked, this, &SessionsDialog::deleteSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_cancel, &QPushButton::clicked, this, &SessionsDialog::cancelTask);
 
     // The list follows the recording by itself: a session that starts, grows or ends shows without
     // Refresh. The writer commits several times a second; the list is read at most every
@@ -201,7 +215,49 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     refresh();
 }
 
-SessionsDialog::~SessionsDialog() = default;
+SessionsDialog::~SessionsDialog()
+{
+    if (m_gapCounter) {
+        m_stopGapCounting->store(true);
+        m_gapCounter->wait();
+    }
+}
+
+void SessionsDialog::countGaps(const QList<qint64> &sessionIds)
+{
+    if (m_gapCounter)
+        return; // the list is read again when the count under way is done
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stopGapCounting = stop;
+    m_gapCounter.reset(QThread::create([this, dataDir = m_dataDir, sessionIds, stop] {
+        QHash<qint64, SessionGaps> counted;
+        {
+            RecordingReader reader(dataDir);
+            reader.setInterruption([&stop](qint64) { return !stop->load(); });
+            for (const qint64 id : sessionIds) {
+                const SessionGaps gaps = sessionGaps(reader, id);
+                if (reader.wasInterrupted())
+                    return;
+                counted.insert(id, gaps);
+            }
+        }
+        QMetaObject::invokeMethod(
+            this, [this, counted] { gapsCounted(counted); }, Qt::QueuedConnection);
+    }));
+    m_gapCounter->setObjectName(QStringLiteral("session-gaps"));
+    m_gapCounter->start();
+}
+
+void SessionsDialog::gapsCounted(const QHash<qint64, SessionGaps> &gaps)
+{
+    m_gaps.insert(gaps);
+    if (m_gapCounter) {
+        m_gapCounter->wait(); // it posted this as its last act
+        m_gapCounter.reset();
+    }
+    refresh();
+    emit gapsUpdated();
+}
 
 void SessionsDialog::setPrompts(Prompts prompts)
 {
@@ -259,6 +315,8 @@ void SessionsDialog::retranslate()
     m_report->setText(text("sessions_report"));
     m_delete->setText(text("sessions_delete"));
     m_close->setText(text("sessions_close"));
+    m_cancel->setText(text("sessions_task_cancel"));
+    m_progress->setAccessibleName(text("a11y_sessions_progress"));
 
     // Every control says what it does, in the language on show.
     const auto describe = [&text](QWidget *widget, const QString &name, const char *key) {
@@ -275,6 +333,7 @@ void SessionsDialog::retranslate()
     describe(m_report, m_report->text(), "a11y_sessions_report");
     describe(m_delete, m_delete->text(), "a11y_sessions_delete");
     describe(m_close, m_close->text(), "a11y_sessions_close");
+    describe(m_cancel, m_cancel->text(), "a11y_sessions_task_cancel");
     setAccessibleValue(m_folder, text("a11y_sessions_folder"), m_folder->text());
     setAccessibleValue(m_space, text("a11y_sessions_space"), m_space->text());
     setAccessibleValue(m_message, text("a11y_sessions_message"), m_message->text());
@@ -288,12 +347,16 @@ void SessionsDialog::refresh()
         RecordingReader reader(m_dataDir);
         m_readError = reader.isUsable() ? QString() : reader.errorText();
         m_sessions = newestFirst(reader.sessions());
-        // An ended session never changes: its gaps are counted once.
-        for (const SessionInfo &session : std::as_const(m_sessions)) {
-            if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
-                m_gaps.insert(session.id, sessionGaps(reader, session.id));
-        }
     }
+    // An ended session never changes: its gaps are counted once, on a thread of their own (a day
+    // of readings takes a while to walk, and the bedside must not wait for it).
+    QList<qint64> uncounted;
+    for (const SessionInfo &session : std::as_const(m_sessions)) {
+        if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
+            uncounted << session.id;
+    }
+    if (!uncounted.isEmpty())
+        countGaps(uncounted);
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
     setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
 
@@ -381,10 +444,12 @@ void SessionsDialog::updateActions()
     const bool any = session.has_value();
     const bool hasReadings = any && session->readingCount > 0;
     m_replay->setEnabled(hasReadings);
-    m_export->setEnabled(any);
-    m_report->setEnabled(any);
+    // One task at a time: the window stays usable, but a second export waits for the first.
+    const bool idle = !isBusy();
+    m_export->setEnabled(any && idle);
+    m_report->setEnabled(any && idle);
     // An open session may still grow: the writer owns it until it ends.
-    m_delete->setEnabled(any && !session->endReason.isEmpty() && !m_deleting);
+    m_delete->setEnabled(any && !session->endReason.isEmpty() && idle);
     m_rangeCheck->setEnabled(any);
     m_from->setEnabled(any && m_rangeCheck->isChecked());
     m_to->setEnabled(any && m_rangeCheck->isChecked());
@@ -499,18 +564,6 @@ bool SessionsDialog::rangeForAction(std::optional<Timestamp> &from, std::optiona
     return false;
 }
 
-std::optional<SessionInfo> SessionsDialog::rereadSession(RecordingReader &reader, qint64 id,
-                                                         const AppLocalizations &)
-{
-    // Re-read: the session may have grown, or been deleted, since the list was made.
-    std::optional<SessionInfo> session = reader.session(id);
-    if (!session) {
-        refresh();
-        showMessage(QStringLiteral("sessions_gone"), {{QStringLiteral("id"), id}}, true);
-    }
-    return session;
-}
-
 void SessionsDialog::exportSelected()
 {
     const AppLocalizations l10n(m_locale);
@@ -536,24 +589,13 @@ void SessionsDialog::exportSelected()
                                         {{QStringLiteral("paths"),
                                           existing.join(QLatin1Char('\n'))}})))
         return;
-    RecordingReader reader(m_dataDir);
-    const std::optional<SessionInfo> session = rereadSession(reader, chosen->id, l10n);
-    if (!session)
-        return;
-    const CsvExportResult result = exportSessionCsv(reader, *session, folder, from, to);
-    if (!result.error.isEmpty()) {
-        showMessage(QStringLiteral("sessions_export_failed"), {{QStringLiteral("error"), result.error}},
-                    true);
-        return;
-    }
-    QStringList shown;
-    for (const QString &path : paths)
-        shown << QDir::toNativeSeparators(path);
-    refresh();
-    showMessage(QStringLiteral("sessions_export_done"), {{QStringLiteral("readings"), result.readingRows},
-                           {QStringLiteral("events"), result.eventRows},
-                           {QStringLiteral("paths"), shown.join(QLatin1Char('\n'))}},
-                false);
+    SessionTaskRequest request;
+    request.kind = SessionTaskRequest::Kind::exportCsv;
+    request.sessionId = chosen->id;
+    request.from = from;
+    request.to = to;
+    request.target = folder;
+    startTask(std::move(request), QStringLiteral("sessions_export_running"));
 }
 
 void SessionsDialog::reportSelected()
@@ -574,27 +616,22 @@ void SessionsDialog::reportSelected()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    RecordingReader reader(m_dataDir);
-    const std::optional<SessionInfo> session = rereadSession(reader, chosen->id, l10n);
-    if (!session)
-        return;
-    const QString error
-        = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture});
-    if (!error.isEmpty()) {
-        showMessage(QStringLiteral("sessions_report_failed"), {{QStringLiteral("error"), error}},
-                    true);
-        return;
-    }
-    refresh();
-    showMessage(QStringLiteral("sessions_report_done"), {{QStringLiteral("path"), QDir::toNativeSeparators(path)}},
-                false);
+    SessionTaskRequest request;
+    request.kind = SessionTaskRequest::Kind::report;
+    request.sessionId = chosen->id;
+    request.from = from;
+    request.to = to;
+    request.target = path;
+    request.locale = m_locale;
+    request.care = {m_careSettings, m_posture};
+    startTask(std::move(request), QStringLiteral("sessions_report_running"));
 }
 
 void SessionsDialog::deleteSelected()
 {
     const AppLocalizations l10n(m_locale);
     const std::optional<SessionInfo> session = selectedSession();
-    if (!session || m_deleting)
+    if (!session || isBusy())
         return;
     const TextParams idParam = {{QStringLiteral("id"), session->id}};
     if (session->endReason.isEmpty()) {
@@ -627,11 +664,17 @@ void SessionsDialog::deleteSelected()
         if (queued) {
             m_deleting = true;
             updateActions();
+            showProgress(0, 0, false);
             showMessage(QStringLiteral("sessions_delete_running"), idParam, false);
             return;
         }
     }
-    deletionDone(id, deleteRecordedSession(m_dataDir, id));
+    // No live recorder: a connection of its own on the task's thread, which waits for any other
+    // program holding the file without holding this window.
+    SessionTaskRequest request;
+    request.kind = SessionTaskRequest::Kind::deletion;
+    request.sessionId = id;
+    startTask(std::move(request), QStringLiteral("sessions_delete_running"));
 }
 
 void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &result)
@@ -639,6 +682,7 @@ void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &resul
     const AppLocalizations l10n(m_locale);
     const TextParams idParam = {{QStringLiteral("id"), sessionId}};
     m_deleting = false;
+    hideProgress();
     refresh();
     switch (result.outcome) {
     case SessionDeletion::Outcome::deleted:
@@ -656,4 +700,90 @@ void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &resul
                     true);
         break;
     }
+    emit taskFinished();
+}
+
+void SessionsDialog::startTask(SessionTaskRequest request, const QString &runningKey)
+{
+    if (isBusy())
+        return;
+    request.dataDir = m_dataDir;
+    const qint64 id = request.sessionId;
+    m_task = std::make_unique<SessionTask>(std::move(request));
+    connect(m_task.get(), &SessionTask::progressed, this,
+            [this](qint64 done, qint64 total) { showProgress(done, total, m_task && m_task->canCancel()); });
+    connect(m_task.get(), &SessionTask::finished, this, &SessionsDialog::taskDone);
+    m_cancel->setEnabled(true);
+    showProgress(0, 0, m_task->canCancel());
+    updateActions();
+    showMessage(runningKey, {{QStringLiteral("id"), id}}, false);
+    m_task->start();
+}
+
+void SessionsDialog::cancelTask()
+{
+    if (!m_task || !m_task->canCancel())
+        return;
+    m_task->cancel();
+    // Said once the work has stopped and cleaned up after itself.
+    m_cancel->setEnabled(false);
+}
+
+void SessionsDialog::showProgress(qint64 done, qint64 total, bool cancellable)
+{
+    const int maximum = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
+    if (m_progress->maximum() != maximum)
+        m_progress->setRange(0, maximum);
+    if (maximum > 0)
+        m_progress->setValue(int(std::min<qint64>(done, maximum)));
+    m_progress->show();
+    m_cancel->setVisible(cancellable);
+}
+
+void SessionsDialog::hideProgress()
+{
+    m_progress->hide();
+    m_progress->reset();
+    m_cancel->hide();
+}
+
+void SessionsDialog::taskDone(const SessionTaskResult &result)
+{
+    // The task's thread has ended; the object goes once its signal has been delivered.
+    if (m_task)
+        m_task.release()->deleteLater();
+    hideProgress();
+    const TextParams idParam = {{QStringLiteral("id"), result.sessionId}};
+    using Kind = SessionTaskRequest::Kind;
+    if (result.kind == Kind::deletion) {
+        deletionDone(result.sessionId, result.deletion);
+        return;
+    }
+    refresh();
+    const bool exporting = result.kind == Kind::exportCsv;
+    if (result.sessionGone) {
+        showMessage(QStringLiteral("sessions_gone"), idParam, true);
+    } else if (result.cancelled) {
+        showMessage(exporting ? QStringLiteral("sessions_export_cancelled")
+                              : QStringLiteral("sessions_report_cancelled"),
+                    idParam, false);
+    } else if (!result.error.isEmpty()) {
+        showMessage(exporting ? QStringLiteral("sessions_export_failed")
+                              : QStringLiteral("sessions_report_failed"),
+                    {{QStringLiteral("error"), result.error}}, true);
+    } else if (exporting) {
+        const QDir dir(result.target);
+        const QString paths
+            = QDir::toNativeSeparators(dir.filePath(QStringLiteral("readings.csv"))) + QLatin1Char('\n')
+              + QDir::toNativeSeparators(dir.filePath(QStringLiteral("events.csv")));
+        showMessage(QStringLiteral("sessions_export_done"),
+                    {{QStringLiteral("readings"), result.readingRows},
+                     {QStringLiteral("events"), result.eventRows},
+                     {QStringLiteral("paths"), paths}},
+                    false);
+    } else {
+        showMessage(QStringLiteral("sessions_report_done"),
+                    {{QStringLiteral("path"), QDir::toNativeSeparators(result.target)}}, false);
+    }
+    emit taskFinished();
 }

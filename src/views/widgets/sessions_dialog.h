@@ -5,6 +5,7 @@
 #include "services/recording/recording_types.h"
 #include "core/localization/app_localizations.h"
 #include "services/recording/session_list.h"
+#include "services/recording/session_task.h"
 
 #include <QDialog>
 #include <QHash>
@@ -13,15 +14,19 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppLocalizations;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
+class QProgressBar;
+class QThread;
 class QPushButton;
 class QTableWidget;
 class Recorder;
@@ -32,6 +37,10 @@ class RecordingReader;
 // it. Reads the folder afresh when shown, after each action, on Refresh and, with a live
 // recorder, by itself as sessions start, grow and end; never holds the recordings file open
 // between reads.
+//
+// Export, report and delete run on a thread of their own (one at a time), with a progress bar and
+// Cancel: the window, the live view and the recording go on meanwhile. A cancelled export or
+// report leaves no file behind and replaces none.
 class SessionsDialog final : public QDialog
 {
     Q_OBJECT
@@ -77,6 +86,10 @@ public:
     bool isMessageError() const { return m_messageIsError; }
     // A deletion is under way on the recorder's thread; the list is read again when it is done.
     bool isDeleting() const { return m_deleting; }
+    // An export, a report or a deletion is under way; the other actions wait for it.
+    bool isBusy() const { return m_deleting || m_task != nullptr; }
+    // Stops the export or report under way (a deletion cannot be stopped half-way).
+    void cancelTask();
 
     QTableWidget *table() const { return m_table; }
     QPushButton *refreshButton() const { return m_refresh; }
@@ -88,6 +101,8 @@ public:
     QDateTimeEdit *rangeFrom() const { return m_from; }
     QDateTimeEdit *rangeTo() const { return m_to; }
     QLabel *spaceLabel() const { return m_space; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *cancelButton() const { return m_cancel; }
 
     // The session on show in the dashboard's replay, if any: it cannot be deleted meanwhile.
     void setReplayedSession(std::optional<qint64> sessionId);
@@ -102,6 +117,10 @@ public:
 signals:
     // The user asked to replay the session.
     void replayRequested(qint64 sessionId);
+    // An export, a report or a deletion ended (done, failed or cancelled); its words are shown.
+    void taskFinished();
+    // The gaps of ended sessions were counted (in the background) and are now named in the list.
+    void gapsUpdated();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -122,9 +141,13 @@ private:
     // chosenRange for an export or a report: a backwards range is said, and false returned.
     bool rangeForAction(std::optional<Timestamp> &from, std::optional<Timestamp> &to,
                         const AppLocalizations &l10n);
-    // The session as stored now, or none (the list refreshed and the loss said) when it is gone.
-    std::optional<SessionInfo> rereadSession(RecordingReader &reader, qint64 id,
-                                             const AppLocalizations &l10n);
+    void countGaps(const QList<qint64> &sessionIds);
+    void gapsCounted(const QHash<qint64, SessionGaps> &gaps);
+    void startTask(SessionTaskRequest request, const QString &runningKey);
+    void taskDone(const SessionTaskResult &result);
+    // The bar and Cancel while a task runs; `total` 0 for a bar that only says "busy".
+    void showProgress(qint64 done, qint64 total, bool cancellable);
+    void hideProgress();
     bool recorderActive() const;
 
     QString m_dataDir;
@@ -145,6 +168,11 @@ private:
     bool m_deleting = false;
     std::optional<qint64> m_replayedSession;
     QTimer m_autoRefresh;
+    // Counting the gaps of ended sessions, on a thread with a connection of its own.
+    std::unique_ptr<QThread> m_gapCounter;
+    std::shared_ptr<std::atomic<bool>> m_stopGapCounting;
+    // The export, report or deletion under way on its own thread.
+    std::unique_ptr<SessionTask> m_task;
 
     QLabel *m_folder;
     QLabel *m_space;
@@ -156,6 +184,8 @@ private:
     QDateTimeEdit *m_from;
     QDateTimeEdit *m_to;
     QLabel *m_message;
+    QProgressBar *m_progress;
+    QPushButton *m_cancel;
     QPushButton *m_refresh;
     QPushButton *m_replay;
     QPushButton *m_export;

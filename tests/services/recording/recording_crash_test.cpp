@@ -85,6 +85,8 @@ void RecordingCrashTest::killedWriterKeepsCommittedReadings()
             const QList<MatReading> readings = reader.readings(last.id);
             stored = readings.size();
             QCOMPARE(last.readingCount, stored);
+            if (stored > 0)
+                QCOMPARE(last.end, readings.last().timestamp());
             // Reading n is stamped n microseconds after the run's first; all of 0..stored-1 are
             // there, with the cells they were written with.
             for (qint64 n = 0; n < stored; ++n) {
@@ -98,9 +100,15 @@ void RecordingCrashTest::killedWriterKeepsCommittedReadings()
                                 .arg(round)
                                 .arg(stored)
                                 .arg(committed)));
-        // Sessions of earlier runs were closed as interrupted when the next run opened the file.
-        for (int i = 0; i + 1 < sessions.size(); ++i)
+        // Sessions of earlier runs were closed as interrupted when the next run opened the file,
+        // with their figures counted again from their readings (the row lags by a few commits).
+        for (int i = 0; i + 1 < sessions.size(); ++i) {
             QCOMPARE(sessions[i].endReason, QStringLiteral("interrupted"));
+            QCOMPARE(sessions[i].readingCount, reader.readingCount(sessions[i].id));
+            const QList<MatReading> readings = reader.readings(sessions[i].id);
+            if (!readings.isEmpty())
+                QCOMPARE(sessions[i].end, readings.last().timestamp());
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // RFC 4180 reader) and the PDF report (read back with pdftotext).
 
 #include "core/app/command_line.h"
+#include "core/app/termination_signals.h"
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimeZone>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -89,6 +92,18 @@ qint64 parseIsoMicroseconds(const QString &text)
     return seconds.toSecsSinceEpoch() * 1'000'000 + text.mid(dot + 1, 6).toLongLong();
 }
 
+// The files of a folder, hidden ones included, with their contents (a directory as "<dir>").
+QMap<QString, QByteArray> folderContents(const QString &path)
+{
+    QMap<QString, QByteArray> contents;
+    const QDir dir(path);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        contents.insert(entry.fileName(), entry.isDir() ? QByteArray("<dir>")
+                                                        : readFile(entry.filePath()));
+    return contents;
+}
+
 struct Outcome
 {
     std::optional<int> code;
@@ -117,6 +132,10 @@ private slots:
     void commandLineTimes();
     void helpIsInTheUsersLanguage_data();
     void helpIsInTheUsersLanguage();
+    void exportReplacesBothFilesOrNeither_data();
+    void exportReplacesBothFilesOrNeither();
+    void commandStopsOnTerminationSignal_data();
+    void commandStopsOnTerminationSignal();
 
 private:
     Outcome run(const QStringList &arguments);
@@ -474,6 +493,100 @@ void RecordingExportTest::helpIsInTheUsersLanguage()
         const QString start = l10n.text(QLatin1String(key)).section(u' ', 0, 2);
         QVERIFY2(outcome.text.contains(start), qPrintable(start + u'\n' + outcome.text));
     }
+}
+
+void RecordingExportTest::exportReplacesBothFilesOrNeither_data()
+{
+    QTest::addColumn<bool>("earlierPair");
+    QTest::addColumn<bool>("cancelBetween"); // at the last call, once every reading row is written
+    QTest::addColumn<bool>("eventsBlocked");  // events.csv cannot be renamed into place
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("new pair over an old one") << true << false << false << true;
+    QTest::newRow("new pair in an empty folder") << false << false << false << true;
+    QTest::newRow("cancelled between the two files") << true << true << false << false;
+    QTest::newRow("events.csv cannot be placed, old pair") << true << false << true << false;
+    QTest::newRow("events.csv cannot be placed, no old pair") << false << false << true << false;
+}
+
+void RecordingExportTest::exportReplacesBothFilesOrNeither()
+{
+    QFETCH(bool, earlierPair);
+    QFETCH(bool, cancelBetween);
+    QFETCH(bool, eventsBlocked);
+    QFETCH(bool, replaced);
+    QTemporaryDir out;
+    if (earlierPair) {
+        for (const char *name : {"readings.csv", "events.csv"}) {
+            QFile file(out.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("earlier ") + name);
+        }
+    }
+    if (eventsBlocked) {
+        // A folder (not empty) where events.csv goes: the second rename fails, after the first
+        // one has already put a new readings.csv in place.
+        const QString blocker = out.filePath(earlierPair ? "events.csv.d" : "events.csv");
+        QVERIFY(QDir().mkpath(blocker + "/inside"));
+        if (earlierPair) {
+            QVERIFY(QFile::remove(out.filePath("events.csv")));
+            QVERIFY(QDir().rename(blocker, out.filePath("events.csv")));
+        }
+    }
+    const QMap<QString, QByteArray> before = folderContents(out.path());
+
+    RecordingReader reader(m_dir.path());
+    const SessionInfo session = *reader.session(1);
+    const CsvExportResult result = exportSessionCsv(
+        reader, session, out.path(), {}, {},
+        [&](qint64 rows) { return !(cancelBetween && rows == session.readingCount); });
+    QCOMPARE(result.cancelled, cancelBetween);
+    QCOMPARE(result.error.isEmpty(), replaced);
+    const QMap<QString, QByteArray> after = folderContents(out.path());
+    if (!replaced) {
+        // The folder as it was: no new file beside an old one, no temporary file left.
+        QCOMPARE(after, before);
+        return;
+    }
+    QCOMPARE(after.keys(), (QList<QString> {"events.csv", "readings.csv"}));
+    QCOMPARE(after.value("readings.csv").count("\r\n"), session.readingCount + 1);
+    QVERIFY(after.value("events.csv").startsWith("time,kind,details\r\n"));
+    for (const QString &name : after.keys())
+        QCOMPARE(QFile::permissions(out.filePath(name)) & 0x0077, QFileDevice::Permissions());
+}
+
+void RecordingExportTest::commandStopsOnTerminationSignal_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("target"); // in a folder holding an earlier export and report
+    QTest::newRow("export") << "--export-csv" << ".";
+    QTest::newRow("report") << "--report" << "shift.pdf";
+}
+
+void RecordingExportTest::commandStopsOnTerminationSignal()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, target);
+    QTemporaryDir out;
+    for (const char *name : {"readings.csv", "events.csv", "shift.pdf"}) {
+        QFile file(out.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("earlier ") + name);
+    }
+    const QMap<QString, QByteArray> before = folderContents(out.path());
+    const QString path = QDir::cleanPath(out.filePath(target));
+
+    // SIGTERM arrives (a logout, a shutdown) while the command runs: it stops at its next step.
+    TerminationSignals termination;
+    QCOMPARE(std::raise(SIGTERM), 0);
+    QVERIFY(TerminationSignals::requested());
+    const Outcome outcome = run({option, "1", path});
+    QCOMPARE(outcome.code, 128 + SIGTERM);
+    QCOMPARE(outcome.err.trimmed(),
+             QStringLiteral("Stopped by signal %1: %2 was not written and nothing was replaced.")
+                 .arg(SIGTERM)
+                 .arg(path));
+    QVERIFY(outcome.out.isEmpty());
+    QCOMPARE(folderContents(out.path()), before);
 }
 
 QTEST_MAIN(RecordingExportTest)

@@ -66,6 +66,7 @@ private slots:
     void privateFolderAndFiles();
     void refusesANewerFormat();
     void statusMessages();
+    void sessionRowLagsButReadersCountEveryReading();
 };
 
 void RecordingStoreTest::cellPacking_data()
@@ -791,6 +792,47 @@ void RecordingStoreTest::statusMessages()
     status.faultDetail = "disk I/O error";
     // The database's words are for the tooltip and the log, not for the carer.
     QCOMPARE(recordingStatusMessage(status, english), english.text("recording_fault_unexpected"));
+}
+
+void RecordingStoreTest::sessionRowLagsButReadersCountEveryReading()
+{
+    QTemporaryDir dir;
+    RecordingSettings settings = settingsFor(dir.path());
+    settings.sessionRowEveryCommits = 10;
+    const Timestamp start(std::chrono::seconds(1'765'000'000));
+    RecordingWriter writer(settings, start);
+    QSignalSpy committed(&writer, &RecordingWriter::batchCommitted);
+    writer.startSession(QStringLiteral("ws://127.0.0.1:1"), false);
+    const QString path = dbPath(dir.path());
+    auto rowCount = [&] {
+        return queryScalar(path, QStringLiteral("SELECT reading_count FROM sessions")).toLongLong();
+    };
+    constexpr qint64 count = 25;
+    qint64 lastTime = 0;
+    for (qint64 n = 0; n < count; ++n) {
+        const Timestamp at = start + std::chrono::microseconds(n * 200'000);
+        lastTime = toMicroseconds(at);
+        QVERIFY(writer.pushReading(sampleReading(int(n), at)));
+        // One reading per commit.
+        QTRY_VERIFY(!committed.isEmpty() && committed.last().at(0).toLongLong() == n + 1);
+        // The row is written with the session's first commit, then every tenth.
+        if (n == 0)
+            QCOMPARE(rowCount(), 1);
+    }
+    // Between two of its updates the row lags; a reader still has every committed reading.
+    QVERIFY2(rowCount() < count, qPrintable(QString::number(rowCount())));
+    {
+        RecordingReader reader(dir.path());
+        const SessionInfo session = reader.sessions().value(0);
+        QCOMPARE(session.readingCount, count);
+        QCOMPARE(toMicroseconds(session.end), lastTime);
+        QCOMPARE(reader.session(session.id)->readingCount, count);
+    }
+    // Ended: the row itself is exact.
+    writer.endSession(QStringLiteral("closed"));
+    writer.stop();
+    QCOMPARE(rowCount(), count);
+    QCOMPARE(queryScalar(path, QStringLiteral("SELECT end_us FROM sessions")).toLongLong(), lastTime);
 }
 
 QTEST_GUILESS_MAIN(RecordingStoreTest)
