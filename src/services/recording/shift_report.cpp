@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
+#include "core/utils/formatters.h"
 #include "services/recording/care_adherence.h"
 #include "services/recording/recorded_care.h"
 #include "services/recording/report_texts.h"
@@ -106,9 +107,10 @@ QString duration(microseconds span)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString celsius(const QLocale &locale, double value)
+// As the screen writes temperatures: one decimal, a point in every language.
+QString celsius(double value)
 {
-    return locale.toString(value, 'f', 1) + QStringLiteral(" °C");
+    return formatTemperature(value);
 }
 
 // Lays text out top to bottom and starts a new page when the next block does not fit.
@@ -160,6 +162,8 @@ public:
     {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setStyleHint(QFont::SansSerif);
+        // No ligatures either: a copied or searched "ﬁ" or "ﬀ" would not match "fi" or "ff".
+        font.setStyleStrategy(QFont::PreferNoShaping);
         font.setPointSizeF(points);
         font.setBold(bold);
         return font;
@@ -167,7 +171,8 @@ public:
 
     void heading(const QString &text, double points = 13)
     {
-        ensure(points * 2.6);
+        // Never a heading alone at the foot of a page: room for it and a first line.
+        ensure(points * 2.6 + 30);
         m_y += points * 0.6;
         paragraph(text, points, true, ink);
         m_painter.setPen(QPen(rule, 0.8));
@@ -242,7 +247,7 @@ double niceStep(double span)
 QList<Timestamp> chartTimeTicks(Timestamp start, Timestamp end, int maxTicks)
 {
     // Steps a reader counts on a clock: whole and half hours over a shift, finer for short stretches.
-    static constexpr std::array<int, 12> stepsMinutes = {1, 2, 5, 10, 15, 30, 60, 120, 180, 240, 360, 720};
+    static constexpr std::array<int, 11> stepsMinutes = {1, 2, 5, 10, 30, 60, 120, 180, 240, 360, 720};
     const double spanMinutes = std::chrono::duration<double>(end - start).count() / 60.0;
     int step = stepsMinutes.back();
     for (int candidate : stepsMinutes) {
@@ -297,8 +302,26 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
     painter.setFont(PageFlow::font(10, true));
     painter.setPen(ink);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), 16), Qt::AlignLeft, title);
-    const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40, area.height() - 52);
+    // Room below the plot for every line the legend wraps onto.
     painter.setFont(PageFlow::font(7));
+    int legendLines = 0;
+    {
+        double x = 0;
+        const double width = area.width() - 40;
+        for (const Series &line : series) {
+            if (line.label.isEmpty())
+                continue;
+            const double w = 25 + QFontMetricsF(painter.font()).horizontalAdvance(line.label);
+            if (legendLines == 0 || (x > 0 && x + w > width)) {
+                ++legendLines;
+                x = 0;
+            }
+            x += w;
+        }
+    }
+    const double legendRoom = legendLines > 1 ? 11.0 * (legendLines - 1) : 0.0;
+    const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40,
+                      area.height() - 52 - legendRoom);
     for (double value : ticks) {
         const double y = plot.bottom() - (value - yMin) / (yMax - yMin) * plot.height();
         painter.setPen(QPen(rule, 0.5));
@@ -360,17 +383,24 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         painter.setPen(muted);
         painter.drawText(plot, Qt::AlignCenter, noData);
     }
+    // The legend wraps onto as many lines as its names need below the time axis.
     double legendX = plot.left();
+    double legendY = plot.bottom() + 24;
     painter.setFont(PageFlow::font(7));
     for (const Series &line : series) {
         if (line.label.isEmpty())
             continue;
+        const double width = 25 + QFontMetricsF(painter.font()).horizontalAdvance(line.label);
+        if (legendX > plot.left() && legendX + width > plot.right()) {
+            legendX = plot.left();
+            legendY += 11;
+        }
         painter.setPen(QPen(line.colour, 2));
-        const double y = area.bottom() - 8;
+        const double y = legendY;
         painter.drawLine(QPointF(legendX, y), QPointF(legendX + 12, y));
         painter.setPen(ink);
         painter.drawText(QPointF(legendX + 15, y + 3), line.label);
-        legendX += 20 + QFontMetricsF(painter.font()).horizontalAdvance(line.label) + 10;
+        legendX += width;
     }
     painter.restore();
 }
@@ -550,7 +580,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
              duration(summary.timeAboveHighPressure()));
     flow.row(text("report_temperature_alert_time",
                   {{QStringLiteral("threshold"),
-                    locale.toString(MatReading::temperatureAlertThreshold, 'f', 1)}}),
+                    QString::number(MatReading::temperatureAlertThreshold, 'f', 1)}}),
              counted("report_episodes_count", summary.temperatureAlertEpisodes(),
                      {{QStringLiteral("duration"), duration(summary.temperatureAlertTime())}}));
     if (!summary.gaps().isEmpty())
@@ -572,7 +602,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         const bool alert = i != MatReading::ambientNtcIndex
                            && *maximum.celsius >= MatReading::temperatureAlertThreshold;
         flow.row(label,
-                 text("report_value_at", {{QStringLiteral("value"), celsius(locale, *maximum.celsius)},
+                 text("report_value_at", {{QStringLiteral("value"), celsius(*maximum.celsius)},
                                           {QStringLiteral("time"), times.at(maximum.time)}}),
                  alert ? alertRed : ink);
     }
@@ -630,11 +660,11 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
               {0, 1000, 2000, 3000, double(MatReading::maxCellValue)});
     flow.advance(chartHeight + 8);
     flow.ensure(chartHeight + 40);
-    drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight + 30),
+    drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight + 22),
               text("report_chart_temperatures"), span, tMin, tMax,
               QList<Series>(temperatures.begin(), temperatures.end()),
               MatReading::temperatureAlertThreshold, rangeStart, text("report_no_readings"));
-    flow.advance(chartHeight + 38);
+    flow.advance(chartHeight + 30);
 
     // The care plan each stretch was judged by, as recorded.
     flow.heading(text("report_section_care_plan"));
@@ -656,13 +686,17 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     const int onTime = fromRecord ? tally.turnsOnTime() : adherence.turnsOnTime();
     if (!fromRecord)
         flow.paragraph(text("report_turns_replayed"), 9, false, muted);
-    flow.row(text("report_turns_detected"), locale.toString(counts.detected));
-    flow.row(text("report_turns_logged"), locale.toString(counts.logged));
-    flow.row(text("report_turns_confirmed"), locale.toString(counts.confirmedByMat));
-    flow.row(text("report_turns_carer_confirmed"), locale.toString(counts.confirmedByCarer));
+    // The counts' names are long: they take most of the line, never wrapped.
+    constexpr double countShare = 0.72;
+    flow.row(text("report_turns_detected"), locale.toString(counts.detected), ink, countShare);
+    flow.row(text("report_turns_logged"), locale.toString(counts.logged), ink, countShare);
+    flow.row(text("report_turns_confirmed"), locale.toString(counts.confirmedByMat), ink,
+             countShare);
+    flow.row(text("report_turns_carer_confirmed"), locale.toString(counts.confirmedByCarer), ink,
+             countShare);
     flow.row(text("report_turns_not_confirmed"), locale.toString(counts.notConfirmed),
-             counts.notConfirmed > 0 ? alertRed : ink);
-    flow.row(text("report_turns_counted"), locale.toString(counts.turns()));
+             counts.notConfirmed > 0 ? alertRed : ink, countShare);
+    flow.row(text("report_turns_counted"), locale.toString(counts.turns()), ink, countShare);
     flow.row(text("report_adherence"),
              due > 0 ? text("report_adherence_value",
                             {{QStringLiteral("turns"), onTime},
@@ -690,8 +724,18 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
 
     flow.heading(text("report_section_care_log"));
     bool anyEvent = false;
-    const double timeShare = times.withOffset() ? 0.34 : 0.16;
+    // The time column as wide as its longest time, never wrapped.
+    painter.setFont(PageFlow::font(10));
+    const double timeWidth = QFontMetricsF(painter.font())
+                                 .horizontalAdvance(times.at(rangeStart) + QStringLiteral("  (UTC+00:00)"));
+    const double timeShare = std::min(0.45, (timeWidth + 8) / flow.contentWidth());
     for (const RecordedEvent &event : events) {
+        // A countdown back on schedule right after a turn repeats the turn's own row.
+        if (event.kind == QLatin1String("care_state")
+            && event.details.section(QStringLiteral(" -> "), 1).section(u';', 0, 0).trimmed()
+                   == QLatin1String("on_schedule")
+            && !event.details.startsWith(QLatin1String("paused")))
+            continue;
         const std::optional<QString> words = reportEventText(event, l10n);
         if (!words)
             continue;
