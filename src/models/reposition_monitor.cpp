@@ -121,6 +121,19 @@ std::optional<SkinSite> siteLoadedBy(BodyPosition position)
     }
 }
 
+CareZone siteZone(SkinSite site)
+{
+    switch (site) {
+    case SkinSite::sacrum:
+        return CareZone::sacral;
+    case SkinSite::left:
+        return CareZone::leftMiddle;
+    case SkinSite::right:
+        return CareZone::rightMiddle;
+    }
+    return CareZone::sacral;
+}
+
 QString skinSiteName(SkinSite site)
 {
     switch (site) {
@@ -600,9 +613,15 @@ CareStatus RepositionMonitor::status(Timestamp now) const
     if (!m_paused && !m_settled.empty()) {
         const std::optional<SkinSite> loadedNow = siteLoadedBy(m_settled.back().second);
         for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right}) {
-            if (m_reddened[std::size_t(site)] || site == loadedNow)
+            // The site's own zone tells its load too: a position the rules call uncertain
+            // still loads the zone under pressure, and a zone that carried load since the
+            // position was left was not relieved.
+            const Zone &zone = m_zones[std::size_t(siteZone(site))];
+            if (m_reddened[std::size_t(site)] || site == loadedNow || zone.run)
                 continue;
-            const Timestamp since = m_siteLeftAt[std::size_t(site)].value_or(m_start);
+            Timestamp since = m_siteLeftAt[std::size_t(site)].value_or(m_start);
+            if (!zone.spans.empty())
+                since = std::max(since, zone.spans.back().end);
             const seconds relieved = wholeSeconds(since, now);
             // Ties go to the first in order: the back, then the left, then the right side.
             if (!status.nextSide || relieved > status.nextSide->relieved)

@@ -34,6 +34,8 @@ inline constexpr int skinSiteCount = 3;
 BodyPosition positionLoading(SkinSite site, PatientPostureMode mode);
 // The site a position loads; none for a position that loads none of them on its own.
 std::optional<SkinSite> siteLoadedBy(BodyPosition position);
+// The zone whose load stands for the site: the sacral band, the left or right middle band (hip).
+CareZone siteZone(SkinSite site);
 // Its stable name in the record: "sacrum", "left", "right".
 QString skinSiteName(SkinSite site);
 std::optional<SkinSite> skinSiteNamed(QStringView name);
@@ -205,7 +207,8 @@ struct CareStatus
     // Skin sites the carer marked reddened, kept until cleared.
     std::array<bool, skinSiteCount> reddened{};
     // Decision support: the position whose site has gone longest without load (since it was last
-    // left, or since watching began), never a reddened site nor the one loaded now. None while
+    // left or its zone last carried load, or since watching began), never a reddened site nor
+    // one loaded now. None while
     // nobody is on the mat, or when no site qualifies.
     struct NextSide
     {

@@ -331,6 +331,9 @@ void RepositionMonitorTest::nextSideSuggestion_data()
         << QStringList{"back:600", "mark:left", "right:600", "clear:left", "clear:left"}
         << "left_side 1200"
         << QStringList{"08:10:00 reddened left", "08:20:00 cleared left"};
+    // Loaded hips count as loaded whatever the rules call the position (here the back).
+    QTest::newRow("a loaded zone is never suggested, whatever the position")
+        << QStringList{"back:600", "hips:600"} << "none" << QStringList{};
     QTest::newRow("nobody on the mat: no suggestion")
         << QStringList{"back:600", "nobody:400"} << "none" << QStringList{};
 }
@@ -340,6 +343,7 @@ void RepositionMonitorTest::nextSideSuggestion()
     QFETCH(QStringList, steps);
     QFETCH(QString, expected);
     QFETCH(QStringList, skinEvents);
+    const ZoneValues hips{300, 2800, 2800, 100, 100};
     Bed bed;
     for (const QString &step : steps) {
         const QString what = step.section(u':', 0, 0);
@@ -352,6 +356,7 @@ void RepositionMonitorTest::nextSideSuggestion()
         const ZoneValues &zones = what == QLatin1String("back")   ? onBack
                                   : what == QLatin1String("left")  ? onLeft
                                   : what == QLatin1String("right") ? onRight
+                                  : what == QLatin1String("hips")  ? hips
                                                                    : nobody;
         bed.hold(zones, seconds(value.toInt()));
     }

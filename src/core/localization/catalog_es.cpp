@@ -702,7 +702,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_care_skin_check", u"Marca una zona de piel enrojecida en el registro de cuidados; queda marcada hasta que se quite aquí, y la sugerencia del siguiente lado la evita."},
     {u"care_event_skin_reddened", u"Revisión de piel: enrojecida en {site}"},
     {u"care_event_skin_cleared", u"Revisión de piel: {site} ya no enrojecida"},
-    {u"care_suggest_next", u"Sugerencia: {position} a continuación, la más aliviada ({time})"},
+    {u"care_suggest_next", u"Sugerencia: {position} a continuación; es lo que lleva más tiempo sin carga ({time})"},
     {u"care_suggest_next_never", u"Sugerencia: {position} a continuación, sin carga en las últimas 4 h"},
     {u"care_suggest_all_reddened", u"Ningún lado que sugerir: todos están marcados como enrojecidos"},
     {u"care_skin_marked", u"Enrojecida: {sites}"},

@@ -703,7 +703,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_care_skin_check", u"Note une zone de peau rougie dans le journal de soins ; elle reste notée jusqu'à ce qu'on l'enlève ici, et la suggestion du côté suivant l'évite."},
     {u"care_event_skin_reddened", u"Contrôle de la peau : rougeur {site}"},
     {u"care_event_skin_cleared", u"Contrôle de la peau : plus de rougeur {site}"},
-    {u"care_suggest_next", u"Suggestion : {position} ensuite, la plus soulagée ({time})"},
+    {u"care_suggest_next", u"Suggestion : {position} ensuite ; c’est ce qui est resté le plus longtemps sans charge ({time})"},
     {u"care_suggest_next_never", u"Suggestion : {position} ensuite, sans charge depuis 4 h"},
     {u"care_suggest_all_reddened", u"Aucun côté à suggérer : tous sont notés rougis"},
     {u"care_skin_marked", u"Rougeur : {sites}"},

@@ -289,7 +289,8 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
     QList<double> ticks = fixedTicks;
     if (ticks.isEmpty()) {
         const double step = niceStep(std::max(yMax - yMin, 1e-9));
-        yMin = std::floor(yMin / step) * step;
+        // Room below the lowest value too: a line on the frame's edge would not be seen.
+        yMin = std::floor(yMin / step) * step - (std::fmod(yMin, step) == 0.0 ? step : 0.0);
         yMax = (std::floor(yMax / step) + 1) * step;
         for (double value = yMin; value <= yMax + step / 2; value += step)
             ticks.append(value);
@@ -727,7 +728,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     // The time column as wide as its longest time, never wrapped.
     painter.setFont(PageFlow::font(10));
     const double timeWidth = QFontMetricsF(painter.font())
-                                 .horizontalAdvance(times.at(rangeStart) + QStringLiteral("  (UTC+00:00)"));
+                                 .horizontalAdvance(times.at(rangeStart) + QStringLiteral("  "));
     const double timeShare = std::min(0.45, (timeWidth + 8) / flow.contentWidth());
     for (const RecordedEvent &event : events) {
         // A countdown back on schedule right after a turn repeats the turn's own row.
