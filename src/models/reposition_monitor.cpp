@@ -610,8 +610,11 @@ CareStatus RepositionMonitor::status(Timestamp now) const
     status.reddened = m_reddened;
     status.allSitesReddened = std::all_of(m_reddened.begin(), m_reddened.end(),
                                           [](bool reddened) { return reddened; });
-    if (!m_paused && !m_settled.empty()) {
-        const std::optional<SkinSite> loadedNow = siteLoadedBy(m_settled.back().second);
+    // From the first reading on: a position that never settles (the rules keep changing their
+    // mind) still leaves the zones' loads to go by.
+    if (!m_paused && m_hadData) {
+        const std::optional<SkinSite> loadedNow
+            = m_settled.empty() ? std::nullopt : siteLoadedBy(m_settled.back().second);
         for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right}) {
             // The site's own zone tells its load too: a position the rules call uncertain
             // still loads the zone under pressure, and a zone that carried load since the
