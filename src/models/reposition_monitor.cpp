@@ -90,6 +90,71 @@ bool RepositionSettings::setHoldTime(PatientPostureMode mode, milliseconds hold)
     return true;
 }
 
+BodyPosition positionLoading(SkinSite site, PatientPostureMode mode)
+{
+    const bool seated = mode == PatientPostureMode::seated;
+    switch (site) {
+    case SkinSite::sacrum:
+        return seated ? BodyPosition::upright : BodyPosition::back;
+    case SkinSite::left:
+        return seated ? BodyPosition::leaningLeft : BodyPosition::leftSide;
+    case SkinSite::right:
+        return seated ? BodyPosition::leaningRight : BodyPosition::rightSide;
+    }
+    return BodyPosition::uncertain;
+}
+
+std::optional<SkinSite> siteLoadedBy(BodyPosition position)
+{
+    switch (position) {
+    case BodyPosition::back:
+    case BodyPosition::upright:
+        return SkinSite::sacrum;
+    case BodyPosition::leftSide:
+    case BodyPosition::leaningLeft:
+        return SkinSite::left;
+    case BodyPosition::rightSide:
+    case BodyPosition::leaningRight:
+        return SkinSite::right;
+    default:
+        return std::nullopt;
+    }
+}
+
+CareZone siteZone(SkinSite site)
+{
+    switch (site) {
+    case SkinSite::sacrum:
+        return CareZone::sacral;
+    case SkinSite::left:
+        return CareZone::leftMiddle;
+    case SkinSite::right:
+        return CareZone::rightMiddle;
+    }
+    return CareZone::sacral;
+}
+
+QString skinSiteName(SkinSite site)
+{
+    switch (site) {
+    case SkinSite::sacrum:
+        return QStringLiteral("sacrum");
+    case SkinSite::left:
+        return QStringLiteral("left");
+    case SkinSite::right:
+        return QStringLiteral("right");
+    }
+    return QStringLiteral("sacrum");
+}
+
+std::optional<SkinSite> skinSiteNamed(QStringView name)
+{
+    for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right})
+        if (name == skinSiteName(site))
+            return site;
+    return std::nullopt;
+}
+
 RepositionMonitor::RepositionMonitor(RepositionSettings settings, PatientPostureMode mode,
                                      Timestamp start)
     : m_settings(settings)
@@ -284,6 +349,10 @@ void RepositionMonitor::updatePosition(const MatReading &reading, Timestamp now)
     }
     const bool settledAlready = !m_settled.empty() && m_settled.back().second == m_candidate;
     if (!settledAlready && now - m_candidateSince >= m_settings.holdTime(m_mode)) {
+        // The position left stops loading its site from the moment the new one began.
+        if (!m_settled.empty())
+            if (const std::optional<SkinSite> left = siteLoadedBy(m_settled.back().second))
+                m_siteLeftAt[std::size_t(*left)] = m_candidateSince;
         m_settled.emplace_back(m_candidateSince, m_candidate);
         // Only the position before the latest moves is ever asked for.
         while (m_settled.size() > 8)
@@ -436,6 +505,19 @@ void RepositionMonitor::setPostureMode(PatientPostureMode mode, Timestamp now)
     updateState(now);
 }
 
+bool RepositionMonitor::setSkinReddened(SkinSite site, bool reddened, Timestamp now)
+{
+    bool &mark = m_reddened[std::size_t(site)];
+    if (mark == reddened)
+        return false;
+    mark = reddened;
+    CareEvent check = event(CareEvent::Kind::skinCheck, now);
+    check.site = site;
+    check.reddened = reddened;
+    record(check);
+    return true;
+}
+
 void RepositionMonitor::setSettings(const RepositionSettings &settings, Timestamp now, bool logged)
 {
     for (const PatientPostureMode mode : {PatientPostureMode::supine, PatientPostureMode::seated}) {
@@ -525,6 +607,30 @@ CareStatus RepositionMonitor::status(Timestamp now) const
                            && m_lastTurn->source == LastTurn::Source::logged
                            && now - m_lastTurn->time <= confirmationWindow;
     status.shortRelief = m_shortRelief;
+    status.reddened = m_reddened;
+    status.allSitesReddened = std::all_of(m_reddened.begin(), m_reddened.end(),
+                                          [](bool reddened) { return reddened; });
+    // From the first reading on: a position that never settles (the rules keep changing their
+    // mind) still leaves the zones' loads to go by.
+    if (!m_paused && m_hadData) {
+        const std::optional<SkinSite> loadedNow
+            = m_settled.empty() ? std::nullopt : siteLoadedBy(m_settled.back().second);
+        for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right}) {
+            // The site's own zone tells its load too: a position the rules call uncertain
+            // still loads the zone under pressure, and a zone that carried load since the
+            // position was left was not relieved.
+            const Zone &zone = m_zones[std::size_t(siteZone(site))];
+            if (m_reddened[std::size_t(site)] || site == loadedNow || zone.run)
+                continue;
+            Timestamp since = m_siteLeftAt[std::size_t(site)].value_or(m_start);
+            if (!zone.spans.empty())
+                since = std::max(since, zone.spans.back().end);
+            const seconds relieved = wholeSeconds(since, now);
+            // Ties go to the first in order: the back, then the left, then the right side.
+            if (!status.nextSide || relieved > status.nextSide->relieved)
+                status.nextSide = CareStatus::NextSide{positionLoading(site, m_mode), site, relieved};
+        }
+    }
     std::optional<Timestamp> longestStart;
     for (int z = 0; z < careZoneCount; ++z) {
         const Zone &zone = m_zones[std::size_t(z)];

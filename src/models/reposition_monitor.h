@@ -25,6 +25,21 @@ CareZone careZoneOfCell(int cellIndex);
 // Catalog key naming a zone in a posture mode ("zone_sacrum", "zone_left_ischium", ...).
 QString careZoneKey(CareZone zone, PatientPostureMode mode);
 
+// The skin sites a carer can mark reddened after a skin check, each with the positions that load
+// it: the back (seated: upright) loads the sacrum, the left side (leaning left) the left hip, the
+// right side (leaning right) the right hip.
+enum class SkinSite { sacrum, left, right };
+inline constexpr int skinSiteCount = 3;
+// The position that loads `site` in `mode`.
+BodyPosition positionLoading(SkinSite site, PatientPostureMode mode);
+// The site a position loads; none for a position that loads none of them on its own.
+std::optional<SkinSite> siteLoadedBy(BodyPosition position);
+// The zone whose load stands for the site: the sacral band, the left or right middle band (hip).
+CareZone siteZone(SkinSite site);
+// Its stable name in the record: "sacrum", "left", "right".
+QString skinSiteName(SkinSite site);
+std::optional<SkinSite> skinSiteNamed(QStringView name);
+
 // Where the turn countdown stands. `paused` is an empty mat: nobody to turn.
 enum class CareState { onSchedule, dueSoon, overdue, severelyOverdue, paused };
 
@@ -109,7 +124,8 @@ struct CareEvent
         checkMat,             // the cells read empty while skin sensors stay warm
         shortRelief,          // zone: the zone turned onto; relief: what it had before
         intervalChanged, // mode: the posture whose interval changed; previous/interval: old, new
-        note             // note: the carer's words, as stored in the recording
+        note,            // note: the carer's words, as stored in the recording
+        skinCheck        // site: the skin site; reddened: marked (true) or cleared (false)
     };
 
     Kind kind = Kind::stateChanged;
@@ -132,6 +148,8 @@ struct CareEvent
     std::chrono::minutes previousInterval{0};
     std::chrono::minutes interval{0};
     QString note = {};
+    std::optional<SkinSite> site = std::nullopt;
+    bool reddened = false;
 
     bool operator==(const CareEvent &) const = default;
 };
@@ -186,6 +204,22 @@ struct CareStatus
         bool operator==(const ShortRelief &) const = default;
     };
     std::optional<ShortRelief> shortRelief;
+    // Skin sites the carer marked reddened, kept until cleared.
+    std::array<bool, skinSiteCount> reddened{};
+    // Decision support: the position whose site has gone longest without load (since it was last
+    // left or its zone last carried load, or since watching began), never a reddened site nor
+    // one loaded now. None while
+    // nobody is on the mat, or when no site qualifies.
+    struct NextSide
+    {
+        BodyPosition position;
+        SkinSite site;
+        std::chrono::seconds relieved;
+        bool operator==(const NextSide &) const = default;
+    };
+    std::optional<NextSide> nextSide;
+    // Every site is marked reddened: no side can be suggested.
+    bool allSitesReddened = false;
 };
 
 // Where one source's turn countdown stood when another source took over: enough to take the
@@ -263,6 +297,15 @@ public:
     // Takes up a source's countdown where it stood: the interval and the last turn go on, the zones
     // start afresh. Meant for a model that has seen no reading yet.
     void resume(const CareResumePoint &point, Timestamp now);
+    // The carer's skin check: `site` reddened, or cleared. Recorded; false (nothing recorded) when
+    // the site already stood so. The next-side suggestion never picks a reddened site.
+    bool setSkinReddened(SkinSite site, bool reddened, Timestamp now);
+    // Takes up the marks another model held (a change of source): nothing is recorded.
+    void restoreSkinMarks(const std::array<bool, skinSiteCount> &reddened)
+    {
+        m_reddened = reddened;
+    }
+    const std::array<bool, skinSiteCount> &skinMarks() const { return m_reddened; }
     // `current`: readings are arriving; `lastReading`: the newest one's time, if any.
     void setDataAvailability(bool current, std::optional<Timestamp> lastReading, Timestamp now);
 
@@ -351,6 +394,9 @@ private:
     BodyPosition m_candidate = BodyPosition::uncertain;
     Timestamp m_candidateSince{};
     std::deque<std::pair<Timestamp, BodyPosition>> m_settled;
+    // When each site's position was last left (a settled move away from it).
+    std::array<std::optional<Timestamp>, skinSiteCount> m_siteLeftAt{};
+    std::array<bool, skinSiteCount> m_reddened{};
 
     std::optional<Timestamp> m_emptySince;
     // The first reading with load since the mat was last empty.

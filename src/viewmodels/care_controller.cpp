@@ -29,8 +29,11 @@ void CareController::setSource(CareSource source)
         m_deviceResume = m_monitor->resumePoint();
     const RepositionSettings settings = m_monitor->settings();
     const PatientPostureMode mode = m_monitor->postureMode();
+    // The skin marks are the carer's findings on the patient: no source change clears them.
+    const std::array<bool, skinSiteCount> marks = m_monitor->skinMarks();
     m_source = source;
     m_monitor = std::make_unique<RepositionMonitor>(settings, mode, now());
+    m_monitor->restoreSkinMarks(marks);
     m_announcedEvents = 0;
     // A simulation always starts from nothing: it has no past worth resuming.
     if (source == CareSource::device && m_deviceResume)
@@ -118,6 +121,12 @@ void CareController::addNote(const QString &text)
 void CareController::acknowledge()
 {
     m_monitor->acknowledge(now());
+    afterInput();
+}
+
+void CareController::setSkinReddened(SkinSite site, bool reddened)
+{
+    m_monitor->setSkinReddened(site, reddened, now());
     afterInput();
 }
 

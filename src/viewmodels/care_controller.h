@@ -63,6 +63,9 @@ public:
     // A note the carer added: written in the care log beside the model's events.
     void addNote(const QString &text);
     void acknowledge();
+    // The carer's skin check: a site marked reddened, or cleared. Kept until cleared, whatever
+    // the source; written in the care log.
+    void setSkinReddened(SkinSite site, bool reddened);
 
 signals:
     // Something on show changed (at least once a second: the countdown moves).

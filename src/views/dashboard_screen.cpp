@@ -162,6 +162,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     });
     connect(m_careStrip, &CareStrip::logToggled, this, &DashboardScreen::refreshCareStrip);
     connect(m_careStrip, &CareStrip::noteRequested, this, &DashboardScreen::addNote);
+    connect(m_careStrip, &CareStrip::skinCheckToggled, m_care, &CareController::setSkinReddened);
     connect(m_header, &DashboardHeader::sessionsRequested, this, &DashboardScreen::openSessions);
 
     connect(m_replayBar, &ReplayBar::playToggled, this, [this] {
@@ -229,6 +230,11 @@ void DashboardScreen::setRecorder(Recorder *recorder)
         connect(m_care, &CareController::eventRecorded, recorder, [recorder](const CareEvent &event) {
             if (const std::optional<RecordedCareEvent> recorded = recordedCareEvent(event))
                 recorder->recordEvent(recorded->kind, recorded->details);
+        });
+        connect(recorder, &Recorder::sessionStarted, this, [this, recorder] {
+            const RecordedCareEvent plan
+                = recordedCarePlan(m_controller->postureMode(), m_care->settings());
+            recorder->recordEvent(plan.kind, plan.details);
         });
         connect(recorder, &Recorder::statusChanged, this, &DashboardScreen::refreshRecordingBanner);
     }

@@ -111,6 +111,9 @@ QString describe(const CareEvent &e)
                                                                : QStringLiteral("supine"))
                      .arg(e.previousInterval.count())
                      .arg(e.interval.count());
+    case CareEvent::Kind::skinCheck:
+        return text + (e.reddened ? QStringLiteral("reddened ") : QStringLiteral("cleared "))
+               + skinSiteName(e.site.value_or(SkinSite::sacrum));
     }
     return text;
 }
@@ -160,6 +163,8 @@ class RepositionMonitorTest final : public QObject
     Q_OBJECT
 
 private slots:
+    void nextSideSuggestion_data();
+    void nextSideSuggestion();
     void zonesFollowThePostureZoneBands();
     void intervalSettings_data();
     void intervalSettings();
@@ -295,6 +300,79 @@ void RepositionMonitorTest::turnsSayFromWhichPositionToWhich()
                          + QStringLiteral(" -> ") + bodyPositionName(*e.toPosition);
     QCOMPARE(turns, (QStringList{"back -> left_side", "left_side -> back", "back -> right_side",
                                  "right_side -> back", "back -> empty"}));
+}
+
+void RepositionMonitorTest::nextSideSuggestion_data()
+{
+    // Steps: "<position>:<seconds>" held (back, left, right, nobody), or "mark:<site>" /
+    // "clear:<site>". Expected: "<position> <seconds relieved>", "none" or "all reddened".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("skinEvents");
+    QTest::newRow("on the back: both sides unloaded since the start, the left first")
+        << QStringList{"back:600"} << "left_side 600" << QStringList{};
+    QTest::newRow("after the left side: the right, never lain on")
+        << QStringList{"back:600", "left:600"} << "right_side 1200" << QStringList{};
+    QTest::newRow("back, left, back, right: the left, left longest ago")
+        << QStringList{"back:600", "left:600", "back:600", "right:600"} << "left_side 1200"
+        << QStringList{};
+    QTest::newRow("a reddened side is never suggested")
+        << QStringList{"back:600", "left:600", "mark:right"} << "back 600"
+        << QStringList{"08:20:00 reddened right"};
+    QTest::newRow("the only other sites reddened: nothing to suggest")
+        << QStringList{"back:600", "mark:left", "mark:right"} << "none"
+        << QStringList{"08:10:00 reddened left", "08:10:00 reddened right"};
+    QTest::newRow("every site reddened")
+        << QStringList{"back:600", "mark:left", "mark:right", "mark:sacrum", "mark:sacrum"}
+        << "all reddened"
+        << QStringList{"08:10:00 reddened left", "08:10:00 reddened right",
+                       "08:10:00 reddened sacrum"};
+    QTest::newRow("a cleared mark counts again")
+        << QStringList{"back:600", "mark:left", "right:600", "clear:left", "clear:left"}
+        << "left_side 1200"
+        << QStringList{"08:10:00 reddened left", "08:20:00 cleared left"};
+    // Loaded hips count as loaded whatever the rules call the position (here the back).
+    QTest::newRow("a loaded zone is never suggested, whatever the position")
+        << QStringList{"back:600", "hips:600"} << "none" << QStringList{};
+    QTest::newRow("nobody on the mat: no suggestion")
+        << QStringList{"back:600", "nobody:400"} << "none" << QStringList{};
+}
+
+void RepositionMonitorTest::nextSideSuggestion()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, skinEvents);
+    const ZoneValues hips{300, 2800, 2800, 100, 100};
+    Bed bed;
+    for (const QString &step : steps) {
+        const QString what = step.section(u':', 0, 0);
+        const QString value = step.section(u':', 1, 1);
+        if (what == QLatin1String("mark") || what == QLatin1String("clear")) {
+            bed.monitor.setSkinReddened(*skinSiteNamed(value), what == QLatin1String("mark"),
+                                        bed.now);
+            continue;
+        }
+        const ZoneValues &zones = what == QLatin1String("back")   ? onBack
+                                  : what == QLatin1String("left")  ? onLeft
+                                  : what == QLatin1String("right") ? onRight
+                                  : what == QLatin1String("hips")  ? hips
+                                                                   : nobody;
+        bed.hold(zones, seconds(value.toInt()));
+    }
+    const CareStatus status = bed.monitor.status(bed.now);
+    const QString got = status.allSitesReddened ? QStringLiteral("all reddened")
+                        : status.nextSide
+                            ? bodyPositionName(status.nextSide->position) + u' '
+                                  + QString::number(status.nextSide->relieved.count())
+                            : QStringLiteral("none");
+    QCOMPARE(got, expected);
+    QStringList checks;
+    for (const CareEvent &e : bed.monitor.events())
+        if (e.kind == CareEvent::Kind::skinCheck)
+            checks << describe(e);
+    // A repeated mark or clear changes nothing and records nothing.
+    QCOMPARE(checks, skinEvents);
 }
 
 void RepositionMonitorTest::reliefMustLastTheHold_data()

@@ -118,7 +118,7 @@ struct CommandLine
     QCommandLineOption care {QStringLiteral("care"),
                              QStringLiteral("Care strip state (offline): on-schedule, due-soon, "
                                             "overdue, severely-overdue, paused, unverified, "
-                                            "logged, not-confirmed, simulated, check-mat, short-relief or "
+                                            "logged, not-confirmed, simulated, check-mat, short-relief, reddened or "
                                             "no-data-yet."),
                              QStringLiteral("state")};
     QCommandLineOption dataDir {QStringLiteral("data-dir"),
@@ -191,7 +191,7 @@ QStringList careStates()
             QStringLiteral("unverified"), QStringLiteral("logged"),
             QStringLiteral("not-confirmed"), QStringLiteral("simulated"),
             QStringLiteral("check-mat"), QStringLiteral("short-relief"),
-            QStringLiteral("no-data-yet")};
+            QStringLiteral("reddened"), QStringLiteral("no-data-yet")};
 }
 
 std::optional<QString> readCommon(const CommandLine &cl, Options &options)
@@ -484,6 +484,12 @@ void playCare(const QString &state, DashboardScreen &screen, OfflineClock &clock
     } else if (state == QLatin1String("check-mat")) {
         lie(onBack, minutes(40));
         lie(failedMat, minutes(3));
+    } else if (state == QLatin1String("reddened")) {
+        // Back, then the left side; the sacrum marked reddened: the right side is suggested.
+        lie(onBack, minutes(34));
+        lie(onLeft, minutes(36));
+        care.setSkinReddened(SkinSite::sacrum, true);
+        settle(1);
     } else if (state == QLatin1String("short-relief")) {
         lie(onBack, minutes(40));
         lie(onLeft, minutes(60));

@@ -58,6 +58,11 @@ public:
                              if (const auto recorded = recordedCareEvent(event))
                                  m_recorder.recordEvent(recorded->kind, recorded->details);
                          });
+        QObject::connect(&m_recorder, &Recorder::sessionStarted, &m_care, [this] {
+            const RecordedCareEvent plan
+                = recordedCarePlan(m_controller.postureMode(), m_care.settings());
+            m_recorder.recordEvent(plan.kind, plan.details);
+        });
         QObject::connect(&m_care, &CareController::alertRaised, &m_care, [](CareState level) {
             qCInfo(lcAlerts, "repositioning alert: %s", qPrintable(careStateName(level)));
         });

@@ -182,6 +182,26 @@ QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mod
     return l10n.text(QStringLiteral("care_last_logged_not_confirmed"), timeParam(turn->time));
 }
 
+QString skinSiteText(SkinSite site, const AppLocalizations &l10n)
+{
+    return l10n.text(QStringLiteral("skin_site_") + skinSiteName(site));
+}
+
+QString nextSideText(const CareStatus &status, const AppLocalizations &l10n)
+{
+    if (status.allSitesReddened)
+        return l10n.text(QStringLiteral("care_suggest_all_reddened"));
+    if (!status.nextSide)
+        return QString();
+    const QString position = l10n.text(bodyPositionKey(status.nextSide->position));
+    if (status.nextSide->relieved >= RepositionMonitor::loadWindow)
+        return l10n.text(QStringLiteral("care_suggest_next_never"),
+                         {{QStringLiteral("position"), position}});
+    return l10n.text(QStringLiteral("care_suggest_next"),
+                     {{QStringLiteral("position"), position},
+                      {QStringLiteral("time"), formatCountdown(status.nextSide->relieved)}});
+}
+
 QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
 {
     const auto stateParam = [&](CareState state) {
@@ -241,6 +261,10 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
               QString::number(duration_cast<minutes>(event.relief).count())}});
     case CareEvent::Kind::note:
         return l10n.text(QStringLiteral("care_event_note"), {{QStringLiteral("note"), event.note}});
+    case CareEvent::Kind::skinCheck:
+        return l10n.text(event.reddened ? QStringLiteral("care_event_skin_reddened")
+                                        : QStringLiteral("care_event_skin_cleared"),
+                         {{QStringLiteral("site"), skinSiteText(event.site.value_or(SkinSite::sacrum), l10n)}});
     case CareEvent::Kind::intervalChanged:
         return l10n.text(
             QStringLiteral("care_event_interval"),

@@ -38,5 +38,10 @@ QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mod
 // The warnings under the countdown that come from the model: a turn onto a zone relieved too
 // briefly, a mat that reads empty under warm skin. Empty when none applies.
 QStringList careModelNotices(const CareStatus &status, const AppLocalizations &l10n);
+// A skin site in words ("sacrum", "left side", ...).
+QString skinSiteText(SkinSite site, const AppLocalizations &l10n);
+// The next-side suggestion, worded as a suggestion ("Suggestion: left side next, relieved the
+// longest (2:10:00)"), or that every site is marked reddened; empty when there is none.
+QString nextSideText(const CareStatus &status, const AppLocalizations &l10n);
 // One line of the care log (without its time stamp).
 QString careEventText(const CareEvent &event, const AppLocalizations &l10n);

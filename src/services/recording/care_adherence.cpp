@@ -2,6 +2,8 @@
 
 #include "models/mat_reading.h"
 
+#include <QStringList>
+
 namespace {
 
 std::optional<PatientPostureMode> recordedMode(const RecordedEvent &event)
@@ -41,6 +43,20 @@ void CareAdherence::addEvent(const RecordedEvent &event)
         if (m_monitor) {
             m_monitor->setPostureMode(*mode, event.time);
             takeNewEvents();
+        }
+        return;
+    }
+    if (event.kind == QLatin1String("care_interval")) {
+        // "<mode> <old> -> <new> min"
+        const QStringList words = event.details.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() >= 4 && (words[0] == QLatin1String("seated") || words[0] == QLatin1String("supine"))) {
+            const PatientPostureMode changed = words[0] == QLatin1String("seated")
+                                                   ? PatientPostureMode::seated
+                                                   : PatientPostureMode::supine;
+            if (m_settings.setInterval(changed, std::chrono::minutes(words[3].toInt())) && m_monitor) {
+                m_monitor->setSettings(m_settings, event.time, false);
+                takeNewEvents();
+            }
         }
         return;
     }
@@ -98,18 +114,30 @@ void CareAdherence::takeNewEvents()
         const CareEvent &event = *it;
         switch (event.kind) {
         case CareEvent::Kind::repositioningDetected:
+            ++m_counts.detected;
             break;
         case CareEvent::Kind::loggedConfirmed:
+            ++m_counts.confirmedByMat;
             // Confirming the turn the mat had just seen (at the log itself): already counted.
             if (event.reference == event.time)
                 continue;
+            ++m_counts.detected;
             break;
         case CareEvent::Kind::loggedCarerConfirmed:
             // The carer's second step: the turn happened although the mat could not see it.
+            ++m_counts.confirmedByCarer;
+            m_counts.notConfirmed = std::max(0, m_counts.notConfirmed - 1);
             break;
         case CareEvent::Kind::repositioningLogged:
             // A log ends the interval only once it is confirmed, by the mat or by the carer's
             // second step: three presses the mat never confirmed are no turns.
+            ++m_counts.logged;
+            continue;
+        case CareEvent::Kind::loggedNotConfirmed:
+            ++m_counts.notConfirmed;
+            continue;
+        case CareEvent::Kind::loggedUndone:
+            m_counts.logged = std::max(0, m_counts.logged - 1);
             continue;
         case CareEvent::Kind::stateChanged:
             if (isAlertState(event.state))

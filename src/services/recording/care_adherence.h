@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 #include "models/reposition_monitor.h"
+#include "services/recording/recorded_care.h"
 #include "services/recording/recording_types.h"
 
 #include <QList>
@@ -43,7 +44,8 @@ public:
 
     CareAdherence(const RepositionSettings &settings, PatientPostureMode startPosture);
 
-    // Feed in time order; an event at the same time as a reading goes first.
+    // Feed in time order; an event at the same time as a reading goes first. A recorded change
+    // of interval (`care_interval`) changes the plan from then on.
     void addEvent(const RecordedEvent &event);
     void addReading(const MatReading &reading);
     // The stretch ends at `end` (the last reading): an interval past its length by then is due.
@@ -51,6 +53,8 @@ public:
 
     int intervalsDue() const { return m_due; }
     int turnsOnTime() const { return m_onTime; }
+    // The turns the replayed model told apart, counted as TurnTally counts recorded ones.
+    const TurnCounts &counts() const { return m_counts; }
     const std::array<ZoneRun, careZoneCount> &zones() const { return m_zones; }
 
 private:
@@ -63,6 +67,7 @@ private:
     bool m_pastLength = false;
     int m_due = 0;
     int m_onTime = 0;
+    TurnCounts m_counts;
     bool m_finished = false;
     std::array<ZoneRun, careZoneCount> m_zones{};
 };

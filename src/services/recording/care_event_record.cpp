@@ -3,6 +3,7 @@
 #include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
 #include "models/body_position.h"
+#include "services/recording/recorded_care.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -13,6 +14,13 @@
 QString careStateName(CareState state)
 {
     return careStateKey(state).mid(qsizetype(std::size("care_state_") - 1));
+}
+
+RecordedCareEvent recordedCarePlan(PatientPostureMode mode, const RepositionSettings &settings)
+{
+    return RecordedCareEvent{QStringLiteral("care_plan"),
+                             carePlanDetails(mode, settings.interval(PatientPostureMode::supine),
+                                             settings.interval(PatientPostureMode::seated))};
 }
 
 // Only turns start with "reposition", so a report counting those counts turns.
@@ -87,6 +95,12 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
                                                                           : QStringLiteral("supine"))
                             .arg(event.previousInterval.count())
                             .arg(event.interval.count()));
+        break;
+    case CareEvent::Kind::skinCheck:
+        // Kept until cleared: the record says both, so a report can tell what stood when.
+        kind = QStringLiteral("care_skin_check");
+        details.prepend(QStringLiteral("site=") + skinSiteName(event.site.value_or(SkinSite::sacrum)));
+        details.insert(1, event.reddened ? QStringLiteral("reddened") : QStringLiteral("cleared"));
         break;
     case CareEvent::Kind::postureModeChanged:
     case CareEvent::Kind::dataLost:

@@ -100,6 +100,7 @@ void Recorder::record(const MatReading &reading, const QString &source)
             emit statusChanged();
         }
         armGapTimer(m_settings.sessionGap);
+        emit sessionStarted();
     }
     m_lastReadingAt = now;
     m_lastReadingTime = reading.timestamp();

@@ -54,6 +54,10 @@ public:
 
 signals:
     void statusChanged();
+    // A new session began with the reading being recorded: whatever the session needs to say
+    // about itself from its start (the care plan in force) is recorded from here, before that
+    // reading reaches the disk.
+    void sessionStarted();
     // Readings committed since start; for tools and tests that wait for the disk.
     void batchCommitted(qint64 committedReadings);
     // An event (a note included) was handed to the writer, stamped `time`: the ward link

@@ -1,5 +1,7 @@
 #include "services/recording/replay_session.h"
 
+#include "services/recording/recorded_care.h"
+
 #include "core/utils/care_texts.h"
 
 #include <QDateTime>
@@ -231,7 +233,17 @@ bool ReplaySession::loadEvents()
     // The posture when the session began: the last change recorded before it, else the opposite
     // of its first change (only changes are recorded), else what the live view assumes.
     const std::optional<RecordedEvent> before = m_reader->lastEventBefore(postureKind, m_info.start);
-    if (before && postureOf(before->details))
+    // The plan recorded with the session's first reading says it outright.
+    const auto plan = std::find_if(m_events.cbegin(), m_events.cend(), [this](const RecordedEvent &e) {
+        return e.kind == QLatin1String("care_plan") && e.time <= m_info.start + seconds(1);
+    });
+    const std::optional<PatientPostureMode> planned
+        = plan == m_events.cend()
+              ? std::nullopt
+              : postureOf(recordedDetailParts(plan->details).value(QStringLiteral("mode")));
+    if (planned)
+        m_initialPosture = *planned;
+    else if (before && postureOf(before->details))
         m_initialPosture = *postureOf(before->details);
     else if (!m_postureChanges.empty())
         m_initialPosture = other(m_postureChanges.front().second);
@@ -295,6 +307,24 @@ bool ReplaySession::loadEvents()
                 continue;
             event.kind = CareEvent::Kind::alertAcknowledged;
             event.state = *state;
+        } else if (kind == QLatin1String("care_skin_check")) {
+            const QMap<QString, QString> parts = recordedDetailParts(recorded.details);
+            event.site = skinSiteNamed(parts.value(QStringLiteral("site")));
+            if (!event.site)
+                continue;
+            event.kind = CareEvent::Kind::skinCheck;
+            event.reddened = !parts.contains(QStringLiteral("cleared"));
+        } else if (kind == QLatin1String("care_interval")) {
+            // "<mode> <old> -> <new> min": the care log shows the change as it was made.
+            const QStringList words = recorded.details.split(u' ', Qt::SkipEmptyParts);
+            const std::optional<PatientPostureMode> changed
+                = words.isEmpty() ? std::nullopt : postureOf(words[0]);
+            if (words.size() < 4 || !changed)
+                continue;
+            event.kind = CareEvent::Kind::intervalChanged;
+            event.mode = *changed;
+            event.previousInterval = minutes(words[1].toInt());
+            event.interval = minutes(words[3].toInt());
         } else {
             if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
                 m_marks.append(ReplayMark {recorded.time, *mark, recorded, std::nullopt});
@@ -512,6 +542,10 @@ CareStatus ReplaySession::careStatus() const
         case CareEvent::Kind::dataBack:
         case CareEvent::Kind::intervalChanged:
         case CareEvent::Kind::note:
+            break;
+        case CareEvent::Kind::skinCheck:
+            if (event.site)
+                status.reddened[std::size_t(*event.site)] = event.reddened;
             break;
         }
         // Events that move the countdown elsewhere than their own time say where to.

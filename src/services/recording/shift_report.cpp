@@ -1,11 +1,16 @@
 #include "services/recording/shift_report.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/utils/care_texts.h"
+#include "core/utils/formatters.h"
 #include "services/recording/care_adherence.h"
+#include "services/recording/recorded_care.h"
+#include "services/recording/report_texts.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/shift_summary.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -30,16 +35,66 @@ const std::array<QColor, 6> sensorColours = {QColor(0xd3, 0x2f, 0x2f), QColor(0x
                                              QColor(0x38, 0x8e, 0x3c), QColor(0x19, 0x76, 0xd2),
                                              QColor(0x7b, 0x1f, 0xa2), QColor(0x61, 0x61, 0x61)};
 
-QString localTime(Timestamp time)
+QDateTime localDateTime(Timestamp time)
 {
-    return QDateTime::fromMSecsSinceEpoch(toMicroseconds(time) / 1000, Qt::LocalTime)
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromMSecsSinceEpoch(toMicroseconds(time) / 1000, Qt::LocalTime);
 }
+
+// "+01:00": the offset from UTC of the local clock at that moment.
+QString offsetText(const QDateTime &at)
+{
+    const int seconds = at.offsetFromUtc();
+    const int minutesAbs = std::abs(seconds) / 60;
+    return QStringLiteral("%1%2:%3")
+        .arg(seconds < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(minutesAbs / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutesAbs % 60, 2, 10, QLatin1Char('0'));
+}
+
+// How a report writes its times: with the date when the period spans more than one day, and with
+// the UTC offset when the offset changes within the period (summer time), so that 02:30 before the
+// change and 02:29 after it read in their true order.
+class TimeWriter final
+{
+public:
+    TimeWriter(Timestamp start, Timestamp end)
+    {
+        const QDateTime first = localDateTime(start);
+        const QDateTime last = localDateTime(end);
+        m_withDate = first.date() != last.date();
+        m_withOffset = first.offsetFromUtc() != last.offsetFromUtc();
+        m_offset = offsetText(first);
+    }
+    bool withOffset() const { return m_withOffset; }
+    QString offset() const { return m_offset; }
+    // The full form, for the header and the gaps.
+    QString full(Timestamp time) const
+    {
+        const QDateTime at = localDateTime(time);
+        return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + offsetSuffix(at);
+    }
+    QString at(Timestamp time) const
+    {
+        const QDateTime at = localDateTime(time);
+        return at.toString(m_withDate ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                      : QStringLiteral("HH:mm:ss"))
+               + offsetSuffix(at);
+    }
+
+private:
+    QString offsetSuffix(const QDateTime &at) const
+    {
+        return m_withOffset ? QStringLiteral(" (UTC") + offsetText(at) + u')' : QString();
+    }
+
+    bool m_withDate = false;
+    bool m_withOffset = false;
+    QString m_offset;
+};
 
 QString clockTime(Timestamp time)
 {
-    return QDateTime::fromMSecsSinceEpoch(toMicroseconds(time) / 1000, Qt::LocalTime)
-        .toString(QStringLiteral("HH:mm"));
+    return localDateTime(time).toString(QStringLiteral("HH:mm"));
 }
 
 // h:mm:ss, the same in every language.
@@ -52,15 +107,10 @@ QString duration(microseconds span)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString celsius(const QLocale &locale, double value)
+// As the screen writes temperatures: one decimal, a point in every language.
+QString celsius(double value)
 {
-    return locale.toString(value, 'f', 1) + QStringLiteral(" °C");
-}
-
-bool isRepositioning(const RecordedEvent &event)
-{
-    return event.kind.startsWith(QLatin1String("reposition"))
-           || event.kind.startsWith(QLatin1String("turn"));
+    return formatTemperature(value);
 }
 
 // Lays text out top to bottom and starts a new page when the next block does not fit.
@@ -112,6 +162,8 @@ public:
     {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setStyleHint(QFont::SansSerif);
+        // No ligatures either: a copied or searched "ﬁ" or "ﬀ" would not match "fi" or "ff".
+        font.setStyleStrategy(QFont::PreferNoShaping);
         font.setPointSizeF(points);
         font.setBold(bold);
         return font;
@@ -119,7 +171,8 @@ public:
 
     void heading(const QString &text, double points = 13)
     {
-        ensure(points * 2.6);
+        // Never a heading alone at the foot of a page: room for it and a first line.
+        ensure(points * 2.6 + 30);
         m_y += points * 0.6;
         paragraph(text, points, true, ink);
         m_painter.setPen(QPen(rule, 0.8));
@@ -141,10 +194,11 @@ public:
     }
 
     // A label on the left and its value on the right half.
-    void row(const QString &label, const QString &value, const QColor &valueColour = ink)
+    void row(const QString &label, const QString &value, const QColor &valueColour = ink,
+             double labelShare = 0.48)
     {
         m_painter.setFont(font(10));
-        const double labelWidth = contentWidth() * 0.48;
+        const double labelWidth = contentWidth() * labelShare;
         const QRectF labelBounds = m_painter.boundingRect(QRectF(0, 0, labelWidth, 1e6),
                                                           Qt::TextWordWrap, label);
         const QRectF valueBounds = m_painter.boundingRect(
@@ -188,35 +242,104 @@ double niceStep(double span)
     return 10.0 * power;
 }
 
-// Draws a line chart; the y range is widened to whole ticks with room above the top value, so
-// that a line at the maximum never hides under the frame.
+} // namespace
+
+QList<Timestamp> chartTimeTicks(Timestamp start, Timestamp end, int maxTicks)
+{
+    // Steps a reader counts on a clock: whole and half hours over a shift, finer for short stretches.
+    static constexpr std::array<int, 11> stepsMinutes = {1, 2, 5, 10, 30, 60, 120, 180, 240, 360, 720};
+    const double spanMinutes = std::chrono::duration<double>(end - start).count() / 60.0;
+    int step = stepsMinutes.back();
+    for (int candidate : stepsMinutes) {
+        if (spanMinutes / candidate <= maxTicks) {
+            step = candidate;
+            break;
+        }
+    }
+    // Aligned to the local clock: the first whole step at or after the start.
+    const QDateTime first = localDateTime(start);
+    const QDateTime midnight(first.date(), QTime(0, 0), first.timeZone());
+    const qint64 sinceMidnight = midnight.secsTo(first);
+    const qint64 stepSeconds = qint64(step) * 60;
+    qint64 tick = (sinceMidnight + stepSeconds - 1) / stepSeconds * stepSeconds;
+    QList<Timestamp> ticks;
+    for (;; tick += stepSeconds) {
+        const QDateTime at = midnight.addSecs(tick);
+        const Timestamp time = fromMicroseconds(at.toMSecsSinceEpoch() * 1000);
+        if (time > end)
+            break;
+        if (time >= start)
+            ticks.append(time);
+        if (ticks.size() > maxTicks * 2)
+            break;
+    }
+    return ticks;
+}
+
+namespace {
+
+// Draws a line chart. Without fixed ticks the y range is widened to whole ticks with room above
+// the top value, so that a line at the maximum never hides under the frame; with them it spans
+// exactly the first to the last tick. Time ticks sit on whole clock steps.
 void drawChart(QPainter &painter, const QRectF &area, const QString &title, double xSpan,
                double yMin, double yMax, const QList<Series> &series,
-               std::optional<double> thresholdLine, Timestamp start, const QString &noData)
+               std::optional<double> thresholdLine, Timestamp start, const QString &noData,
+               const QList<double> &fixedTicks = {})
 {
-    const double step = niceStep(std::max(yMax - yMin, 1e-9));
-    yMin = std::floor(yMin / step) * step;
-    yMax = (std::floor(yMax / step) + 1) * step;
+    QList<double> ticks = fixedTicks;
+    if (ticks.isEmpty()) {
+        const double step = niceStep(std::max(yMax - yMin, 1e-9));
+        // Room below the lowest value too: a line on the frame's edge would not be seen.
+        yMin = std::floor(yMin / step) * step - (std::fmod(yMin, step) == 0.0 ? step : 0.0);
+        yMax = (std::floor(yMax / step) + 1) * step;
+        for (double value = yMin; value <= yMax + step / 2; value += step)
+            ticks.append(value);
+    } else {
+        yMin = ticks.first();
+        yMax = ticks.last();
+    }
+    const bool decimals = ticks.size() > 1 && ticks[1] - ticks[0] < 1;
     painter.save();
     painter.setFont(PageFlow::font(10, true));
     painter.setPen(ink);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), 16), Qt::AlignLeft, title);
-    const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40, area.height() - 52);
+    // Room below the plot for every line the legend wraps onto.
     painter.setFont(PageFlow::font(7));
-    for (double value = yMin; value <= yMax + step / 2; value += step) {
+    int legendLines = 0;
+    {
+        double x = 0;
+        const double width = area.width() - 40;
+        for (const Series &line : series) {
+            if (line.label.isEmpty())
+                continue;
+            const double w = 25 + QFontMetricsF(painter.font()).horizontalAdvance(line.label);
+            if (legendLines == 0 || (x > 0 && x + w > width)) {
+                ++legendLines;
+                x = 0;
+            }
+            x += w;
+        }
+    }
+    const double legendRoom = legendLines > 1 ? 11.0 * (legendLines - 1) : 0.0;
+    const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40,
+                      area.height() - 52 - legendRoom);
+    for (double value : ticks) {
         const double y = plot.bottom() - (value - yMin) / (yMax - yMin) * plot.height();
         painter.setPen(QPen(rule, 0.5));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(muted);
         painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(value, 'f', step < 1 ? 1 : 0));
+                         QString::number(value, 'f', decimals ? 1 : 0));
     }
-    for (int i = 0; i <= 4; ++i) {
-        const double seconds = xSpan * i / 4.0;
-        const double x = plot.left() + plot.width() * i / 4.0;
-        const Timestamp at = start + microseconds(qint64(seconds * 1e6));
+    const Timestamp end = start + microseconds(qint64(xSpan * 1e6));
+    for (const Timestamp tick : chartTimeTicks(start, end, 8)) {
+        const double seconds = std::chrono::duration<double>(tick - start).count();
+        const double x = plot.left() + (xSpan > 0 ? seconds / xSpan : 0.5) * plot.width();
+        painter.setPen(QPen(rule, 0.5));
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom() + 2));
+        painter.setPen(muted);
         painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, 12), Qt::AlignHCenter,
-                         clockTime(at));
+                         clockTime(tick));
     }
     painter.setPen(QPen(ink, 0.8));
     painter.drawRect(plot);
@@ -230,6 +353,11 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         painter.setPen(dashed);
         const double y = map(QPointF(0, *thresholdLine)).y();
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (!ticks.contains(*thresholdLine)) {
+            painter.setPen(alertRed);
+            painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
+                             QString::number(*thresholdLine, 'f', decimals ? 1 : 0));
+        }
     }
     bool any = false;
     painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
@@ -256,17 +384,24 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         painter.setPen(muted);
         painter.drawText(plot, Qt::AlignCenter, noData);
     }
+    // The legend wraps onto as many lines as its names need below the time axis.
     double legendX = plot.left();
+    double legendY = plot.bottom() + 24;
     painter.setFont(PageFlow::font(7));
     for (const Series &line : series) {
         if (line.label.isEmpty())
             continue;
+        const double width = 25 + QFontMetricsF(painter.font()).horizontalAdvance(line.label);
+        if (legendX > plot.left() && legendX + width > plot.right()) {
+            legendX = plot.left();
+            legendY += 11;
+        }
         painter.setPen(QPen(line.colour, 2));
-        const double y = area.bottom() - 8;
+        const double y = legendY;
         painter.drawLine(QPointF(legendX, y), QPointF(legendX + 12, y));
         painter.setPen(ink);
         painter.drawText(QPointF(legendX + 15, y + 3), line.label);
-        legendX += 20 + QFontMetricsF(painter.font()).horizontalAdvance(line.label) + 10;
+        legendX += width;
     }
     painter.restore();
 }
@@ -290,20 +425,52 @@ QPageSize::PageSizeId reportPageSize(const QLocale &locale)
     }
 }
 
+
 QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
                          const AppLocalizations &l10n, std::optional<Timestamp> from,
-                         std::optional<Timestamp> to, const ShiftReportCare &care)
+                         std::optional<Timestamp> to, const ShiftReportCare &care,
+                         const ShiftReportHeader &header)
 {
     const QList<RecordedEvent> events = reader.events(session, from, to);
+    const Timestamp periodStart = from.value_or(session.start);
     // The posture at the start of the range may have been set by a change before it.
-    const PatientPostureMode startPosture = postureModeAt(
-        from ? reader.events(session) : events, from.value_or(session.start), care.startPosture);
+    const PatientPostureMode fallbackPosture = postureModeAt(
+        from ? reader.events(session) : events, periodStart, care.startPosture);
+    CarePlanPeriod fallbackPlan;
+    fallbackPlan.mode = fallbackPosture;
+    fallbackPlan.supine = care.settings.interval(PatientPostureMode::supine);
+    fallbackPlan.seated = care.settings.interval(PatientPostureMode::seated);
+    // A range cut out of a session takes the plan recorded before it as its start.
+    QList<CarePlanPeriod> plan = carePlanPeriods(from ? reader.events(session) : events,
+                                                 periodStart, fallbackPlan);
+    if (from) {
+        CarePlanPeriod atStart = plan.first();
+        for (const CarePlanPeriod &period : plan) {
+            if (period.time <= *from)
+                atStart = period;
+        }
+        atStart.time = *from;
+        QList<CarePlanPeriod> within{atStart};
+        for (const CarePlanPeriod &period : plan) {
+            if (period.time > *from && (!to || period.time <= *to))
+                within.append(period);
+        }
+        plan = within;
+    }
+    RepositionSettings settings = care.settings;
+    settings.setInterval(PatientPostureMode::supine, plan.first().supine);
+    settings.setInterval(PatientPostureMode::seated, plan.first().seated);
+
     ShiftSummary summary;
-    CareAdherence adherence(care.settings, startPosture);
+    CareAdherence adherence(settings, plan.first().mode);
+    TurnTally tally(session.simulated);
     qsizetype nextEvent = 0;
     if (!reader.forEachReading(session.id, from, to, [&](const MatReading &reading) {
-            while (nextEvent < events.size() && events[nextEvent].time <= reading.timestamp())
-                adherence.addEvent(events[nextEvent++]);
+            while (nextEvent < events.size() && events[nextEvent].time <= reading.timestamp()) {
+                adherence.addEvent(events[nextEvent]);
+                tally.addEvent(events[nextEvent]);
+                ++nextEvent;
+            }
             adherence.addReading(reading);
             summary.add(reading);
             return true;
@@ -312,13 +479,19 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
                                             : reader.errorText();
     }
     if (summary.last()) {
-        for (; nextEvent < events.size() && events[nextEvent].time <= *summary.last(); ++nextEvent)
+        for (; nextEvent < events.size() && events[nextEvent].time <= *summary.last(); ++nextEvent) {
             adherence.addEvent(events[nextEvent]);
+            tally.addEvent(events[nextEvent]);
+        }
         adherence.finish(*summary.last());
+        tally.finish(*summary.last());
     }
     const QLocale locale = l10n.locale();
     auto text = [&l10n](const char *key, const TextParams &params = {}) {
         return l10n.text(QString::fromLatin1(key), params);
+    };
+    auto counted = [&l10n](const char *base, qint64 count, const TextParams &params = {}) {
+        return countedText(l10n, QString::fromLatin1(base), count, params);
     };
 
     QPdfWriter writer(pdfPath);
@@ -332,16 +505,46 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         return QStringLiteral("cannot write %1").arg(pdfPath);
     PageFlow flow(writer, painter, l10n);
 
-    flow.paragraph(text("report_title"), 20, true);
-    flow.paragraph(text("report_session", {{QStringLiteral("id"), session.id},
-                                           {QStringLiteral("source"), session.source}}),
-                   11);
-    const Timestamp rangeStart = summary.first().value_or(from.value_or(session.start));
+    const Timestamp rangeStart = summary.first().value_or(periodStart);
     const Timestamp rangeEnd = summary.last().value_or(to.value_or(session.end));
-    flow.paragraph(QStringLiteral("%1 – %2 (%3)")
-                       .arg(localTime(rangeStart), localTime(rangeEnd),
-                            duration(rangeEnd - rangeStart)),
-                   11);
+    const TimeWriter times(rangeStart, rangeEnd);
+
+    // Header: who and what the report is about, with lines to write on where nothing is set.
+    flow.paragraph(text("report_title"), 20, true);
+    const QString blank = QStringLiteral("________________________________");
+    flow.row(text("report_bed"), header.bedLabel.isEmpty() ? blank : header.bedLabel, ink, 0.3);
+    flow.row(text("report_patient"), header.patientLabel.isEmpty() ? blank : header.patientLabel, ink,
+             0.3);
+    flow.row(text("report_period"),
+             text("report_period_value", {{QStringLiteral("start"), times.full(rangeStart)},
+                                          {QStringLiteral("end"), times.full(rangeEnd)},
+                                          {QStringLiteral("duration"),
+                                           duration(rangeEnd - rangeStart)}}),
+             ink, 0.3);
+    flow.row(text("report_session_label"),
+             text("report_session", {{QStringLiteral("id"), session.id},
+                                     {QStringLiteral("source"), session.source}}),
+             ink, 0.3);
+    QString printedBy = header.printedBy;
+    if (printedBy.isEmpty())
+        printedBy = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    const Timestamp printedAt
+        = header.printedAt.value_or(fromMicroseconds(QDateTime::currentMSecsSinceEpoch() * 1000));
+    const QDateTime printedLocal = localDateTime(printedAt);
+    const QString printedTime = printedLocal.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                + QStringLiteral(" (UTC") + offsetText(printedLocal) + u')';
+    flow.row(text("report_printed"),
+             printedBy.isEmpty()
+                 ? printedTime
+                 : text("report_printed_value", {{QStringLiteral("user"), printedBy},
+                                                 {QStringLiteral("time"), printedTime}}),
+             ink, 0.3);
+    flow.paragraph(times.withOffset() ? text("report_times_offsets")
+                                      : text("report_times_local",
+                                             {{QStringLiteral("offset"), times.offset()}}),
+                   9, false, muted);
+    if (session.simulated)
+        flow.paragraph(text("report_simulated_session"), 10, true, alertRed);
     flow.paragraph(text("report_decision_support"), 9, false, muted);
 
     flow.heading(text("report_section_summary"));
@@ -349,18 +552,26 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     if (session.lossy) {
         flow.row(text("report_lossy"), locale.toString(session.droppedCount), alertRed);
     }
+    const microseconds covered = summary.last() ? (*summary.last() - *summary.first()) - summary.gapTime()
+                                                : microseconds(0);
+    flow.row(text("report_time_with_readings"),
+             summary.gaps().isEmpty()
+                 ? duration(covered)
+                 : text("report_time_with_readings_gaps",
+                        {{QStringLiteral("covered"), duration(covered)},
+                         {QStringLiteral("total"), duration(rangeEnd - rangeStart)},
+                         {QStringLiteral("gaps"), duration(summary.gapTime())}}));
     flow.row(text("report_data_gaps", {{QStringLiteral("seconds"),
                                         qint64(ShiftSummary::gapThreshold.count())}}),
              summary.gaps().isEmpty()
                  ? text("report_none")
-                 : text("report_gaps_value", {{QStringLiteral("count"), summary.gaps().size()},
-                                              {QStringLiteral("duration"),
-                                               duration(summary.gapTime())}}));
+                 : counted("report_gaps_count", summary.gaps().size(),
+                           {{QStringLiteral("duration"), duration(summary.gapTime())}}));
     if (summary.peakPressure()) {
         flow.row(text("report_peak_pressure"),
                  text("report_value_at", {{QStringLiteral("value"), summary.peakPressure()->value},
                                           {QStringLiteral("time"),
-                                           localTime(summary.peakPressure()->time)}}),
+                                           times.at(summary.peakPressure()->time)}}),
                  summary.peakPressure()->value > MatReading::highPressureThreshold ? alertRed : ink);
     } else {
         flow.row(text("report_peak_pressure"), text("report_no_readings"));
@@ -370,16 +581,21 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
              duration(summary.timeAboveHighPressure()));
     flow.row(text("report_temperature_alert_time",
                   {{QStringLiteral("threshold"),
-                    locale.toString(MatReading::temperatureAlertThreshold, 'f', 1)}}),
-             text("report_episodes", {{QStringLiteral("duration"),
-                                       duration(summary.temperatureAlertTime())},
-                                      {QStringLiteral("count"),
-                                       summary.temperatureAlertEpisodes()}}));
+                    QString::number(MatReading::temperatureAlertThreshold, 'f', 1)}}),
+             counted("report_episodes_count", summary.temperatureAlertEpisodes(),
+                     {{QStringLiteral("duration"), duration(summary.temperatureAlertTime())}}));
+    if (!summary.gaps().isEmpty())
+        flow.paragraph(text("report_gaps_excluded"), 9, false, muted);
 
+    // Sensors by body site, as the screen names them in the posture of the moment.
+    const QList<RecordedEvent> allEvents = from ? reader.events(session) : events;
     flow.heading(text("report_section_temperatures"));
     for (int i = 0; i < MatReading::temperatureSensorCount; ++i) {
         const auto &maximum = summary.sensorMaxima()[std::size_t(i)];
-        const QString label = QStringLiteral("NTC%1").arg(i + 1);
+        const PatientPostureMode mode = maximum.celsius
+                                            ? postureModeAt(allEvents, maximum.time, fallbackPosture)
+                                            : plan.first().mode;
+        const QString label = l10n.ntcFullLabel(mode == PatientPostureMode::seated, i);
         if (!maximum.celsius) {
             flow.row(label, text("report_sensor_no_valid"), muted);
             continue;
@@ -387,8 +603,8 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         const bool alert = i != MatReading::ambientNtcIndex
                            && *maximum.celsius >= MatReading::temperatureAlertThreshold;
         flow.row(label,
-                 text("report_value_at", {{QStringLiteral("value"), celsius(locale, *maximum.celsius)},
-                                          {QStringLiteral("time"), localTime(maximum.time)}}),
+                 text("report_value_at", {{QStringLiteral("value"), celsius(*maximum.celsius)},
+                                          {QStringLiteral("time"), times.at(maximum.time)}}),
                  alert ? alertRed : ink);
     }
 
@@ -406,7 +622,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     double tMax = -1e9;
     for (int s = 0; s < 6; ++s)
         temperatures[std::size_t(s)] = Series {{}, sensorColours[std::size_t(s)],
-                                               QStringLiteral("NTC%1").arg(s + 1)};
+                                               l10n.ntcFullLabel(plan.first().mode == PatientPostureMode::seated, s)};
     double previous = -1e18;
     for (const ShiftSummary::ChartPoint &point : points) {
         const double x = std::chrono::duration<double>(point.time - rangeStart).count();
@@ -438,35 +654,57 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     const double chartHeight = 190;
     flow.ensure(chartHeight + 10);
     flow.advance(8);
+    // The mat's own scale, 0 to 4095, with the high-pressure line at 3500.
     drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight),
               text("report_chart_pressure"), span, 0, MatReading::maxCellValue, {pressure},
-              double(MatReading::highPressureThreshold), rangeStart, text("report_no_readings"));
+              double(MatReading::highPressureThreshold), rangeStart, text("report_no_readings"),
+              {0, 1000, 2000, 3000, double(MatReading::maxCellValue)});
     flow.advance(chartHeight + 8);
-    flow.ensure(chartHeight + 10);
-    drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight),
+    flow.ensure(chartHeight + 40);
+    drawChart(painter, QRectF(margin, flow.y(), flow.contentWidth(), chartHeight + 22),
               text("report_chart_temperatures"), span, tMin, tMax,
               QList<Series>(temperatures.begin(), temperatures.end()),
               MatReading::temperatureAlertThreshold, rangeStart, text("report_no_readings"));
-    flow.advance(chartHeight + 8);
+    flow.advance(chartHeight + 30);
+
+    // The care plan each stretch was judged by, as recorded.
+    flow.heading(text("report_section_care_plan"));
+    for (const CarePlanPeriod &period : plan) {
+        const QString when = &period == &plan.first()
+                                 ? text("report_plan_from_start")
+                                 : text("report_plan_from", {{QStringLiteral("time"), times.at(period.time)}});
+        flow.row(when, carePlanText(period.mode, period.interval(), l10n), ink, 0.3);
+    }
+    if (!plan.first().recorded)
+        flow.paragraph(text("report_plan_not_recorded"), 9, false, muted);
 
     flow.heading(text("report_section_repositioning"));
-    const qsizetype turns = std::count_if(events.begin(), events.end(), isRepositioning);
-    flow.paragraph(turns > 0 ? text("report_repositioning_count", {{QStringLiteral("count"), turns}})
-                             : text("report_repositioning_missing"));
-    const int due = adherence.intervalsDue();
+    // The record's own turn events are the turns the care log lists; a recording without them
+    // (made before the care model recorded its events) is measured by replaying its readings.
+    const bool fromRecord = tally.hasModelEvents();
+    const TurnCounts counts = fromRecord ? tally.counts() : adherence.counts();
+    const int due = fromRecord ? tally.intervalsDue() : adherence.intervalsDue();
+    const int onTime = fromRecord ? tally.turnsOnTime() : adherence.turnsOnTime();
+    if (!fromRecord)
+        flow.paragraph(text("report_turns_replayed"), 9, false, muted);
+    // The counts' names are long: they take most of the line, never wrapped.
+    constexpr double countShare = 0.72;
+    flow.row(text("report_turns_detected"), locale.toString(counts.detected), ink, countShare);
+    flow.row(text("report_turns_logged"), locale.toString(counts.logged), ink, countShare);
+    flow.row(text("report_turns_confirmed"), locale.toString(counts.confirmedByMat), ink,
+             countShare);
+    flow.row(text("report_turns_carer_confirmed"), locale.toString(counts.confirmedByCarer), ink,
+             countShare);
+    flow.row(text("report_turns_not_confirmed"), locale.toString(counts.notConfirmed),
+             counts.notConfirmed > 0 ? alertRed : ink, countShare);
+    flow.row(text("report_turns_counted"), locale.toString(counts.turns()), ink, countShare);
     flow.row(text("report_adherence"),
              due > 0 ? text("report_adherence_value",
-                            {{QStringLiteral("turns"), adherence.turnsOnTime()},
+                            {{QStringLiteral("turns"), onTime},
                              {QStringLiteral("due"), due},
-                             {QStringLiteral("percent"),
-                              qRound(100.0 * adherence.turnsOnTime() / due)}})
-                     : text("report_adherence_none"));
-    flow.paragraph(text("report_adherence_rule",
-                        {{QStringLiteral("supine"),
-                          qint64(care.settings.interval(PatientPostureMode::supine).count())},
-                         {QStringLiteral("seated"),
-                          qint64(care.settings.interval(PatientPostureMode::seated).count())}}),
-                   9, false, muted);
+                             {QStringLiteral("percent"), qRound(100.0 * onTime / due)}})
+                     : text("report_adherence_unmeasured"));
+    flow.paragraph(text("report_adherence_rule_confirmed"), 9, false, muted);
     flow.paragraph(text("report_zone_longest"), 10, true);
     for (int z = 0; z < careZoneCount; ++z) {
         const CareAdherence::ZoneRun &run = adherence.zones()[std::size_t(z)];
@@ -480,21 +718,33 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     if (!summary.gaps().isEmpty()) {
         flow.heading(text("report_section_gaps"));
         for (const ShiftSummary::Gap &gap : summary.gaps()) {
-            flow.row(localTime(gap.start) + QStringLiteral(" – ") + localTime(gap.end),
+            flow.row(times.at(gap.start) + QStringLiteral(" – ") + times.at(gap.end),
                      duration(gap.end - gap.start));
         }
     }
 
     flow.heading(text("report_section_care_log"));
-    if (events.isEmpty())
-        flow.paragraph(text("report_no_events"), 10, false, muted);
+    bool anyEvent = false;
+    // The time column as wide as its longest time, never wrapped.
+    painter.setFont(PageFlow::font(10));
+    const double timeWidth = QFontMetricsF(painter.font())
+                                 .horizontalAdvance(times.at(rangeStart) + QStringLiteral("  "));
+    const double timeShare = std::min(0.45, (timeWidth + 8) / flow.contentWidth());
     for (const RecordedEvent &event : events) {
-        const QString key = QStringLiteral("report_event_") + event.kind;
-        QString kind = l10n.text(key);
-        if (kind == key)
-            kind = event.kind;
-        flow.row(localTime(event.time) + QStringLiteral("  ") + kind, event.details);
+        // A countdown back on schedule right after a turn repeats the turn's own row.
+        if (event.kind == QLatin1String("care_state")
+            && event.details.section(QStringLiteral(" -> "), 1).section(u';', 0, 0).trimmed()
+                   == QLatin1String("on_schedule")
+            && !event.details.startsWith(QLatin1String("paused")))
+            continue;
+        const std::optional<QString> words = reportEventText(event, l10n);
+        if (!words)
+            continue;
+        anyEvent = true;
+        flow.row(times.at(event.time), *words, ink, timeShare);
     }
+    if (!anyEvent)
+        flow.paragraph(text("report_no_events"), 10, false, muted);
     flow.finishPage();
     if (!painter.end())
         return QStringLiteral("cannot write %1").arg(pdfPath);

@@ -4,7 +4,9 @@
 
 void ShiftSummary::closeInterval(Timestamp until)
 {
-    const auto held = std::min<std::chrono::microseconds>(until - *m_last, gapThreshold);
+    // A reading holds until the next one; across a gap nobody knows, so the gap adds nothing.
+    const std::chrono::microseconds span = until - *m_last;
+    const auto held = span > gapThreshold ? std::chrono::microseconds(0) : span;
     if (m_lastAboveHigh)
         m_aboveHigh += held;
     if (m_lastAlert)

@@ -49,7 +49,7 @@ public:
     std::chrono::microseconds gapTime() const;
     std::optional<Peak> peakPressure() const { return m_peak; }
     // Time during which the highest cell was above MatReading::highPressureThreshold: each reading
-    // holds until the next one (or for at most the gap threshold).
+    // holds until the next one, and the reading before a gap holds for none of it.
     std::chrono::microseconds timeAboveHighPressure() const { return m_aboveHigh; }
     // Time with at least one clinical temperature alert, and how many separate episodes.
     std::chrono::microseconds temperatureAlertTime() const { return m_alertTime; }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -170,6 +171,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
                                    QString()))
     , m_noteButton(new ActionButton(theme, ActionButton::Kind::outlined,
                                     QStringLiteral("edit_note"), QString()))
+    , m_skinButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("healing"),
+                                    QString()))
+    , m_skinMenu(new QMenu(this))
+    , m_suggestion(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
+                                   theme.palette().secondaryText, 2))
     , m_zonesTitle(new ElidedLabel(QString(), theme.font(Theme::labelMedium),
                                    theme.palette().secondaryText, 1))
     , m_tileGrid(new QGridLayout)
@@ -217,6 +223,15 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     controls->addWidget(m_logButton);
     controls->addWidget(m_noteButton);
     m_noteButton->hide();
+    controls->addWidget(m_skinButton);
+    for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right}) {
+        QAction *action = m_skinMenu->addAction(QString());
+        action->setCheckable(true);
+        action->setData(int(site));
+        // Only the carer's own toggles: a refresh that ticks the box emits nothing.
+        connect(action, &QAction::triggered, this,
+                [this, site](bool checked) { emit skinCheckToggled(site, checked); });
+    }
     // Last in the row: coming and going, they never move the buttons a carer aims at.
     controls->addWidget(m_undo);
     controls->addWidget(m_confirmUnseen);
@@ -244,6 +259,8 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     column->addWidget(m_countdown);
     column->addWidget(m_notice);
     column->addWidget(m_lastTurn);
+    column->addWidget(m_suggestion);
+    m_suggestion->hide();
     column->addSpacing(2);
     column->addLayout(controls);
     column->addSpacing(2);
@@ -262,6 +279,9 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
         emit logToggled(isLogOpen());
     });
     connect(m_noteButton, &QAbstractButton::clicked, this, &CareStrip::noteRequested);
+    connect(m_skinButton, &QAbstractButton::clicked, this, [this] {
+        m_skinMenu->popup(m_skinButton->mapToGlobal(QPoint(0, m_skinButton->height())));
+    });
     connect(m_interval, &QComboBox::activated, this, [this](int index) {
         emit intervalSelected(minutes(m_interval->itemData(index).toInt()));
     });
@@ -369,6 +389,35 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                  [this](const QString &t) { m_lastTurn->setText(t); });
     setAccessibleValue(m_lastTurn, l10n.text(QStringLiteral("a11y_last_turn")), m_lastTurn->text());
 
+    // Decision support, worded as a suggestion; nothing is suggested from stale data.
+    QStringList suggestion;
+    if (!status.unverified) {
+        if (const QString next = nextSideText(status, l10n); !next.isEmpty())
+            suggestion << next;
+    }
+    QStringList marked;
+    for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right})
+        if (status.reddened[std::size_t(site)])
+            marked << skinSiteText(site, l10n);
+    if (!marked.isEmpty() && !status.allSitesReddened)
+        suggestion << l10n.text(QStringLiteral("care_skin_marked"),
+                                {{QStringLiteral("sites"), marked.join(QStringLiteral(", "))}});
+    const QString suggestionLine = suggestion.join(QStringLiteral(" · "));
+    setIfChanged(m_suggestion->text(), suggestionLine,
+                 [this](const QString &t) { m_suggestion->setText(t); });
+    m_suggestion->setVisible(!suggestionLine.isEmpty());
+    for (QAction *action : m_skinMenu->actions()) {
+        const SkinSite site = SkinSite(action->data().toInt());
+        const QString label = l10n.text(QStringLiteral("care_skin_reddened_at"),
+                                        {{QStringLiteral("site"), skinSiteText(site, l10n)}});
+        if (action->text() != label)
+            action->setText(label);
+        if (action->isChecked() != status.reddened[std::size_t(site)])
+            action->setChecked(status.reddened[std::size_t(site)]);
+    }
+    setIfChanged(m_skinButton->text(), l10n.text(QStringLiteral("care_skin_check")),
+                 [this](const QString &t) { m_skinButton->setText(t); });
+
     setIfChanged(m_repositioned->text(), l10n.text(QStringLiteral("care_repositioned")),
                  [this](const QString &t) { m_repositioned->setText(t); });
     setIfChanged(m_acknowledge->text(), l10n.text(QStringLiteral("care_acknowledge")),
@@ -409,6 +458,7 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_interval, "a11y_care_interval");
     describe(m_logButton, "a11y_care_log");
     describe(m_noteButton, "sessions_note_a11y");
+    describe(m_skinButton, "a11y_care_skin_check");
     if (m_interval->accessibleName() != m_intervalLabel->text())
         m_interval->setAccessibleName(m_intervalLabel->text());
     setIfChanged(m_scheduleCaption->text(), l10n.text(QStringLiteral("care_caption_schedule")),
@@ -507,6 +557,12 @@ void CareStrip::setActionsEnabled(bool enabled)
     m_undo->setEnabled(enabled);
     m_confirmUnseen->setEnabled(enabled);
     m_interval->setEnabled(enabled);
+    m_skinButton->setEnabled(enabled);
+}
+
+QString CareStrip::suggestionText() const
+{
+    return m_suggestion->isVisibleTo(this) ? m_suggestion->text() : QString();
 }
 
 void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,

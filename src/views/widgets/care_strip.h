@@ -20,6 +20,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QListWidget;
+class QMenu;
 class RiskBadge;
 
 // One zone's time under pressure: its name, "mm:ss under pressure" or "relieved", and a bar of
@@ -151,6 +152,11 @@ public:
     // Writes a note into the recording; hidden while nothing records.
     ActionButton *noteButton() const { return m_noteButton; }
     QComboBox *intervalSelector() const { return m_interval; }
+    // The carer's skin check: one checkable entry per site, checked while marked reddened.
+    ActionButton *skinCheckButton() const { return m_skinButton; }
+    QMenu *skinCheckMenu() const { return m_skinMenu; }
+    // The next-side suggestion line (and the sites marked reddened); empty when hidden.
+    QString suggestionText() const;
     QListWidget *logList() const { return m_log; }
     CareZoneTile *zoneTile(CareZone zone) const { return m_tiles[std::size_t(zone)]; }
 
@@ -162,6 +168,7 @@ signals:
     void intervalSelected(std::chrono::minutes interval);
     void logToggled(bool open);
     void noteRequested();
+    void skinCheckToggled(SkinSite site, bool reddened);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -194,6 +201,9 @@ private:
     QComboBox *m_interval;
     ActionButton *m_logButton;
     ActionButton *m_noteButton;
+    ActionButton *m_skinButton;
+    QMenu *m_skinMenu;
+    ElidedLabel *m_suggestion;
     ElidedLabel *m_zonesTitle;
     QGridLayout *m_tileGrid;
     std::array<CareZoneTile *, careZoneCount> m_tiles{};

@@ -201,7 +201,9 @@ void CareAdherenceTest::reportShowsTheFigures()
         = QString::fromUtf8(text.readAllStandardOutput()).simplified(); // lines joined
     for (const QString &expected :
          {QStringLiteral("Turns on time / intervals due 2 of 4 (50 %)"),
-          QStringLiteral("lasts 120 min lying down and 30 min seated"),
+          // The plan each stretch was judged by: nothing recorded says seated but the change.
+          QStringLiteral("From the start Seated · turn every 30 min"),
+          QStringLiteral("Lying down · turn every 2 h"),
           QStringLiteral("Longest time at pressure per zone"), QStringLiteral("sacrum / coccyx 0:25:30"),
           QStringLiteral("left thigh 0:45:10"), QStringLiteral("Never under pressure"),
           QStringLiteral("at or above 2200"),

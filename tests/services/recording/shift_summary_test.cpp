@@ -47,9 +47,11 @@ void ShiftSummaryTest::timeAboveAndGaps_data()
     // 3500 itself is not above the threshold.
     QTest::newRow("threshold is strict") << QList<double> {0, 1, 2} << QList<int> {3500, 3501, 0}
                                          << qint64(1000) << 0;
-    // Across a gap a reading counts for at most the gap threshold, never the silence.
-    QTest::newRow("gap caps the held time")
-        << QList<double> {0, 3600, 3601} << QList<int> {4000, 0, 0} << qint64(10'000) << 1;
+    // The time of a gap counts towards no figure: the reading before it holds for none of it.
+    QTest::newRow("a gap adds no time")
+        << QList<double> {0, 3600, 3601} << QList<int> {4000, 0, 0} << qint64(0) << 1;
+    QTest::newRow("a gap just over the threshold adds no time")
+        << QList<double> {0, 0.5, 10.6} << QList<int> {4000, 4000, 0} << qint64(500) << 1;
     QTest::newRow("exactly ten seconds is no gap")
         << QList<double> {0, 10} << QList<int> {4000, 0} << qint64(10'000) << 0;
     // The last reading has no next one: it adds no time.
