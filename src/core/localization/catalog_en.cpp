@@ -630,6 +630,12 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Stopping: closing the recording and leaving the ward."},
     {u"ward_connecting", u"Ward: connecting…"},
     // [end ward]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"left pelvis"},
+    {u"zone_right_pelvis_short", u"right pelvis"},
+    {u"zone_left_posterior_thigh_short", u"left post. thigh"},
+    {u"zone_right_posterior_thigh_short", u"right post. thigh"},
+    // [end care-finish]
 };
 // clang-format on
 

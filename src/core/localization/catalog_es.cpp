@@ -630,6 +630,12 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Deteniendo: cerrando la grabación y saliendo de la planta."},
     {u"ward_connecting", u"Planta: conectando…"},
     // [end ward]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"pelvis izquierda"},
+    {u"zone_right_pelvis_short", u"pelvis derecha"},
+    {u"zone_left_posterior_thigh_short", u"muslo post. izquierdo"},
+    {u"zone_right_posterior_thigh_short", u"muslo post. derecho"},
+    // [end care-finish]
 };
 // clang-format on
 

@@ -631,6 +631,12 @@ constexpr CatalogEntry entries[] = {
     {u"headless_stopping", u"Arrêt : fermeture de l'enregistrement et départ du service."},
     {u"ward_connecting", u"Service : connexion…"},
     // [end ward]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"bassin gauche"},
+    {u"zone_right_pelvis_short", u"bassin droit"},
+    {u"zone_left_posterior_thigh_short", u"cuisse post. gauche"},
+    {u"zone_right_posterior_thigh_short", u"cuisse post. droite"},
+    // [end care-finish]
 };
 // clang-format on
 

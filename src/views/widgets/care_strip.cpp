@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
+#include "models/posture_labels.h"
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/box_painter.h"
@@ -34,6 +35,19 @@ void setIfChanged(const Value &current, const Value &next, Setter set)
 
 } // namespace
 
+QString fittedLabel(const QString &full, const QStringList &shorter, const QFontMetrics &metrics,
+                    int width)
+{
+    if (metrics.horizontalAdvance(full) <= width)
+        return full;
+    for (const QString &wording : shorter) {
+        if (!wording.isEmpty() && metrics.horizontalAdvance(wording) <= width)
+            return wording;
+    }
+    const QString last = shorter.isEmpty() || shorter.last().isEmpty() ? full : shorter.last();
+    return metrics.elidedText(last, Qt::ElideRight, width);
+}
+
 CareZoneTile::CareZoneTile(const Theme &theme, QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
@@ -60,7 +74,53 @@ void CareZoneTile::set(const QString &name, const QString &value, double fractio
     m_longest = longest;
     // Painted, not made of labels: the zone and its time are given to assistive technology here.
     setAccessibleValue(this, name, value);
+    setToolTip(name);
     update();
+}
+
+void CareZoneTile::setShortName(const QString &shortName)
+{
+    if (shortName == m_shortName)
+        return;
+    m_shortName = shortName;
+    update();
+}
+
+QFont CareZoneTile::nameFont() const
+{
+    return m_theme.font(Theme::labelMedium);
+}
+
+QRectF CareZoneTile::nameBox() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1).adjusted(10, 6, -10, -6);
+    const QFont valueFont
+        = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
+    // Stacked, the value keeps its words and the zone's name gives way.
+    const int valueWidth = std::min(QFontMetrics(valueFont).horizontalAdvance(m_value) + 1,
+                                    std::max(0, int(inner.width()) - 60));
+    const qreal nameWidth = m_compact ? inner.width() - valueWidth - 8 : inner.width();
+    return {inner.left(), inner.top(), nameWidth, m_compact ? 20.0 : 16.0};
+}
+
+QString CareZoneTile::displayedName() const
+{
+    const QStringList shorter = m_shortName.isEmpty() ? QStringList() : QStringList{m_shortName};
+    return fittedLabel(m_name, shorter, QFontMetrics(nameFont()), int(nameBox().width()));
+}
+
+bool CareZoneTile::isNameElided() const
+{
+    const QString shown = displayedName();
+    return shown != m_name && shown != m_shortName;
+}
+
+bool CareZoneTile::canShowNameWhole() const
+{
+    const QFontMetrics metrics(nameFont());
+    const int width = int(nameBox().width());
+    return metrics.horizontalAdvance(m_name) <= width
+           || (!m_shortName.isEmpty() && metrics.horizontalAdvance(m_shortName) <= width);
 }
 
 void CareZoneTile::setCompact(bool compact)
@@ -106,16 +166,11 @@ void CareZoneTile::paintEvent(QPaintEvent *)
     const QFont valueFont
         = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
     const QFontMetrics big(valueFont);
-    // Stacked, the value keeps its words and the zone's name gives way.
-    const int valueWidth
-        = std::min(big.horizontalAdvance(m_value) + 1, std::max(0, int(inner.width()) - 60));
-    painter.setFont(m_theme.font(Theme::labelMedium));
+    const QRectF name = nameBox();
+    const int valueWidth = m_compact ? int(inner.width() - name.width() - 8) : int(inner.width());
+    painter.setFont(nameFont());
     painter.setPen(palette.secondaryText);
-    const QFontMetrics small(painter.font());
-    const qreal nameWidth = m_compact ? inner.width() - valueWidth - 8 : inner.width();
-    painter.drawText(QRectF(inner.left(), inner.top(), nameWidth, m_compact ? 20 : 16),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     small.elidedText(m_name, Qt::ElideRight, int(nameWidth)));
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, displayedName());
     painter.setFont(valueFont);
     painter.setPen(valueColor());
     const QRectF valueBox = m_compact
@@ -432,7 +487,10 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                                                 : QStringLiteral("care_zone_under_pressure"),
                               {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
                   : l10n.text(QStringLiteral("care_zone_relieved"));
-        m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
+        const QString zoneKey = careZoneKey(CareZone(z), status.mode);
+        const QString shortKey = shortZoneKey(zoneKey);
+        m_tiles[std::size_t(z)]->setShortName(shortKey.isEmpty() ? QString() : l10n.text(shortKey));
+        m_tiles[std::size_t(z)]->set(l10n.text(zoneKey), value,
                                      double(zone.timeAtPressure.count()) / interval,
                                      zone.underPressure, status.longestZone == CareZone(z), known);
     }

@@ -5,6 +5,8 @@
 #include "views/widgets/common/theme.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -21,6 +23,11 @@ class QGridLayout;
 class QLabel;
 class QListWidget;
 class RiskBadge;
+
+// The wording of a label that fits `width` with `metrics`: the full text, else the first shorter
+// wording that fits whole (left and right are kept), else the shortest one with an ellipsis.
+QString fittedLabel(const QString &full, const QStringList &shorter, const QFontMetrics &metrics,
+                    int width);
 
 // One zone's time under pressure: its name, "mm:ss under pressure" or "relieved", and a bar of
 // that time against the turn interval. The zone with the longest run is outlined.
@@ -39,10 +46,18 @@ public:
     // green nor barred.
     void set(const QString &name, const QString &value, double fraction, bool underPressure,
              bool longest, bool known = true);
+    // A shorter name shown before the full one is cut; the full name stays the tooltip and the
+    // accessible name.
+    void setShortName(const QString &shortName);
     bool isKnown() const { return m_known; }
     // The value's colour: grey unknown, the text colour under pressure, the green text tone relieved.
     QColor valueColor() const;
     QString name() const { return m_name; }
+    // The name as painted at the tile's current size, and whether it ends in an ellipsis.
+    QString displayedName() const;
+    bool isNameElided() const;
+    // Whether the short name (or the full one) fits whole at the current size.
+    bool canShowNameWhole() const;
     QString value() const { return m_value; }
     bool isLongest() const { return m_longest; }
     void setCompact(bool compact);
@@ -55,7 +70,11 @@ protected:
 
 private:
     const Theme &m_theme;
+    QRectF nameBox() const;
+    QFont nameFont() const;
+
     QString m_name;
+    QString m_shortName;
     QString m_value;
     double m_fraction = 0.0;
     bool m_underPressure = false;
