@@ -22,9 +22,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace std::chrono;
 
 namespace {
+
+constexpr int controlSpacing = 10;
 
 template<typename Setter, typename Value>
 void setIfChanged(const Value &current, const Value &next, Setter set)
@@ -219,6 +223,8 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
                                        QStringLiteral("task_alt"), QString()))
     , m_undo(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("undo"),
                               QString()))
+    , m_controls(new FlowLayout(controlSpacing, 8))
+    , m_intervalBox(new QWidget)
     , m_intervalLabel(new QLabel)
     , m_interval(new QComboBox)
     , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
@@ -248,7 +254,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     pressure->addWidget(m_risk);
     pressure->addWidget(m_action);
 
-    auto *controls = new FlowLayout(10, 8);
+    FlowLayout *controls = m_controls;
     controls->setCrossAlignment(FlowCrossAlignment::center);
     controls->addWidget(m_repositioned);
     controls->addWidget(m_acknowledge);
@@ -256,7 +262,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     QSizePolicy keepPlace = m_acknowledge->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_acknowledge->setSizePolicy(keepPlace);
-    auto *intervalBox = new QWidget;
+    QWidget *intervalBox = m_intervalBox;
     auto *intervalRow = new QHBoxLayout(intervalBox);
     intervalRow->setContentsMargins(0, 0, 0, 0);
     intervalRow->setSpacing(6);
@@ -320,6 +326,43 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     connect(m_interval, &QComboBox::activated, this, [this](int index) {
         emit intervalSelected(minutes(m_interval->itemData(index).toInt()));
     });
+}
+
+bool CareStrip::keepsAcknowledgePlace(int rowWidth, int repositionedWidth, int acknowledgeWidth,
+                                      int nextWidth, int spacing)
+{
+    return repositionedWidth + spacing + acknowledgeWidth <= rowWidth
+           || acknowledgeWidth + spacing + nextWidth <= rowWidth;
+}
+
+void CareStrip::placeAcknowledge()
+{
+    const int rowWidth = width() - 2 * padding;
+    const bool keep = keepsAcknowledgePlace(rowWidth, m_repositioned->sizeHint().width(),
+                                            m_acknowledge->sizeHint().width(),
+                                            m_intervalBox->sizeHint().width(), controlSpacing);
+    if (keep == m_acknowledgePlaceKept)
+        return;
+    m_acknowledgePlaceKept = keep;
+    QSizePolicy policy = m_acknowledge->sizePolicy();
+    policy.setRetainSizeWhenHidden(keep);
+    m_acknowledge->setSizePolicy(policy);
+    // Take the row apart and put it back with Acknowledge second or last.
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = m_controls->takeAt(0))
+        items.append(item);
+    const auto ack = std::find_if(items.begin(), items.end(), [this](QLayoutItem *item) {
+        return item->widget() == m_acknowledge;
+    });
+    QLayoutItem *acknowledge = *ack;
+    items.erase(ack);
+    items.insert(keep ? 1 : items.size(), acknowledge);
+    for (QLayoutItem *item : items)
+        m_controls->addItem(item);
+    // Tab follows the row as it is seen.
+    for (qsizetype i = 1; i < items.size(); ++i)
+        setTabOrder(items[i - 1]->widget() == m_intervalBox ? m_interval : items[i - 1]->widget(),
+                    items[i]->widget() == m_intervalBox ? m_interval : items[i]->widget());
 }
 
 int CareStrip::zoneColumns(int width)
@@ -495,6 +538,9 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                                      zone.underPressure, status.longestZone == CareZone(z), known);
     }
 
+    // The words of the row change with the language, and with them what fits beside what.
+    placeAcknowledge();
+
     // The leading band follows the chip (grey without data) unless an alert colours the strip.
     const QColor band = alert ? accent : m_chip.color;
     if (band != m_accent || alert != m_alertLook) {
@@ -657,6 +703,7 @@ void CareStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrangeTiles(zoneColumns(width()));
+    placeAcknowledge();
 }
 
 void CareStrip::arrangeTiles(int columns)

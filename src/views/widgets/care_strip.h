@@ -17,6 +17,7 @@ class ActionButton;
 class AppLocalizations;
 class ElidedLabel;
 class FitLabel;
+class FlowLayout;
 class InfoPill;
 class QComboBox;
 class QGridLayout;
@@ -114,6 +115,13 @@ public:
     explicit CareStrip(const Theme &theme, QWidget *parent = nullptr);
 
     static int zoneColumns(int width);
+    // Whether Acknowledge keeps its place in the button row while hidden: only where it shares a
+    // line with the button before or the box after it. Alone on a line, the kept place would be an
+    // empty row; there it moves to the end of the row instead, so that coming and going it moves
+    // none of the buttons a carer aims at.
+    static bool keepsAcknowledgePlace(int rowWidth, int repositionedWidth, int acknowledgeWidth,
+                                      int nextWidth, int spacing);
+    bool isAcknowledgePlaceKept() const { return m_acknowledgePlaceKept; }
     // The state's colour: green, amber, orange, red or grey.
     static QColor stateColor(CareState state, const Palette &palette);
     // The chip's colour: the state's, or amber for an unconfirmed turn and orange for a mat to
@@ -188,11 +196,13 @@ protected:
 
 private:
     void arrangeTiles(int columns);
+    void placeAcknowledge();
 
     const Theme &m_theme;
     QColor m_accent;
     bool m_alertLook = false;
     bool m_actionsEnabled = true;
+    bool m_acknowledgePlaceKept = true;
     int m_tileColumns = -1;
     CareState m_state = CareState::onSchedule;
     CareChipLook m_chip;
@@ -209,6 +219,8 @@ private:
     ActionButton *m_acknowledge;
     ActionButton *m_confirmUnseen;
     ActionButton *m_undo;
+    FlowLayout *m_controls;
+    QWidget *m_intervalBox;
     QLabel *m_intervalLabel;
     QComboBox *m_interval;
     ActionButton *m_logButton;

@@ -1,17 +1,23 @@
+// What fits where on the care strip, over widths and languages.
 // Zone names keep left and right: where the full name would be cut, the tile and the load card
 // show the short name, and an ellipsis only when even that does not fit. The full name stays the
-// tooltip and the accessible name. Over widths, languages and postures, with the longest values a
-// tile can show beside its name.
+// tooltip and the accessible name. Tested over postures too, with the longest values a tile can
+// show beside its name.
+// The button row: Acknowledge coming and going moves no other control, and its kept place never
+// leaves an empty line.
 
 #include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/load_distribution_card.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QLayout>
 #include <QTest>
 
 using namespace std::chrono;
@@ -35,6 +41,17 @@ CareStatus everyZoneLoaded(PatientPostureMode mode)
     return status;
 }
 
+CareStatus countdownAt(minutes elapsed)
+{
+    CareStatus status;
+    status.unverified = false;
+    status.lastTurn = LastTurn{};
+    status.elapsed = elapsed;
+    status.remaining = duration_cast<seconds>(status.interval) - status.elapsed;
+    status.state = RepositionMonitor::countdownState(status.elapsed, status.interval);
+    return status;
+}
+
 QString langName(QLocale::Language language)
 {
     return QLocale(language).name().left(2);
@@ -42,7 +59,7 @@ QString langName(QLocale::Language language)
 
 } // namespace
 
-class CareZoneLabelsTest final : public QObject
+class CareStripFitTest final : public QObject
 {
     Q_OBJECT
 
@@ -51,9 +68,11 @@ private slots:
     void fittedLabelPrefersTheShortFormToAnEllipsis();
     void noZoneNameIsCutWhereAShortFormFits_data();
     void noZoneNameIsCutWhereAShortFormFits();
+    void acknowledgeMovesNothingAndLeavesNoEmptyLine_data();
+    void acknowledgeMovesNothingAndLeavesNoEmptyLine();
 };
 
-void CareZoneLabelsTest::fittedLabelPrefersTheShortFormToAnEllipsis_data()
+void CareStripFitTest::fittedLabelPrefersTheShortFormToAnEllipsis_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("expected");
@@ -68,7 +87,7 @@ void CareZoneLabelsTest::fittedLabelPrefersTheShortFormToAnEllipsis_data()
                                              shorter - 1);
 }
 
-void CareZoneLabelsTest::fittedLabelPrefersTheShortFormToAnEllipsis()
+void CareStripFitTest::fittedLabelPrefersTheShortFormToAnEllipsis()
 {
     QFETCH(int, width);
     QFETCH(QString, expected);
@@ -78,7 +97,7 @@ void CareZoneLabelsTest::fittedLabelPrefersTheShortFormToAnEllipsis()
              expected);
 }
 
-void CareZoneLabelsTest::noZoneNameIsCutWhereAShortFormFits_data()
+void CareStripFitTest::noZoneNameIsCutWhereAShortFormFits_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<QLocale::Language>("language");
@@ -97,7 +116,7 @@ void CareZoneLabelsTest::noZoneNameIsCutWhereAShortFormFits_data()
                     << width << language << posture;
 }
 
-void CareZoneLabelsTest::noZoneNameIsCutWhereAShortFormFits()
+void CareStripFitTest::noZoneNameIsCutWhereAShortFormFits()
 {
     QFETCH(int, width);
     QFETCH(QLocale::Language, language);
@@ -145,5 +164,65 @@ void CareZoneLabelsTest::noZoneNameIsCutWhereAShortFormFits()
     }
 }
 
-QTEST_MAIN(CareZoneLabelsTest)
-#include "care_zone_labels_test.moc"
+void CareStripFitTest::acknowledgeMovesNothingAndLeavesNoEmptyLine_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QLocale::Language>("language");
+    for (const int width : {360, 500, 700, 1000, 1400})
+        for (const QLocale::Language language :
+             {QLocale::Spanish, QLocale::English, QLocale::French})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px, %2").arg(width).arg(langName(language))))
+                << width << language;
+}
+
+void CareStripFitTest::acknowledgeMovesNothingAndLeavesNoEmptyLine()
+{
+    QFETCH(int, width);
+    QFETCH(QLocale::Language, language);
+    const Theme theme(loadFonts());
+    const AppLocalizations l10n{QLocale(language)};
+    CareStrip strip(theme);
+    strip.resize(width, 800);
+    strip.refresh(countdownAt(20min), l10n);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    strip.layout()->activate();
+    const QList<QWidget *> aimedAt{strip.repositionedButton(), strip.intervalSelector(),
+                                   strip.logButton()};
+    // Relative to the row's first button: the countdown's words above may wrap differently.
+    const auto placesOf = [&] {
+        QList<QRect> places;
+        const QPoint row = aimedAt.first()->mapTo(&strip, QPoint(0, 0));
+        for (QWidget *widget : aimedAt)
+            places << QRect(widget->mapTo(&strip, QPoint(0, 0)) - QPoint(0, row.y()),
+                            widget->size());
+        return places;
+    };
+    const QList<QRect> before = placesOf();
+    QVERIFY(strip.acknowledgeButton()->isHidden());
+
+    // Hidden, Acknowledge's place is kept only on a line it shares with another control.
+    const QRect acknowledge = strip.acknowledgeButton()->geometry();
+    if (strip.isAcknowledgePlaceKept()) {
+        const bool sharesALine = std::any_of(aimedAt.begin(), aimedAt.end(), [&](QWidget *w) {
+            const QRect place(w->mapTo(&strip, QPoint(0, 0)), w->size());
+            return place.top() < acknowledge.bottom() && acknowledge.top() < place.bottom();
+        });
+        QVERIFY2(sharesALine, "Acknowledge's kept place is a line of its own");
+    }
+    // From a laptop's width up, the row keeps Acknowledge beside Repositioned.
+    if (width >= 1000)
+        QVERIFY(strip.isAcknowledgePlaceKept());
+
+    strip.refresh(countdownAt(130min), l10n);
+    strip.layout()->activate();
+    QVERIFY(strip.acknowledgeButton()->isVisible());
+    QCOMPARE(placesOf(), before);
+    // Below the others when it has no place of its own, never hidden behind them.
+    for (QWidget *widget : aimedAt)
+        QVERIFY(!QRect(widget->mapTo(&strip, QPoint(0, 0)), widget->size())
+                     .intersects(strip.acknowledgeButton()->geometry()));
+}
+
+QTEST_MAIN(CareStripFitTest)
+#include "care_strip_fit_test.moc"
