@@ -227,6 +227,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     , m_intervalBox(new QWidget)
     , m_intervalLabel(new QLabel)
     , m_interval(new QComboBox)
+    , m_intervalValue(new QLabel)
     , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
                                    QString()))
     , m_noteButton(new ActionButton(theme, ActionButton::Kind::outlined,
@@ -268,6 +269,10 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     intervalRow->setSpacing(6);
     intervalRow->addWidget(m_intervalLabel);
     intervalRow->addWidget(m_interval);
+    intervalRow->addWidget(m_intervalValue);
+    m_intervalValue->setFont(theme.font(Theme::labelLarge, QFont::DemiBold));
+    m_intervalValue->setTextFormat(Qt::PlainText);
+    m_intervalValue->hide();
     m_intervalLabel->setFont(theme.font(Theme::labelLarge));
     m_interval->setFont(theme.font(Theme::labelLarge));
     for (minutes m = RepositionSettings::minimumInterval; m <= RepositionSettings::maximumInterval;
@@ -487,6 +492,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     const int index = m_interval->findData(int(status.interval.count()));
     if (index != m_interval->currentIndex())
         m_interval->setCurrentIndex(index);
+    setIfChanged(m_intervalValue->text(), formatInterval(status.interval),
+                 [this](const QString &t) { m_intervalValue->setText(t); });
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
     setIfChanged(m_noteButton->text(), l10n.text(QStringLiteral("sessions_note_button")),
@@ -505,6 +512,11 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_undo, "a11y_care_undo");
     describe(m_confirmUnseen, "a11y_care_confirm_unseen");
     describe(m_interval, "a11y_care_interval");
+    describe(m_intervalValue, "a11y_care_interval");
+    if (m_intervalValue->toolTip() != m_intervalValue->accessibleDescription())
+        m_intervalValue->setToolTip(m_intervalValue->accessibleDescription());
+    if (m_intervalValue->accessibleName() != m_intervalLabel->text())
+        m_intervalValue->setAccessibleName(m_intervalLabel->text());
     describe(m_logButton, "a11y_care_log");
     describe(m_noteButton, "sessions_note_a11y");
     if (m_interval->accessibleName() != m_intervalLabel->text())
@@ -611,6 +623,10 @@ void CareStrip::setActionsEnabled(bool enabled)
     m_undo->setEnabled(enabled);
     m_confirmUnseen->setEnabled(enabled);
     m_interval->setEnabled(enabled);
+    // The selector stays a selector only where it can act; the buddy follows what is shown.
+    m_interval->setVisible(enabled);
+    m_intervalValue->setVisible(!enabled);
+    m_intervalLabel->setBuddy(enabled ? static_cast<QWidget *>(m_interval) : m_intervalValue);
 }
 
 void CareStrip::setEvents(const std::deque<CareEvent> &events, Timestamp now,

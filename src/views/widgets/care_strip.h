@@ -178,6 +178,9 @@ public:
     // Writes a note into the recording; hidden while nothing records.
     ActionButton *noteButton() const { return m_noteButton; }
     QComboBox *intervalSelector() const { return m_interval; }
+    // Stands in for the selector while a recorded session is on show: the interval the replayed
+    // moment is measured against, as plain words rather than a greyed box that looks broken.
+    QLabel *intervalValue() const { return m_intervalValue; }
     QListWidget *logList() const { return m_log; }
     CareZoneTile *zoneTile(CareZone zone) const { return m_tiles[std::size_t(zone)]; }
 
@@ -223,6 +226,7 @@ private:
     QWidget *m_intervalBox;
     QLabel *m_intervalLabel;
     QComboBox *m_interval;
+    QLabel *m_intervalValue;
     ActionButton *m_logButton;
     ActionButton *m_noteButton;
     ElidedLabel *m_zonesTitle;
