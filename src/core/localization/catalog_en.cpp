@@ -635,6 +635,8 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_pelvis_short", u"right pelvis"},
     {u"zone_left_posterior_thigh_short", u"left post. thigh"},
     {u"zone_right_posterior_thigh_short", u"right post. thigh"},
+    {u"a11y_announce_pressure", u"Pressure alert: risk {risk}. {advice}"},
+    {u"a11y_announce_care", u"Turning schedule: {state}. {countdown}"},
     // [end care-finish]
 };
 // clang-format on

@@ -635,6 +635,8 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_pelvis_short", u"pelvis derecha"},
     {u"zone_left_posterior_thigh_short", u"muslo post. izquierdo"},
     {u"zone_right_posterior_thigh_short", u"muslo post. derecho"},
+    {u"a11y_announce_pressure", u"Alerta de presión: riesgo {risk}. {advice}"},
+    {u"a11y_announce_care", u"Cambios posturales: {state}. {countdown}"},
     // [end care-finish]
 };
 // clang-format on

@@ -636,6 +636,8 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_pelvis_short", u"bassin droit"},
     {u"zone_left_posterior_thigh_short", u"cuisse post. gauche"},
     {u"zone_right_posterior_thigh_short", u"cuisse post. droite"},
+    {u"a11y_announce_pressure", u"Alerte de pression : risque {risk}. {advice}"},
+    {u"a11y_announce_care", u"Changements de position : {state}. {countdown}"},
     // [end care-finish]
 };
 // clang-format on
