@@ -637,6 +637,7 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_posterior_thigh_short", u"right post. thigh"},
     {u"a11y_announce_pressure", u"Pressure alert: risk {risk}. {advice}"},
     {u"a11y_announce_care", u"Turning schedule: {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Move from cell to cell with the arrow keys."},
     // [end care-finish]
 };
 // clang-format on

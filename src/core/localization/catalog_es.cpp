@@ -637,6 +637,7 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_posterior_thigh_short", u"muslo post. derecho"},
     {u"a11y_announce_pressure", u"Alerta de presión: riesgo {risk}. {advice}"},
     {u"a11y_announce_care", u"Cambios posturales: {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Con las flechas se pasa de una celda a otra."},
     // [end care-finish]
 };
 // clang-format on

@@ -638,6 +638,7 @@ constexpr CatalogEntry entries[] = {
     {u"zone_right_posterior_thigh_short", u"cuisse post. droite"},
     {u"a11y_announce_pressure", u"Alerte de pression : risque {risk}. {advice}"},
     {u"a11y_announce_care", u"Changements de position : {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Les flèches font passer d'une cellule à l'autre."},
     // [end care-finish]
 };
 // clang-format on
