@@ -568,6 +568,9 @@ void DashboardScreen::refreshAnnouncements()
     // state and faults still are.
     const AppLocalizations l10n(m_locale);
     const DashboardController &controller = *m_controller;
+    const QString about = l10n.text(QStringLiteral("a11y_announcer"));
+    if (m_announcer->accessibleDescription() != about)
+        m_announcer->setAccessibleDescription(about);
 
     QString pressureState;
     QString pressureMessage;

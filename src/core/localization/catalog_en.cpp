@@ -638,6 +638,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_pressure", u"Pressure alert: risk {risk}. {advice}"},
     {u"a11y_announce_care", u"Turning schedule: {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Move from cell to cell with the arrow keys."},
+    {u"a11y_announcer", u"Announcements: pressure alerts, turning schedule, mat data and recording"},
     // [end care-finish]
 };
 // clang-format on

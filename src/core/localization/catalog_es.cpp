@@ -638,6 +638,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_pressure", u"Alerta de presión: riesgo {risk}. {advice}"},
     {u"a11y_announce_care", u"Cambios posturales: {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Con las flechas se pasa de una celda a otra."},
+    {u"a11y_announcer", u"Avisos: alertas de presión, cambios posturales, datos del tapete y grabación"},
     // [end care-finish]
 };
 // clang-format on

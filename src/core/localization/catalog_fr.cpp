@@ -639,6 +639,7 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_pressure", u"Alerte de pression : risque {risk}. {advice}"},
     {u"a11y_announce_care", u"Changements de position : {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Les flèches font passer d'une cellule à l'autre."},
+    {u"a11y_announcer", u"Annonces : alertes de pression, changements de position, données du tapis et enregistrement"},
     // [end care-finish]
 };
 // clang-format on
