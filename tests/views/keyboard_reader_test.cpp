@@ -9,7 +9,10 @@
 #include "models/mat_reading.h"
 #include "models/sensor_history.h"
 #include "views/settings_dialog.h"
+#include "views/widgets/care_strip.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/font_loader.h"
+#include "views/widgets/summary_grid.h"
 #include "views/widgets/history_trends_panel.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 
@@ -36,6 +39,8 @@ class KeyboardReaderTest final : public QObject
 private slots:
     void heatmapCursorFollowsTheArrowKeys_data();
     void heatmapCursorFollowsTheArrowKeys();
+    void figuresAreOneTabStopWalkedByArrows_data();
+    void figuresAreOneTabStopWalkedByArrows();
     void historySelectorSaysItsValue();
     void settingsScrollAreaIsNamedAndSkipped();
 
@@ -114,6 +119,71 @@ void KeyboardReaderTest::heatmapCursorFollowsTheArrowKeys()
     if (row == 1 && column == 2)
         QCOMPARE(cell->text(QAccessible::Name),
                  QStringLiteral("Row 2, column 3: 3838, red, very high pressure"));
+}
+
+void KeyboardReaderTest::figuresAreOneTabStopWalkedByArrows_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("expected"); // index among the panel's shown figures
+    QTest::newRow("summary: reached at the first figure") << "summary" << QList<int>{} << 0;
+    QTest::newRow("summary: right, down") << "summary" << QList<int>{Qt::Key_Right, Qt::Key_Down} << 2;
+    QTest::newRow("summary: stops at the end") << "summary" << QList<int>(6, Qt::Key_Right) << 3;
+    QTest::newRow("summary: End, then Up") << "summary" << QList<int>{Qt::Key_End, Qt::Key_Up} << 2;
+    QTest::newRow("strip: the chip first") << "strip" << QList<int>{} << 0;
+    QTest::newRow("strip: the countdown") << "strip" << QList<int>{Qt::Key_Right} << 1;
+    QTest::newRow("strip: stops at the start") << "strip" << QList<int>{Qt::Key_Left} << 0;
+}
+
+void KeyboardReaderTest::figuresAreOneTabStopWalkedByArrows()
+{
+    QFETCH(QString, panel);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, expected);
+    const AppLocalizations english(QLocale(QLocale::English));
+    QWidget window;
+    QWidget *root = nullptr;
+    QList<QWidget *> figures;
+    if (panel == QLatin1String("summary")) {
+        auto *grid = new SummaryGrid(m_theme, &window);
+        grid->refresh(readingWith(QList<int>(64, 1200)), english, true);
+        for (QWidget *value : grid->findChildren<QWidget *>(QStringLiteral("metricValue")))
+            figures << value;
+        root = grid;
+    } else {
+        auto *strip = new CareStrip(m_theme, &window);
+        CareStatus status;
+        status.unverified = false;
+        status.lastTurn = LastTurn{};
+        strip->refresh(status, english);
+        strip->setRecommendation(RiskLevel::low, QStringLiteral("Safe state"), english);
+        figures << const_cast<QWidget *>(strip->chipWidget())
+                << const_cast<QWidget *>(strip->countdownWidget());
+        root = strip;
+    }
+    root->resize(900, 400);
+    window.resize(900, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(root->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!QAccessible::queryAccessibleInterface(root)->text(QAccessible::Name).isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(root)->text(QAccessible::Description),
+             english.text(QStringLiteral("a11y_figures_keys")));
+    // No figure is a Tab stop of its own: the panel is the one stop.
+    for (QWidget *figure : std::as_const(figures))
+        QCOMPARE(figure->focusPolicy(), Qt::NoFocus);
+    root->setFocus(Qt::TabFocusReason);
+    QVERIFY(root->hasFocus());
+    for (const int key : keys)
+        QTest::keyClick(root, Qt::Key(key));
+    auto *group = root->findChild<FigureGroup *>();
+    QVERIFY(group);
+    QVERIFY(expected < figures.size());
+    QCOMPARE(group->currentFigure(), figures.at(expected));
+    // Each figure is read as its name and what it shows.
+    QAccessibleInterface *figure = QAccessible::queryAccessibleInterface(group->currentFigure());
+    QVERIFY(!figure->text(QAccessible::Name).isEmpty());
+    QVERIFY(!figure->text(QAccessible::Description).isEmpty());
 }
 
 void KeyboardReaderTest::historySelectorSaysItsValue()

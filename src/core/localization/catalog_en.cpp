@@ -639,6 +639,8 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_care", u"Turning schedule: {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Move from cell to cell with the arrow keys."},
     {u"a11y_announcer", u"Announcements: pressure alerts, turning schedule, mat data and recording"},
+    {u"a11y_figures_keys", u"Move from figure to figure with the arrow keys."},
+    {u"a11y_summary_figures", u"Reading figures"},
     // [end care-finish]
 };
 // clang-format on

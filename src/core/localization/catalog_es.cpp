@@ -639,6 +639,8 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_care", u"Cambios posturales: {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Con las flechas se pasa de una celda a otra."},
     {u"a11y_announcer", u"Avisos: alertas de presión, cambios posturales, datos del tapete y grabación"},
+    {u"a11y_figures_keys", u"Con las flechas se pasa de una cifra a otra."},
+    {u"a11y_summary_figures", u"Cifras de la lectura"},
     // [end care-finish]
 };
 // clang-format on

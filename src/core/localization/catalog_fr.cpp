@@ -640,6 +640,8 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_announce_care", u"Changements de position : {state}. {countdown}"},
     {u"a11y_heatmap_keys", u"Les flèches font passer d'une cellule à l'autre."},
     {u"a11y_announcer", u"Annonces : alertes de pression, changements de position, données du tapis et enregistrement"},
+    {u"a11y_figures_keys", u"Les flèches font passer d'un chiffre à l'autre."},
+    {u"a11y_summary_figures", u"Chiffres de la lecture"},
     // [end care-finish]
 };
 // clang-format on

@@ -8,6 +8,7 @@
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/box_painter.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/pills.h"
@@ -319,6 +320,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     column->addWidget(m_note);
     column->addWidget(m_log);
 
+    // The figures a carer checks (state, countdown, notice, last turn, risk, advice) are one Tab
+    // stop, walked with the arrow keys, rather than a stop each or none.
+    new FigureGroup(this, {m_stateChip, m_countdown, m_notice, m_lastTurn, m_risk, m_action},
+                    theme);
+
     connect(m_repositioned, &QAbstractButton::clicked, this, &CareStrip::repositionedClicked);
     connect(m_acknowledge, &QAbstractButton::clicked, this, &CareStrip::acknowledgeClicked);
     connect(m_confirmUnseen, &QAbstractButton::clicked, this, &CareStrip::confirmUnseenClicked);
@@ -521,6 +527,9 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_noteButton, "sessions_note_a11y");
     if (m_interval->accessibleName() != m_intervalLabel->text())
         m_interval->setAccessibleName(m_intervalLabel->text());
+    // Named as the group of figures a keyboard reaches (see FigureGroup).
+    setAccessibleValue(this, l10n.text(QStringLiteral("care_caption_schedule")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     setIfChanged(m_scheduleCaption->text(), l10n.text(QStringLiteral("care_caption_schedule")),
                  [this](const QString &t) { m_scheduleCaption->setText(t); });
     setIfChanged(m_pressureCaption->text(), l10n.text(QStringLiteral("care_caption_pressure")),
