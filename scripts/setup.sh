@@ -13,6 +13,7 @@ packages=(
     libbenchmark-dev clang libclang-rt-14-dev lld
     mosquitto mosquitto-clients libmosquitto-dev openssl libssl-dev
     xvfb xauth iproute2 util-linux procps
+    at-spi2-core python3-pyatspi dbus xdotool
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include "models/mat_reading.h"
 
+#include <QStringList>
+
 namespace {
 
 enum class BodyBand { sacral, middle, thigh };
@@ -40,6 +42,14 @@ QString hotspotZoneKey(int cellIndex, PatientPostureMode mode)
                     : QStringLiteral("zone_right_posterior_thigh");
     }
     return QStringLiteral("zone_no_reading");
+}
+
+QString shortZoneKey(const QString &zoneKey)
+{
+    static const QStringList longNames = {
+        QStringLiteral("zone_left_pelvis"), QStringLiteral("zone_right_pelvis"),
+        QStringLiteral("zone_left_posterior_thigh"), QStringLiteral("zone_right_posterior_thigh")};
+    return longNames.contains(zoneKey) ? zoneKey + QStringLiteral("_short") : QString();
 }
 
 QString describeHotspotZone(const MatReading &reading, PatientPostureMode mode,

@@ -14,6 +14,10 @@ class MatReading;
 // takes the supine wording.
 QString hotspotZoneKey(int cellIndex, PatientPostureMode mode);
 
+// Catalog key of a shorter name for the zone of `zoneKey`, used before any ellipsis when the full
+// name does not fit (it keeps left and right), or an empty string when the full name is short.
+QString shortZoneKey(const QString &zoneKey);
+
 // The localized, lower-case name of the body zone over the reading's hotspot (its first most
 // loaded cell), or the "no reading" text when every cell is zero.
 QString describeHotspotZone(const MatReading &reading, PatientPostureMode mode,

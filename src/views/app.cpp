@@ -1,6 +1,7 @@
 #include "views/app.h"
 
 #include "core/localization/app_localizations.h"
+#include "views/widgets/common/readable_style.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -79,6 +80,9 @@ void App::setLocale(const QLocale &locale)
 void applyApplicationTheme(QApplication &application, const Theme &theme)
 {
     const Palette &colors = theme.palette();
+    // Installed once, before the palette: a new style resets the application palette.
+    if (!qobject_cast<ReadableStyle *>(application.style()))
+        application.setStyle(new ReadableStyle);
     application.setFont(theme.font(Theme::bodyMedium));
     QPalette palette = application.palette();
     palette.setColor(QPalette::Window, colors.pageBackground);

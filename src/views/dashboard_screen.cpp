@@ -13,6 +13,7 @@
 #include "viewmodels/care_controller.h"
 #include "viewmodels/replay_controller.h"
 #include "views/widgets/care_alerts.h"
+#include "views/widgets/common/announcer.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/clinical_layout.h"
 #include "views/widgets/temperature_section.h"
@@ -60,6 +61,7 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_care(new CareController(m_controller->clock(), RepositionSettings{},
                                 m_controller->postureMode(), this))
     , m_careAlerts(new CareAlerts({}, this))
+    , m_announcer(new Announcer(this))
     , m_header(new DashboardHeader(theme))
     , m_banner(new DataStateBanner(theme))
     , m_pinnedBanner(new DataStateBanner(theme))
@@ -287,6 +289,7 @@ void DashboardScreen::refreshRecordingBanner()
     // The database's own words, for whoever has to mend the fault.
     if (m_recordingBanner->toolTip() != status.faultDetail)
         m_recordingBanner->setToolTip(status.faultDetail);
+    refreshAnnouncements();
 }
 
 const MatReading &DashboardScreen::shownReading() const
@@ -369,10 +372,12 @@ void DashboardScreen::refreshBanner()
     } else {
         m_banner->hide();
         refreshNotLiveMarking();
+        refreshAnnouncements();
         return;
     }
     m_banner->show();
     refreshNotLiveMarking();
+    refreshAnnouncements();
 }
 
 void DashboardScreen::refreshNotLiveMarking()
@@ -445,6 +450,7 @@ void DashboardScreen::refreshReadingArea()
     const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
             shownReading(), streak >= 3, l10n, controller.postureMode());
     m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
+    refreshAnnouncements();
 }
 
 void DashboardScreen::showReading(const MatReading &reading)
@@ -488,6 +494,7 @@ void DashboardScreen::refreshCareStrip()
     m_careStrip->refresh(m_care->status(), l10n);
     if (m_careStrip->isLogOpen())
         m_careStrip->setEvents(m_care->events(), m_care->now(), l10n);
+    refreshAnnouncements();
 }
 
 void DashboardScreen::openSessions()
@@ -559,6 +566,65 @@ void DashboardScreen::addNote()
     if (length < note->size() && length > 0 && note->at(length - 1).isHighSurrogate())
         --length;
     m_care->addNote(note->left(length));
+}
+
+void DashboardScreen::refreshAnnouncements()
+{
+    // Always the patient now: a replayed moment is looked at, never announced; the live care
+    // state and faults still are.
+    const AppLocalizations l10n(m_locale);
+    const DashboardController &controller = *m_controller;
+    const QString about = l10n.text(QStringLiteral("a11y_announcer"));
+    if (m_announcer->accessibleDescription() != about)
+        m_announcer->setAccessibleDescription(about);
+
+    QString pressureState;
+    QString pressureMessage;
+    if (controller.hasCurrentData() && m_latestReading) {
+        const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+            *m_latestReading, controller.highPressureStreak() >= 3, l10n,
+            controller.postureMode());
+        if (advice.level() != RiskLevel::low) {
+            const QString risk = l10n.text(advice.level() == RiskLevel::high
+                                               ? QStringLiteral("risk_high")
+                                               : QStringLiteral("risk_medium"));
+            pressureState = advice.level() == RiskLevel::high ? QStringLiteral("high")
+                                                              : QStringLiteral("medium");
+            pressureMessage = l10n.text(QStringLiteral("a11y_announce_pressure"),
+                                        {{QStringLiteral("risk"), risk},
+                                         {QStringLiteral("advice"), advice.title()}});
+        }
+    }
+    m_announcer->report(QStringLiteral("pressure"), pressureState, pressureMessage);
+
+    const CareStatus &care = m_care->status();
+    QString careState = care.unverified ? QStringLiteral("care_state_no_data") : careChipKey(care);
+    if (careState == careStateKey(CareState::onSchedule)
+        || careState == careStateKey(CareState::paused))
+        careState.clear();
+    m_announcer->report(QStringLiteral("care"), careState,
+                        careState.isEmpty()
+                            ? QString()
+                            : l10n.text(QStringLiteral("a11y_announce_care"),
+                                        {{QStringLiteral("state"), l10n.text(careState)},
+                                         {QStringLiteral("countdown"),
+                                          careCountdownText(care, l10n)}}));
+
+    QString dataState;
+    if (!m_replay && controller.isSimulating())
+        dataState = QStringLiteral("simulation");
+    else if (!m_replay && !controller.hasCurrentData())
+        dataState = QStringLiteral("stale");
+    m_announcer->report(QStringLiteral("data"), dataState,
+                        dataState.isEmpty() ? QString() : m_banner->text());
+
+    QString recordingState;
+    QString recordingMessage;
+    if (m_recorder && m_recorder->status().fault != RecordingFault::none) {
+        recordingState = QString::number(int(m_recorder->status().fault));
+        recordingMessage = recordingStatusMessage(m_recorder->status(), l10n);
+    }
+    m_announcer->report(QStringLiteral("recording"), recordingState, recordingMessage);
 }
 
 void DashboardScreen::announceCareAlert(CareState level)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Announcer;
 class CareAlerts;
 class CareController;
 class CareStrip;
@@ -81,6 +82,8 @@ public:
     // The repositioning view-model: its settings are the care settings to keep between runs.
     CareController &careController() const { return *m_care; }
     CareAlerts *careAlerts() const { return m_careAlerts; }
+    // What assistive technology is told at once: alerts, care states, data and recording faults.
+    Announcer *announcer() const { return m_announcer; }
     PostureModePanel *postureModePanel() const { return m_posturePanel; }
     LiveDashboardContent *readingArea() const { return m_readingArea; }
     QScrollArea *scrollArea() const { return m_scrollArea; }
@@ -148,6 +151,7 @@ private:
     void refreshReplay();
     void refreshReplayTimeLine();
     void refreshLiveAlert();
+    void refreshAnnouncements();
 
     const Theme &m_theme;
     QLocale m_locale;
@@ -162,6 +166,7 @@ private:
     // Whether the live posture has settled, for reading temperature asymmetry.
     AsymmetryGate m_asymmetryGate;
     CareAlerts *m_careAlerts;
+    Announcer *m_announcer;
     DashboardHeader *m_header;
     DataStateBanner *m_banner;
     DataStateBanner *m_pinnedBanner;

@@ -255,6 +255,10 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Named like the window, and no Tab stop of its own: Tab goes straight to the first option,
+    // and the area scrolls to whichever control takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    describe(scroll, text(l10n, "settings"), text(l10n, "a11y_settings"));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_ok = buttons->button(QDialogButtonBox::Ok);

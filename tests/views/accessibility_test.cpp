@@ -322,8 +322,9 @@ void AccessibilityTest::everyScreenControlIsNamedAndDescribed()
     QCOMPARE(QAccessible::queryAccessibleInterface(scenarios->chip(QStringLiteral("hotspot")))
                  ->text(QAccessible::Name),
              l10n.text(QStringLiteral("mock_hotspot")));
-    QCOMPARE(QAccessible::queryAccessibleInterface(selector)->text(QAccessible::Name),
-             l10n.text(QStringLiteral("a11y_history_window")));
+    // The selector's name says its window too ("History window: 5 min").
+    QVERIFY(QAccessible::queryAccessibleInterface(selector)->text(QAccessible::Name).startsWith(
+        l10n.text(QStringLiteral("a11y_history_window")) + QStringLiteral(": ")));
     // The snapshot button is found through the panel: it has no accessor of its own.
     bool snapshotDescribed = false;
     for (QAccessibleInterface *iface : std::as_const(controls))

@@ -183,6 +183,12 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     const AppLocalizations l10n(QLocale(QLocale::Spanish));
     QCOMPARE(h.screen->careStrip()->lastTurnLine(), lastTurnText(care.lastTurn, care.mode, l10n));
     QCOMPARE(h.screen->careStrip()->countdownText(), careCountdownText(care, l10n));
+    // The interval reads as plain words, saying why it cannot be changed from here; no greyed box.
+    QVERIFY(h.screen->careStrip()->intervalSelector()->isHidden());
+    const QLabel *interval = h.screen->careStrip()->intervalValue();
+    QVERIFY(!interval->isHidden());
+    QCOMPARE(interval->text(), formatInterval(care.interval));
+    QCOMPARE(interval->toolTip(), spanish("replay_care_actions_off"));
     QVERIFY(h.screen->dataStateBanner()->text().contains(formatTime(at)));
     // A zone loaded since before the 30 minutes read says its time is a lower bound.
     for (int z = 0; z < careZoneCount; ++z) {
@@ -207,6 +213,8 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     QCOMPARE(h.shown().reading.pressures().first(), 2222);
     QVERIFY(h.shown().historySummary == h.screen->controller().historySummary());
     QVERIFY(h.screen->careStrip()->areActionsEnabled());
+    QVERIFY(!h.screen->careStrip()->intervalSelector()->isHidden());
+    QVERIFY(h.screen->careStrip()->intervalValue()->isHidden());
     QVERIFY(h.screen->postureModePanel()->isEnabled());
     QVERIFY(h.screen->dataStateBanner()->isHidden());
     QCOMPARE(h.screen->careStrip()->countdownText(),

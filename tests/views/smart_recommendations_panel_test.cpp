@@ -18,9 +18,11 @@ constexpr QRgb green = 0xFF1EC997;
 constexpr QRgb orange = 0xFFFF9500;
 constexpr QRgb red = 0xFFFF3B30;
 constexpr QRgb deepBlue = 0xFF0B4EA2;
-// The action line is small text: the darker text tones of the risk colours.
+// The action line and the tiles' figures are small text: the darker text tones of the risk
+// colours.
 constexpr QRgb orangeText = 0xFFA35F00;
 constexpr QRgb redText = 0xFFD90C00;
+constexpr QRgb greenText = 0xFF137E5F;
 
 MatReading readingWith(QList<int> pressures, QList<double> temperatures, QList<bool> valid)
 {
@@ -99,10 +101,10 @@ void SmartRecommendationsPanelTest::emptyReading()
 
     QCOMPARE(tile(panel, 0).label, "Points >3500");
     QCOMPARE(tile(panel, 0).value, "0");
-    QCOMPARE(tile(panel, 0).color, green);
+    QCOMPARE(tile(panel, 0).color, greenText);
     QCOMPARE(tile(panel, 1).label, "Sequence");
     QCOMPARE(tile(panel, 1).value, "0");
-    QCOMPARE(tile(panel, 1).color, orange);
+    QCOMPARE(tile(panel, 1).color, orangeText);
     QCOMPARE(tile(panel, 2).label, "Zone");
     QCOMPARE(tile(panel, 2).value, "no reading");
     QCOMPARE(tile(panel, 2).color, deepBlue);
@@ -119,9 +121,9 @@ void SmartRecommendationsPanelTest::streakTurnsElevatedPressureIntoAlert()
     QCOMPARE(badge->label(), "Yellow risk");
     QCOMPARE(badge->color().rgba(), orange);
     QCOMPARE(tile(panel, 0).value, "1");
-    QCOMPARE(tile(panel, 0).color, red);
+    QCOMPARE(tile(panel, 0).color, redText);
     QCOMPARE(tile(panel, 1).value, "2");
-    QCOMPARE(tile(panel, 1).color, orange);
+    QCOMPARE(tile(panel, 1).color, orangeText);
     QCOMPARE(picture->property("asset"), "assets/alerta_presion.png");
 
     panel.refresh(oneHighCentreCell(), true, 3, PatientPostureMode::seated, english);
@@ -132,7 +134,7 @@ void SmartRecommendationsPanelTest::streakTurnsElevatedPressureIntoAlert()
     QCOMPARE(badge->label(), "Red risk");
     QCOMPARE(badge->color().rgba(), red);
     QCOMPARE(tile(panel, 1).value, "3");
-    QCOMPARE(tile(panel, 1).color, red);
+    QCOMPARE(tile(panel, 1).color, redText);
 
     // Back to a reading without high points: the next refresh drops the alert.
     panel.refresh(readingWith(QList<int>(64, 100), QList<double>(6, 36.5), QList<bool>(6, true)),
@@ -140,8 +142,8 @@ void SmartRecommendationsPanelTest::streakTurnsElevatedPressureIntoAlert()
     QCOMPARE(text(panel, "recommendationTitle"), "Safe state");
     QCOMPARE(badge->label(), "Green risk");
     QCOMPARE(badge->color().rgba(), green);
-    QCOMPARE(tile(panel, 0).color, green);
-    QCOMPARE(tile(panel, 1).color, orange);
+    QCOMPARE(tile(panel, 0).color, greenText);
+    QCOMPARE(tile(panel, 1).color, orangeText);
 }
 
 void SmartRecommendationsPanelTest::postureModeChangesTextsNotColours()

@@ -732,6 +732,18 @@ constexpr CatalogEntry entries[] = {
     {u"care_suggest_all_reddened", u"No side to suggest: every side is marked reddened"},
     {u"care_skin_marked", u"Reddened: {sites}"},
     // [end turns-report]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"left pelvis"},
+    {u"zone_right_pelvis_short", u"right pelvis"},
+    {u"zone_left_posterior_thigh_short", u"left post. thigh"},
+    {u"zone_right_posterior_thigh_short", u"right post. thigh"},
+    {u"a11y_announce_pressure", u"Pressure alert: risk {risk}. {advice}"},
+    {u"a11y_announce_care", u"Turning schedule: {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Move from cell to cell with the arrow keys."},
+    {u"a11y_announcer", u"Announcements: pressure alerts, turning schedule, mat data and recording"},
+    {u"a11y_figures_keys", u"Move from figure to figure with the arrow keys."},
+    {u"a11y_summary_figures", u"Reading figures"},
+    // [end care-finish]
 };
 // clang-format on
 

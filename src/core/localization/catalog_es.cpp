@@ -732,6 +732,18 @@ constexpr CatalogEntry entries[] = {
     {u"care_suggest_all_reddened", u"Ningún lado que sugerir: todos están marcados como enrojecidos"},
     {u"care_skin_marked", u"Enrojecida: {sites}"},
     // [end turns-report]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"pelvis izquierda"},
+    {u"zone_right_pelvis_short", u"pelvis derecha"},
+    {u"zone_left_posterior_thigh_short", u"muslo post. izquierdo"},
+    {u"zone_right_posterior_thigh_short", u"muslo post. derecho"},
+    {u"a11y_announce_pressure", u"Alerta de presión: riesgo {risk}. {advice}"},
+    {u"a11y_announce_care", u"Cambios posturales: {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Con las flechas se pasa de una celda a otra."},
+    {u"a11y_announcer", u"Avisos: alertas de presión, cambios posturales, datos del tapete y grabación"},
+    {u"a11y_figures_keys", u"Con las flechas se pasa de una cifra a otra."},
+    {u"a11y_summary_figures", u"Cifras de la lectura"},
+    // [end care-finish]
 };
 // clang-format on
 

@@ -733,6 +733,18 @@ constexpr CatalogEntry entries[] = {
     {u"care_suggest_all_reddened", u"Aucun côté à suggérer : tous sont notés rougis"},
     {u"care_skin_marked", u"Rougeur : {sites}"},
     // [end turns-report]
+    // [care-finish] Short zone names, announcements, keyboard map and figures for assistive technology.
+    {u"zone_left_pelvis_short", u"bassin gauche"},
+    {u"zone_right_pelvis_short", u"bassin droit"},
+    {u"zone_left_posterior_thigh_short", u"cuisse post. gauche"},
+    {u"zone_right_posterior_thigh_short", u"cuisse post. droite"},
+    {u"a11y_announce_pressure", u"Alerte de pression : risque {risk}. {advice}"},
+    {u"a11y_announce_care", u"Changements de position : {state}. {countdown}"},
+    {u"a11y_heatmap_keys", u"Les flèches font passer d'une cellule à l'autre."},
+    {u"a11y_announcer", u"Annonces : alertes de pression, changements de position, données du tapis et enregistrement"},
+    {u"a11y_figures_keys", u"Les flèches font passer d'un chiffre à l'autre."},
+    {u"a11y_summary_figures", u"Chiffres de la lecture"},
+    // [end care-finish]
 };
 // clang-format on
 

@@ -3,10 +3,12 @@
 #include "core/localization/app_localizations.h"
 #include "core/utils/care_texts.h"
 #include "core/utils/formatters.h"
+#include "models/posture_labels.h"
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/box_painter.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/pills.h"
@@ -22,9 +24,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace std::chrono;
 
 namespace {
+
+constexpr int controlSpacing = 10;
 
 template<typename Setter, typename Value>
 void setIfChanged(const Value &current, const Value &next, Setter set)
@@ -34,6 +40,19 @@ void setIfChanged(const Value &current, const Value &next, Setter set)
 }
 
 } // namespace
+
+QString fittedLabel(const QString &full, const QStringList &shorter, const QFontMetrics &metrics,
+                    int width)
+{
+    if (metrics.horizontalAdvance(full) <= width)
+        return full;
+    for (const QString &wording : shorter) {
+        if (!wording.isEmpty() && metrics.horizontalAdvance(wording) <= width)
+            return wording;
+    }
+    const QString last = shorter.isEmpty() || shorter.last().isEmpty() ? full : shorter.last();
+    return metrics.elidedText(last, Qt::ElideRight, width);
+}
 
 CareZoneTile::CareZoneTile(const Theme &theme, QWidget *parent)
     : QWidget(parent)
@@ -61,7 +80,53 @@ void CareZoneTile::set(const QString &name, const QString &value, double fractio
     m_longest = longest;
     // Painted, not made of labels: the zone and its time are given to assistive technology here.
     setAccessibleValue(this, name, value);
+    setToolTip(name);
     update();
+}
+
+void CareZoneTile::setShortName(const QString &shortName)
+{
+    if (shortName == m_shortName)
+        return;
+    m_shortName = shortName;
+    update();
+}
+
+QFont CareZoneTile::nameFont() const
+{
+    return m_theme.font(Theme::labelMedium);
+}
+
+QRectF CareZoneTile::nameBox() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(1, 1, -1, -1).adjusted(10, 6, -10, -6);
+    const QFont valueFont
+        = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
+    // Stacked, the value keeps its words and the zone's name gives way.
+    const int valueWidth = std::min(QFontMetrics(valueFont).horizontalAdvance(m_value) + 1,
+                                    std::max(0, int(inner.width()) - 60));
+    const qreal nameWidth = m_compact ? inner.width() - valueWidth - 8 : inner.width();
+    return {inner.left(), inner.top(), nameWidth, m_compact ? 20.0 : 16.0};
+}
+
+QString CareZoneTile::displayedName() const
+{
+    const QStringList shorter = m_shortName.isEmpty() ? QStringList() : QStringList{m_shortName};
+    return fittedLabel(m_name, shorter, QFontMetrics(nameFont()), int(nameBox().width()));
+}
+
+bool CareZoneTile::isNameElided() const
+{
+    const QString shown = displayedName();
+    return shown != m_name && shown != m_shortName;
+}
+
+bool CareZoneTile::canShowNameWhole() const
+{
+    const QFontMetrics metrics(nameFont());
+    const int width = int(nameBox().width());
+    return metrics.horizontalAdvance(m_name) <= width
+           || (!m_shortName.isEmpty() && metrics.horizontalAdvance(m_shortName) <= width);
 }
 
 void CareZoneTile::setCompact(bool compact)
@@ -107,16 +172,11 @@ void CareZoneTile::paintEvent(QPaintEvent *)
     const QFont valueFont
         = m_theme.font(Theme::labelLarge, m_longest ? QFont::Bold : QFont::Medium);
     const QFontMetrics big(valueFont);
-    // Stacked, the value keeps its words and the zone's name gives way.
-    const int valueWidth
-        = std::min(big.horizontalAdvance(m_value) + 1, std::max(0, int(inner.width()) - 60));
-    painter.setFont(m_theme.font(Theme::labelMedium));
+    const QRectF name = nameBox();
+    const int valueWidth = m_compact ? int(inner.width() - name.width() - 8) : int(inner.width());
+    painter.setFont(nameFont());
     painter.setPen(palette.secondaryText);
-    const QFontMetrics small(painter.font());
-    const qreal nameWidth = m_compact ? inner.width() - valueWidth - 8 : inner.width();
-    painter.drawText(QRectF(inner.left(), inner.top(), nameWidth, m_compact ? 20 : 16),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     small.elidedText(m_name, Qt::ElideRight, int(nameWidth)));
+    painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, displayedName());
     painter.setFont(valueFont);
     painter.setPen(valueColor());
     const QRectF valueBox = m_compact
@@ -165,8 +225,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
                                        QStringLiteral("task_alt"), QString()))
     , m_undo(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("undo"),
                               QString()))
+    , m_controls(new FlowLayout(controlSpacing, 8))
+    , m_intervalBox(new QWidget)
     , m_intervalLabel(new QLabel)
     , m_interval(new QComboBox)
+    , m_intervalValue(new QLabel)
     , m_logButton(new ActionButton(theme, ActionButton::Kind::outlined, QStringLiteral("history"),
                                    QString()))
     , m_noteButton(new ActionButton(theme, ActionButton::Kind::outlined,
@@ -199,7 +262,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     pressure->addWidget(m_risk);
     pressure->addWidget(m_action);
 
-    auto *controls = new FlowLayout(10, 8);
+    FlowLayout *controls = m_controls;
     controls->setCrossAlignment(FlowCrossAlignment::center);
     controls->addWidget(m_repositioned);
     controls->addWidget(m_acknowledge);
@@ -207,12 +270,16 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     QSizePolicy keepPlace = m_acknowledge->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     m_acknowledge->setSizePolicy(keepPlace);
-    auto *intervalBox = new QWidget;
+    QWidget *intervalBox = m_intervalBox;
     auto *intervalRow = new QHBoxLayout(intervalBox);
     intervalRow->setContentsMargins(0, 0, 0, 0);
     intervalRow->setSpacing(6);
     intervalRow->addWidget(m_intervalLabel);
     intervalRow->addWidget(m_interval);
+    intervalRow->addWidget(m_intervalValue);
+    m_intervalValue->setFont(theme.font(Theme::labelLarge, QFont::DemiBold));
+    m_intervalValue->setTextFormat(Qt::PlainText);
+    m_intervalValue->hide();
     m_intervalLabel->setFont(theme.font(Theme::labelLarge));
     m_interval->setFont(theme.font(Theme::labelLarge));
     for (minutes m = RepositionSettings::minimumInterval; m <= RepositionSettings::maximumInterval;
@@ -270,6 +337,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     column->addWidget(m_note);
     column->addWidget(m_log);
 
+    // The figures a carer checks (state, countdown, notice, last turn, risk, advice) are one Tab
+    // stop, walked with the arrow keys, rather than a stop each or none.
+    new FigureGroup(this, {m_stateChip, m_countdown, m_notice, m_lastTurn, m_risk, m_action},
+                    theme);
+
     connect(m_repositioned, &QAbstractButton::clicked, this, &CareStrip::repositionedClicked);
     connect(m_acknowledge, &QAbstractButton::clicked, this, &CareStrip::acknowledgeClicked);
     connect(m_confirmUnseen, &QAbstractButton::clicked, this, &CareStrip::confirmUnseenClicked);
@@ -285,6 +357,43 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     connect(m_interval, &QComboBox::activated, this, [this](int index) {
         emit intervalSelected(minutes(m_interval->itemData(index).toInt()));
     });
+}
+
+bool CareStrip::keepsAcknowledgePlace(int rowWidth, int repositionedWidth, int acknowledgeWidth,
+                                      int nextWidth, int spacing)
+{
+    return repositionedWidth + spacing + acknowledgeWidth <= rowWidth
+           || acknowledgeWidth + spacing + nextWidth <= rowWidth;
+}
+
+void CareStrip::placeAcknowledge()
+{
+    const int rowWidth = width() - 2 * padding;
+    const bool keep = keepsAcknowledgePlace(rowWidth, m_repositioned->sizeHint().width(),
+                                            m_acknowledge->sizeHint().width(),
+                                            m_intervalBox->sizeHint().width(), controlSpacing);
+    if (keep == m_acknowledgePlaceKept)
+        return;
+    m_acknowledgePlaceKept = keep;
+    QSizePolicy policy = m_acknowledge->sizePolicy();
+    policy.setRetainSizeWhenHidden(keep);
+    m_acknowledge->setSizePolicy(policy);
+    // Take the row apart and put it back with Acknowledge second or last.
+    QList<QLayoutItem *> items;
+    while (QLayoutItem *item = m_controls->takeAt(0))
+        items.append(item);
+    const auto ack = std::find_if(items.begin(), items.end(), [this](QLayoutItem *item) {
+        return item->widget() == m_acknowledge;
+    });
+    QLayoutItem *acknowledge = *ack;
+    items.erase(ack);
+    items.insert(keep ? 1 : items.size(), acknowledge);
+    for (QLayoutItem *item : items)
+        m_controls->addItem(item);
+    // Tab follows the row as it is seen.
+    for (qsizetype i = 1; i < items.size(); ++i)
+        setTabOrder(items[i - 1]->widget() == m_intervalBox ? m_interval : items[i - 1]->widget(),
+                    items[i]->widget() == m_intervalBox ? m_interval : items[i]->widget());
 }
 
 int CareStrip::zoneColumns(int width)
@@ -438,6 +547,8 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     const int index = m_interval->findData(int(status.interval.count()));
     if (index != m_interval->currentIndex())
         m_interval->setCurrentIndex(index);
+    setIfChanged(m_intervalValue->text(), formatInterval(status.interval),
+                 [this](const QString &t) { m_intervalValue->setText(t); });
     setIfChanged(m_logButton->text(), l10n.text(QStringLiteral("care_log")),
                  [this](const QString &t) { m_logButton->setText(t); });
     setIfChanged(m_noteButton->text(), l10n.text(QStringLiteral("sessions_note_button")),
@@ -456,11 +567,19 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
     describe(m_undo, "a11y_care_undo");
     describe(m_confirmUnseen, "a11y_care_confirm_unseen");
     describe(m_interval, "a11y_care_interval");
+    describe(m_intervalValue, "a11y_care_interval");
+    if (m_intervalValue->toolTip() != m_intervalValue->accessibleDescription())
+        m_intervalValue->setToolTip(m_intervalValue->accessibleDescription());
+    if (m_intervalValue->accessibleName() != m_intervalLabel->text())
+        m_intervalValue->setAccessibleName(m_intervalLabel->text());
     describe(m_logButton, "a11y_care_log");
     describe(m_noteButton, "sessions_note_a11y");
     describe(m_skinButton, "a11y_care_skin_check");
     if (m_interval->accessibleName() != m_intervalLabel->text())
         m_interval->setAccessibleName(m_intervalLabel->text());
+    // Named as the group of figures a keyboard reaches (see FigureGroup).
+    setAccessibleValue(this, l10n.text(QStringLiteral("care_caption_schedule")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     setIfChanged(m_scheduleCaption->text(), l10n.text(QStringLiteral("care_caption_schedule")),
                  [this](const QString &t) { m_scheduleCaption->setText(t); });
     setIfChanged(m_pressureCaption->text(), l10n.text(QStringLiteral("care_caption_pressure")),
@@ -482,10 +601,16 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                                                 : QStringLiteral("care_zone_under_pressure"),
                               {{QStringLiteral("time"), formatPressureTime(zone.timeAtPressure)}})
                   : l10n.text(QStringLiteral("care_zone_relieved"));
-        m_tiles[std::size_t(z)]->set(l10n.text(careZoneKey(CareZone(z), status.mode)), value,
+        const QString zoneKey = careZoneKey(CareZone(z), status.mode);
+        const QString shortKey = shortZoneKey(zoneKey);
+        m_tiles[std::size_t(z)]->setShortName(shortKey.isEmpty() ? QString() : l10n.text(shortKey));
+        m_tiles[std::size_t(z)]->set(l10n.text(zoneKey), value,
                                      double(zone.timeAtPressure.count()) / interval,
                                      zone.underPressure, status.longestZone == CareZone(z), known);
     }
+
+    // The words of the row change with the language, and with them what fits beside what.
+    placeAcknowledge();
 
     // The leading band follows the chip (grey without data) unless an alert colours the strip.
     const QColor band = alert ? accent : m_chip.color;
@@ -558,6 +683,10 @@ void CareStrip::setActionsEnabled(bool enabled)
     m_confirmUnseen->setEnabled(enabled);
     m_interval->setEnabled(enabled);
     m_skinButton->setEnabled(enabled);
+    // The selector stays a selector only where it can act; the buddy follows what is shown.
+    m_interval->setVisible(enabled);
+    m_intervalValue->setVisible(!enabled);
+    m_intervalLabel->setBuddy(enabled ? static_cast<QWidget *>(m_interval) : m_intervalValue);
 }
 
 QString CareStrip::suggestionText() const
@@ -655,6 +784,7 @@ void CareStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrangeTiles(zoneColumns(width()));
+    placeAcknowledge();
 }
 
 void CareStrip::arrangeTiles(int columns)

@@ -5,6 +5,8 @@
 #include "views/widgets/common/theme.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -15,6 +17,7 @@ class ActionButton;
 class AppLocalizations;
 class ElidedLabel;
 class FitLabel;
+class FlowLayout;
 class InfoPill;
 class QComboBox;
 class QGridLayout;
@@ -22,6 +25,11 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class RiskBadge;
+
+// The wording of a label that fits `width` with `metrics`: the full text, else the first shorter
+// wording that fits whole (left and right are kept), else the shortest one with an ellipsis.
+QString fittedLabel(const QString &full, const QStringList &shorter, const QFontMetrics &metrics,
+                    int width);
 
 // One zone's time under pressure: its name, "mm:ss under pressure" or "relieved", and a bar of
 // that time against the turn interval. The zone with the longest run is outlined.
@@ -40,10 +48,18 @@ public:
     // green nor barred.
     void set(const QString &name, const QString &value, double fraction, bool underPressure,
              bool longest, bool known = true);
+    // A shorter name shown before the full one is cut; the full name stays the tooltip and the
+    // accessible name.
+    void setShortName(const QString &shortName);
     bool isKnown() const { return m_known; }
     // The value's colour: grey unknown, the text colour under pressure, the green text tone relieved.
     QColor valueColor() const;
     QString name() const { return m_name; }
+    // The name as painted at the tile's current size, and whether it ends in an ellipsis.
+    QString displayedName() const;
+    bool isNameElided() const;
+    // Whether the short name (or the full one) fits whole at the current size.
+    bool canShowNameWhole() const;
     QString value() const { return m_value; }
     bool isLongest() const { return m_longest; }
     void setCompact(bool compact);
@@ -56,7 +72,11 @@ protected:
 
 private:
     const Theme &m_theme;
+    QRectF nameBox() const;
+    QFont nameFont() const;
+
     QString m_name;
+    QString m_shortName;
     QString m_value;
     double m_fraction = 0.0;
     bool m_underPressure = false;
@@ -96,6 +116,13 @@ public:
     explicit CareStrip(const Theme &theme, QWidget *parent = nullptr);
 
     static int zoneColumns(int width);
+    // Whether Acknowledge keeps its place in the button row while hidden: only where it shares a
+    // line with the button before or the box after it. Alone on a line, the kept place would be an
+    // empty row; there it moves to the end of the row instead, so that coming and going it moves
+    // none of the buttons a carer aims at.
+    static bool keepsAcknowledgePlace(int rowWidth, int repositionedWidth, int acknowledgeWidth,
+                                      int nextWidth, int spacing);
+    bool isAcknowledgePlaceKept() const { return m_acknowledgePlaceKept; }
     // The state's colour: green, amber, orange, red or grey.
     static QColor stateColor(CareState state, const Palette &palette);
     // The chip's colour: the state's, or amber for an unconfirmed turn and orange for a mat to
@@ -157,6 +184,9 @@ public:
     QMenu *skinCheckMenu() const { return m_skinMenu; }
     // The next-side suggestion line (and the sites marked reddened); empty when hidden.
     QString suggestionText() const;
+    // Stands in for the selector while a recorded session is on show: the interval the replayed
+    // moment is measured against, as plain words rather than a greyed box that looks broken.
+    QLabel *intervalValue() const { return m_intervalValue; }
     QListWidget *logList() const { return m_log; }
     CareZoneTile *zoneTile(CareZone zone) const { return m_tiles[std::size_t(zone)]; }
 
@@ -176,11 +206,13 @@ protected:
 
 private:
     void arrangeTiles(int columns);
+    void placeAcknowledge();
 
     const Theme &m_theme;
     QColor m_accent;
     bool m_alertLook = false;
     bool m_actionsEnabled = true;
+    bool m_acknowledgePlaceKept = true;
     int m_tileColumns = -1;
     CareState m_state = CareState::onSchedule;
     CareChipLook m_chip;
@@ -197,8 +229,11 @@ private:
     ActionButton *m_acknowledge;
     ActionButton *m_confirmUnseen;
     ActionButton *m_undo;
+    FlowLayout *m_controls;
+    QWidget *m_intervalBox;
     QLabel *m_intervalLabel;
     QComboBox *m_interval;
+    QLabel *m_intervalValue;
     ActionButton *m_logButton;
     ActionButton *m_noteButton;
     ActionButton *m_skinButton;

@@ -17,6 +17,44 @@ constexpr int scaleMax = 4095;
 
 class HeatmapTable;
 
+// A row's or a column's header: "Row 2", "Column 4". Not a child of the table (the cells are),
+// but what each cell names as its row and column headers.
+class HeatmapHeader final : public QAccessibleInterface
+{
+public:
+    HeatmapHeader(HeatmapTable *table, bool row, int index)
+        : m_table(table)
+        , m_row(row)
+        , m_index(index)
+    {}
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override
+    {
+        return m_row ? QAccessible::RowHeader : QAccessible::ColumnHeader;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    HeatmapTable *m_table;
+    bool m_row;
+    int m_index;
+};
+
 // One cell: a read-only table cell whose name says where it is, its value and its band.
 class HeatmapCell final : public QAccessibleInterface, public QAccessibleTableCellInterface
 {
@@ -37,12 +75,7 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.readOnly = true;
-        return s;
-    }
+    QAccessible::State state() const override;
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::TableCellInterface
@@ -50,9 +83,9 @@ public:
                    : nullptr;
     }
 
-    bool isSelected() const override { return false; }
-    QList<QAccessibleInterface *> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface *> rowHeaderCells() const override { return {}; }
+    bool isSelected() const override;
+    QList<QAccessibleInterface *> columnHeaderCells() const override;
+    QList<QAccessibleInterface *> rowHeaderCells() const override;
     int columnIndex() const override { return m_index % HeatmapCellSource::gridSize; }
     int rowIndex() const override { return m_index / HeatmapCellSource::gridSize; }
     int columnExtent() const override { return 1; }
@@ -72,6 +105,7 @@ public:
         , m_source(source)
     {
         m_cellIds.fill(0);
+        m_headerIds.fill(0);
     }
 
     ~HeatmapTable() override
@@ -81,6 +115,20 @@ public:
             if (id != 0)
                 QAccessible::deleteAccessibleInterface(id);
         }
+        for (QAccessible::Id id : m_headerIds) {
+            if (id != 0)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    // Rows first, then columns.
+    QAccessibleInterface *header(bool row, int index) const
+    {
+        QAccessible::Id &id = m_headerIds[size_t((row ? 0 : HeatmapCellSource::gridSize) + index)];
+        if (id == 0)
+            id = QAccessible::registerAccessibleInterface(
+                new HeatmapHeader(const_cast<HeatmapTable *>(this), row, index));
+        return QAccessible::accessibleInterface(id);
     }
 
     const HeatmapCellSource *source() const { return isValid() ? m_source : nullptr; }
@@ -128,8 +176,18 @@ public:
             return nullptr;
         return child(row * HeatmapCellSource::gridSize + column);
     }
-    int selectedCellCount() const override { return 0; }
-    QList<QAccessibleInterface *> selectedCells() const override { return {}; }
+    int selectedCellCount() const override { return cursorCell() ? 1 : 0; }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        if (QAccessibleInterface *cell = cursorCell())
+            return {cell};
+        return {};
+    }
+    QAccessibleInterface *cursorCell() const
+    {
+        const int index = m_source && isValid() ? m_source->cursorIndex() : -1;
+        return index >= 0 && index < cellCount ? child(index) : nullptr;
+    }
     QString columnDescription(int column) const override
     {
         if (!m_source)
@@ -161,7 +219,54 @@ public:
 private:
     const HeatmapCellSource *m_source;
     mutable std::array<QAccessible::Id, cellCount> m_cellIds;
+    mutable std::array<QAccessible::Id, 2 * HeatmapCellSource::gridSize> m_headerIds;
 };
+
+bool HeatmapHeader::isValid() const
+{
+    return m_table->isValid();
+}
+
+QAccessibleInterface *HeatmapHeader::parent() const
+{
+    return m_table;
+}
+
+QString HeatmapHeader::text(QAccessible::Text t) const
+{
+    if (t != QAccessible::Name)
+        return {};
+    return m_row ? m_table->rowDescription(m_index) : m_table->columnDescription(m_index);
+}
+
+QAccessible::State HeatmapCell::state() const
+{
+    QAccessible::State s;
+    s.readOnly = true;
+    s.focusable = true;
+    s.selectable = true;
+    const HeatmapCellSource *source = m_table->source();
+    const bool onCursor = source && source->cursorIndex() == m_index;
+    s.selected = onCursor;
+    s.focused = onCursor && source->hasCursorFocus();
+    return s;
+}
+
+bool HeatmapCell::isSelected() const
+{
+    const HeatmapCellSource *source = m_table->source();
+    return source && source->cursorIndex() == m_index;
+}
+
+QList<QAccessibleInterface *> HeatmapCell::columnHeaderCells() const
+{
+    return {m_table->header(false, columnIndex())};
+}
+
+QList<QAccessibleInterface *> HeatmapCell::rowHeaderCells() const
+{
+    return {m_table->header(true, rowIndex())};
+}
 
 bool HeatmapCell::isValid() const
 {
@@ -219,6 +324,22 @@ QString heatmapCellText(const HeatmapCellSource &source, int index)
                       {QStringLiteral("column"), index % HeatmapCellSource::gridSize + 1},
                       {QStringLiteral("value"), value},
                       {QStringLiteral("band"), l10n.text(heatmapBandKey(value))}});
+}
+
+void notifyHeatmapCursor(QWidget *widget, int index, bool focused)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface *cell = table ? table->child(index) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent selection(cell, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+    if (focused) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 QAccessibleInterface *createHeatmapAccessible(QWidget *widget, const HeatmapCellSource *source)

@@ -18,7 +18,15 @@ public:
     virtual const AppLocalizations &cellLocalizations() const = 0;
     // The cell's rectangle in screen coordinates.
     virtual QRect cellScreenRect(int index) const = 0;
+    // The keyboard cursor: the cell it is on (selected), and whether the map has the focus (the
+    // cell is then the focused one).
+    virtual int cursorIndex() const = 0;
+    virtual bool hasCursorFocus() const = 0;
 };
+
+// Tells assistive technology that the cursor is on cell `index` of `widget`'s table: focus (when
+// the map has it) and selection move there, so the cell is read out.
+void notifyHeatmapCursor(QWidget *widget, int index, bool focused);
 
 // Catalog key of the colour band a pressure value is painted in: the nearest of the five stops of
 // the scale (dark blue, cyan, green, yellow, red), each named with its meaning, so that the level

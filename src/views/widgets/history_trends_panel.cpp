@@ -541,9 +541,11 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
     m_header->setTitle(l10n.text(QStringLiteral("history_trends")));
     m_header->setSubtitle(l10n.text(QStringLiteral("history_subtitle")));
     m_selector->setSelected(window);
-    m_selector->setAccessibleName(l10n.text(QStringLiteral("a11y_history_window")));
-    m_selector->setAccessibleDescription(
-        l10n.text(QStringLiteral("a11y_history_window_description")));
+    // The chosen window is in the name, so that the selector says its value when reached.
+    setAccessibleValue(m_selector,
+                       l10n.text(QStringLiteral("a11y_history_window")) + QStringLiteral(": ")
+                           + label(window),
+                       l10n.text(QStringLiteral("a11y_history_window_description")));
 
     if (!summary.isWindowComplete()) {
         const bool anySample =

@@ -210,6 +210,8 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
         row.name = new ElidedLabel(QString(), theme.font(Theme::bodySmall, QFont::DemiBold),
                                    palette.text, 1);
         row.name->setObjectName(QStringLiteral("zoneName%1").arg(i));
+        // Shortened before it is cut, the full name stays readable on hover.
+        row.name->setFullTextToolTip(true);
         row.bar = new ShareBar(palette.primary, palette.outline, palette.outline, palette.surface,
                                false);
         row.bar->setObjectName(QStringLiteral("zoneBar%1").arg(i));
@@ -273,7 +275,12 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
         const LoadZone zone = zones[static_cast<std::size_t>(i)];
         const std::optional<double> share =
             figures.zones ? std::optional<double>(figures.zones->share(zone)) : std::nullopt;
-        m_zones[i].name->setText(capitalized(l10n.text(loadZoneKey(zone, postureMode))));
+        const QString key = loadZoneKey(zone, postureMode);
+        const QString shortKey = shortZoneKey(key);
+        const QString name = capitalized(l10n.text(key));
+        const QStringList shorter
+            = shortKey.isEmpty() ? QStringList() : QStringList{capitalized(l10n.text(shortKey))};
+        m_zones[i].name->setText(name, shorter);
         m_zones[i].bar->setShare(share);
         m_zones[i].percent->setText(percentText(share));
         setAccessibleValue(m_zones[i].percent, m_zones[i].name->text(), m_zones[i].percent->text());

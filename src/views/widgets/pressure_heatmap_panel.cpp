@@ -22,6 +22,8 @@
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QFontMetricsF>
@@ -96,6 +98,21 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setAttribute(Qt::WA_Hover, false);
+        // One Tab stop; the arrow keys then move a cell cursor, read out cell by cell.
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    int cursorIndex() const override { return m_cursor; }
+    bool hasCursorFocus() const override { return hasFocus(); }
+
+    void moveCursorTo(int index)
+    {
+        index = std::clamp(index, 0, cellCount - 1);
+        if (index == m_cursor)
+            return;
+        m_cursor = index;
+        update();
+        notifyHeatmapCursor(this, m_cursor, hasFocus());
     }
 
     void setValues(const QList<int> &pressures)
@@ -162,6 +179,59 @@ public:
     QSize minimumSizeHint() const override { return {gridSize * 4, gridSize * 4}; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int row = m_cursor / gridSize;
+        const int column = m_cursor % gridSize;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            moveCursorTo(row * gridSize + std::max(0, column - 1));
+            break;
+        case Qt::Key_Right:
+            moveCursorTo(row * gridSize + std::min(gridSize - 1, column + 1));
+            break;
+        case Qt::Key_Up:
+            moveCursorTo(std::max(0, row - 1) * gridSize + column);
+            break;
+        case Qt::Key_Down:
+            moveCursorTo(std::min(gridSize - 1, row + 1) * gridSize + column);
+            break;
+        case Qt::Key_Home:
+            moveCursorTo(row * gridSize);
+            break;
+        case Qt::Key_End:
+            moveCursorTo(row * gridSize + gridSize - 1);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+        // The map is reached: the cell under the cursor is read after the map's own name.
+        notifyHeatmapCursor(this, m_cursor, true);
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        const QRectF square = squareRect();
+        const int cell = heatmapCellAt(square.width(), event->position() - square.topLeft());
+        if (cell >= 0)
+            moveCursorTo(cell);
+        QWidget::mousePressEvent(event);
+    }
+
     bool event(QEvent *event) override
     {
         if (event->type() != QEvent::ToolTip)
@@ -193,6 +263,8 @@ protected:
         QPainter painter(this);
         painter.drawImage(square.topLeft(), m_cache);
         paintCentre(painter, square);
+        if (hasFocus())
+            paintCursor(painter, square);
     }
 
 private:
@@ -254,7 +326,22 @@ private:
         painter.restore();
     }
 
+    // A dark ring inside a white one: seen on every colour of the scale.
+    void paintCursor(QPainter &painter, const QRectF &square) const
+    {
+        const QRectF cell = heatmapCellRect(square.width(), m_cursor).translated(square.topLeft());
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, 4));
+        painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), cellRadius, cellRadius);
+        painter.setPen(QPen(QColor::fromRgba(0xFF101828), 2));
+        painter.drawRoundedRect(cell.adjusted(1, 1, -1, -1), cellRadius, cellRadius);
+        painter.restore();
+    }
+
     std::array<int, cellCount> m_values;
+    int m_cursor = 0;
     AppLocalizations m_l10n;
     QImage m_cache;
     CentreOfPressureTrail m_trail;
@@ -522,8 +609,13 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
                                              : m_sourceBadge->label());
 
     m_heatmap->setLocalizations(l10n);
-    m_heatmap->setAccessibleName(l10n.text(QStringLiteral("pressure_map")));
-    m_heatmap->setAccessibleDescription(l10n.text(QStringLiteral("a11y_heatmap_description")));
+    // Set with every reading: an unchanged name raises no event.
+    if (m_heatmap->accessibleName() != l10n.text(QStringLiteral("pressure_map")))
+        m_heatmap->setAccessibleName(l10n.text(QStringLiteral("pressure_map")));
+    const QString description = l10n.text(QStringLiteral("a11y_heatmap_description"))
+                                + QLatin1Char(' ') + l10n.text(QStringLiteral("a11y_heatmap_keys"));
+    if (m_heatmap->accessibleDescription() != description)
+        m_heatmap->setAccessibleDescription(description);
     m_heatmap->setValues(reading.pressures());
     m_trail.add(reading.timestamp(), centreOfPressure(reading));
     m_heatmap->setTrail(m_trail);

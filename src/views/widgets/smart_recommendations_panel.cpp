@@ -248,9 +248,11 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
     const std::array<QString, 3> values
         = {QString::number(points), QString::number(highPressureStreak),
            describeHotspotZone(reading, postureMode, l10n)};
+    // Small figures: the accents' text tones, readable on the tile (the accents are too light).
     const std::array<QColor, 3> colors
-        = {points > 0 ? palette.red : palette.green,
-           highPressureStreak >= streakForRed ? palette.red : palette.orange, palette.primary};
+        = {palette.textTone(points > 0 ? palette.red : palette.green),
+           palette.textTone(highPressureStreak >= streakForRed ? palette.red : palette.orange),
+           palette.primary};
     for (int i = 0; i < 3; ++i) {
         SignalTile &tile = m_tiles[i];
         tile.label->setText(labels[i]);

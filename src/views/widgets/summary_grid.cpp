@@ -7,6 +7,7 @@
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/material_icon.h"
 #include "views/widgets/common/premium_card.h"
@@ -70,6 +71,11 @@ SummaryGrid::SummaryGrid(const Theme &theme, QWidget *parent)
         m_cards.append(makeCard(i));
         layout->addWidget(m_cards.last().card);
     }
+    // One Tab stop for the four figures, walked with the arrow keys.
+    QList<QWidget *> figures;
+    for (const MetricCard &card : std::as_const(m_cards))
+        figures << card.value;
+    new FigureGroup(this, figures, theme);
 }
 
 SummaryGrid::MetricCard SummaryGrid::makeCard(int index)
@@ -131,6 +137,8 @@ void SummaryGrid::setCard(MetricCard &card, const QString &icon, const QString &
 void SummaryGrid::refresh(const MatReading &reading, const AppLocalizations &l10n, bool isReading)
 {
     const Palette &palette = m_theme.palette();
+    setAccessibleValue(this, l10n.text(QStringLiteral("a11y_summary_figures")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
 
     const int maxPressure = reading.maxPressure();
     setCard(m_cards[0], QStringLiteral("speed"), l10n.text(QStringLiteral("pressure_max")),

@@ -238,7 +238,10 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
         card.dot->setColor(color);
         const QString full = labels.value(i);
         card.label->setText(full, {compactSensorLabel(full, l10n.ntcShortLabel(seated, i))});
-        card.card->setAccessibleName(full);
+        // Refreshed with every reading: the name is set only when it changes, or every reading
+        // would tell a screen reader that it did.
+        if (card.card->accessibleName() != full)
+            card.card->setAccessibleName(full);
         card.value->setText(valid ? formatTemperature(temperature)
                                   : l10n.text(QStringLiteral("no_reading")));
         // The dot and the icon show the grade: it is said in words too.

@@ -169,12 +169,15 @@ bool TrendChart::event(QEvent *event)
 void TrendChart::setTitle(const QString &title)
 {
     m_title->setText(title);
-    m_plot->setAccessibleName(title);
+    // Set again with every new series: an unchanged name must not be announced as changed.
+    if (m_plot->accessibleName() != title)
+        m_plot->setAccessibleName(title);
 }
 
 void TrendChart::setDescription(const QString &description)
 {
-    m_plot->setAccessibleDescription(description);
+    if (m_plot->accessibleDescription() != description)
+        m_plot->setAccessibleDescription(description);
 }
 
 void TrendChart::setValueAxis(const ChartValueAxis &axis)

@@ -67,6 +67,12 @@ void ActionButton::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+QColor ActionButton::textColor() const
+{
+    const Palette &palette = m_theme.palette();
+    return m_kind == Kind::filled ? palette.onPrimary : palette.text;
+}
+
 void ActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -76,7 +82,7 @@ void ActionButton::paintEvent(QPaintEvent *)
         painter.setOpacity(0.4);
     const Palette &palette = m_theme.palette();
     const bool filled = m_kind == Kind::filled;
-    const QColor foreground = filled ? palette.onPrimary : palette.text;
+    const QColor foreground = textColor();
 
     BoxStyle style;
     style.radius = Theme::buttonCornerRadius;

@@ -19,6 +19,8 @@ public:
                  QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
+    // The colour of its words and icon.
+    QColor textColor() const;
     QString iconName() const { return m_iconName; }
     void setIconName(const QString &name);
 
