@@ -109,7 +109,10 @@ struct CareEvent
         checkMat,             // the cells read empty while skin sensors stay warm
         shortRelief,          // zone: the zone turned onto; relief: what it had before
         intervalChanged, // mode: the posture whose interval changed; previous/interval: old, new
-        note             // note: the carer's words, as stored in the recording
+        note,            // note: the carer's words, as stored in the recording
+        // state: the level a ward station acknowledged; note: the station's ID. It changes
+        // nothing at the bed: the carers at the station saw the alert.
+        stationAcknowledged
     };
 
     Kind kind = Kind::stateChanged;

@@ -63,6 +63,9 @@ public:
     // A note the carer added: written in the care log beside the model's events.
     void addNote(const QString &text);
     void acknowledge();
+    // A ward station acknowledged this bed's alert `level`: written in the care log, nothing
+    // else changes (the countdown, the alert and its sound stay the bed's own).
+    void recordStationAcknowledgement(CareState level, const QString &station);
 
 signals:
     // Something on show changed (at least once a second: the countdown moves).

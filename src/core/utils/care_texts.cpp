@@ -241,6 +241,10 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
               QString::number(duration_cast<minutes>(event.relief).count())}});
     case CareEvent::Kind::note:
         return l10n.text(QStringLiteral("care_event_note"), {{QStringLiteral("note"), event.note}});
+    case CareEvent::Kind::stationAcknowledged:
+        return l10n.text(QStringLiteral("station_event_acknowledged"),
+                         {{QStringLiteral("station"), event.note},
+                          {QStringLiteral("state"), l10n.text(careStateKey(event.state))}});
     case CareEvent::Kind::intervalChanged:
         return l10n.text(
             QStringLiteral("care_event_interval"),

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class ClockAndTimers;
 class QSocketNotifier;
@@ -40,6 +42,7 @@ public:
 
     void start() override;
     void publish(WardMessage message) override;
+    void subscribe(const QByteArray &filter, int qos) override;
     void stop(std::optional<WardMessage> last) override;
 
     bool isConnected() const override { return m_phase == Phase::connected; }
@@ -56,6 +59,7 @@ private:
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
     static void onPublish(mosquitto *, void *self, int mid);
+    static void onMessage(mosquitto *, void *self, const struct mosquitto_message *message);
     static void onLog(mosquitto *, void *self, int level, const char *text);
 
     bool configure();
@@ -68,6 +72,7 @@ private:
     void unwatchSocket();
     void updateWriteInterest();
     void drain();
+    void subscribeAll();
     WardFault faultOf(int rc, int errorNumber) const;
     WardFault faultFromTls() const;
     void setFault(WardFault fault);
@@ -79,6 +84,8 @@ private:
     WardOutbox m_outbox;
     // QoS 1 messages the library holds until the broker acknowledges them, by message id.
     std::unordered_map<int, WardMessage> m_inFlight;
+    // Topic filters and their QoS, asked for again on every connection.
+    std::vector<std::pair<QByteArray, int>> m_subscriptions;
     Phase m_phase = Phase::idle;
     WardFault m_fault = WardFault::none;
     WardBackoff m_backoff;
