@@ -83,6 +83,7 @@ StationTileTexts stationTileTexts(const StationBedView &bed, const AppLocalizati
 
     if (state && bed.remaining) {
         const seconds left = *bed.remaining;
+        texts.countdownFigure = formatCountdown(left >= seconds(0) ? left : -left);
         texts.countdown = left >= seconds(0)
                               ? l10n.text(QStringLiteral("care_until_next_turn"),
                                           {{QStringLiteral("time"), formatCountdown(left)}})
@@ -182,7 +183,7 @@ StationTileTexts stationTileTexts(const StationBedView &bed, const AppLocalizati
     if (bed.skewed && bed.skew)
         texts.marks << l10n.text(QStringLiteral("station_clock_skew"),
                                  {{QStringLiteral("minutes"),
-                                   QString::number(std::abs(bed.skew->count()) / 60)}});
+                                   QString::number((std::abs(bed.skew->count()) + 30) / 60)}});
     if (bed.escalated)
         texts.alertMark = l10n.text(QStringLiteral("station_escalated_chip"));
     else if (bed.alert && bed.acknowledged)

@@ -23,6 +23,9 @@ struct StationTileTexts
 {
     QString label;
     QString countdown;
+    // The figure inside the countdown ("0:42:00"), so that it can stay large when the words
+    // around it must go small; empty when there is none.
+    QString countdownFigure;
     QString chip;
     QString chipIcon;
     StationTone tone = StationTone::calm;

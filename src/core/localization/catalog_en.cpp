@@ -645,7 +645,7 @@ constexpr CatalogEntry entries[] = {
     {u"station_stale", u"Not current: last state {age} old"},
     {u"station_age", u"state {age} old"},
     {u"station_simulated", u"Simulated: not a patient"},
-    {u"station_replay", u"Replay on the bedside screen"},
+    {u"station_replay", u"Replay at the bedside"},
     {u"station_label_conflict", u"Two beds use this ID: {labels}"},
     {u"station_clock_skew", u"Bed clock off by {minutes} min"},
     {u"station_broker_connected", u"Broker connected"},

@@ -645,7 +645,7 @@ constexpr CatalogEntry entries[] = {
     {u"station_stale", u"No actual: último estado de hace {age}"},
     {u"station_age", u"estado de hace {age}"},
     {u"station_simulated", u"Simulación: no es un paciente"},
-    {u"station_replay", u"Reproducción en la pantalla de la cama"},
+    {u"station_replay", u"Reproducción en la cama"},
     {u"station_label_conflict", u"Dos camas usan este ID: {labels}"},
     {u"station_clock_skew", u"Reloj de la cama desviado {minutes} min"},
     {u"station_broker_connected", u"Bróker conectado"},

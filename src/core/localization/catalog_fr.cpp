@@ -646,7 +646,7 @@ constexpr CatalogEntry entries[] = {
     {u"station_stale", u"Pas à jour : dernier état d'il y a {age}"},
     {u"station_age", u"état d'il y a {age}"},
     {u"station_simulated", u"Simulation : pas un patient"},
-    {u"station_replay", u"Relecture sur l'écran du lit"},
+    {u"station_replay", u"Relecture au lit"},
     {u"station_label_conflict", u"Deux lits utilisent cet ID : {labels}"},
     {u"station_clock_skew", u"Horloge du lit décalée de {minutes} min"},
     {u"station_broker_connected", u"Broker connecté"},
