@@ -411,7 +411,10 @@ void WardStation::evaluate()
         return;
     const bool repeatDue = anyEscalated && m_lastSoundAt
                            && now - *m_lastSoundAt >= m_settings.soundRepeat;
-    if (!raised.isEmpty() || escalatedNow || repeatDue) {
+    // A station starting (or back from a broker outage) hears every bed's retained state in one
+    // burst: one sound for the lot.
+    const bool burst = m_lastSoundAt && now - *m_lastSoundAt < soundBurstGap;
+    if ((!raised.isEmpty() || escalatedNow || repeatDue) && !burst) {
         m_lastSoundAt = now;
         emit soundRequested();
     }

@@ -115,6 +115,7 @@ class WardStation final : public QObject
 public:
     static constexpr std::chrono::seconds tickPeriod{1};
     static constexpr std::chrono::seconds connectionGrace{5};
+    static constexpr std::chrono::seconds soundBurstGap{2};
 
     WardStation(QString wardId, QString stationId, std::shared_ptr<ClockAndTimers> clock,
                 WardStationSettings settings = {}, QObject *parent = nullptr);

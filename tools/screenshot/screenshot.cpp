@@ -651,6 +651,7 @@ int saveStationPicture(const Options &options, const Theme &theme,
         }
     }
     StationWindow window(station, theme, QLocale(options.lang));
+    window.markSynthetic();
     window.resize(options.width, options.height > 0 ? options.height : 900);
     window.show();
     settle();

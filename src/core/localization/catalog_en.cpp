@@ -672,6 +672,7 @@ constexpr CatalogEntry entries[] = {
     {u"cli_option_station_beds", u"With --station: show this many synthetic beds instead of connecting to a broker (demonstrations)."},
     {u"cli_value_count", u"number"},
     {u"cli_error_station_beds", u"Invalid value for --beds: \"{value}\". Give 1 to 200."},
+    {u"station_error_no_ward", u"The station needs the ward's address (--ward mqtts://HOST:PORT) and ID (--ward-id), or --beds N for synthetic beds."},
     // [end station]
 };
 // clang-format on

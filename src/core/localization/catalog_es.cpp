@@ -672,6 +672,7 @@ constexpr CatalogEntry entries[] = {
     {u"cli_option_station_beds", u"Con --station: muestra este número de camas sintéticas en lugar de conectarse a un bróker (demostraciones)."},
     {u"cli_value_count", u"número"},
     {u"cli_error_station_beds", u"Valor no válido para --beds: \"{value}\". Indique de 1 a 200."},
+    {u"station_error_no_ward", u"El puesto necesita la dirección de la planta (--ward mqtts://HOST:PUERTO) y su ID (--ward-id), o --beds N para camas sintéticas."},
     // [end station]
 };
 // clang-format on

@@ -673,6 +673,7 @@ constexpr CatalogEntry entries[] = {
     {u"cli_option_station_beds", u"Avec --station : affiche ce nombre de lits synthétiques au lieu de se connecter à un broker (démonstrations)."},
     {u"cli_value_count", u"nombre"},
     {u"cli_error_station_beds", u"Valeur non valide pour --beds : \"{value}\". Indiquez 1 à 200."},
+    {u"station_error_no_ward", u"Le poste a besoin de l'adresse du service (--ward mqtts://HÔTE:PORT) et de son ID (--ward-id), ou de --beds N pour des lits synthétiques."},
     // [end station]
 };
 // clang-format on

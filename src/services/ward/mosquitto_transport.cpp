@@ -92,6 +92,9 @@ bool MosquittoTransport::configure()
         if (rc != MOSQ_ERR_SUCCESS)
             return false;
     }
+    // A station has no will: it may write nothing but acknowledgements.
+    if (m_will.topic.isEmpty())
+        return true;
     return mosquitto_will_set(m_mosq, m_will.topic.constData(), int(m_will.payload.size()),
                               m_will.payload.constData(), m_will.qos, m_will.retain)
            == MOSQ_ERR_SUCCESS;

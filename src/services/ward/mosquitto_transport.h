@@ -35,7 +35,8 @@ public:
     // A connection (TCP, TLS and CONNACK) not made by then is given up and retried.
     static constexpr std::chrono::seconds connectTimeout{10};
 
-    // `will`: what the broker publishes when this bed vanishes without leaving.
+    // `will`: what the broker publishes when this bed vanishes without leaving; none when its
+    // topic is empty (a station).
     MosquittoTransport(WardConfig config, WardMessage will, ClockAndTimers &clock,
                        WardOutbox::Limits limits = {}, QObject *parent = nullptr);
     ~MosquittoTransport() override;

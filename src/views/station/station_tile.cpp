@@ -158,16 +158,18 @@ void StationTile::paintEvent(QPaintEvent *)
 
     // The state chip: icon and word in the tone's colour, on a tint of it.
     {
-        const QFont font = m_theme.font(Theme::labelMedium);
+        QFont font = m_theme.font(Theme::labelMedium);
+        if (QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead > w)
+            font = m_theme.font(Theme::labelSmall);
         const int chipWidth
-            = std::min(w, QFontMetrics(font).horizontalAdvance(m_texts.chip) + 16 + 18 + 6);
+            = std::min(w, QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead);
         const QRect chip(padding, y, chipWidth, 24);
         QPainterPath pill;
         pill.addRoundedRect(chip, 12, 12);
         painter.fillPath(pill, blendOver(accent, alarm ? 60 : 30, palette.surface));
-        paintMaterialIcon(painter, m_theme, QRectF(chip.left() + 6, chip.top() + 3, 18, 18),
+        paintMaterialIcon(painter, m_theme, QRectF(chip.left() + 5, chip.top() + 3, 18, 18),
                           m_texts.chipIcon, 16, accent);
-        drawText(painter, chip.adjusted(28, 0, -8, 0), font, accent, m_texts.chip);
+        drawText(painter, chip.adjusted(chipOverhead - 6, 0, -6, 0), font, accent, m_texts.chip);
     }
     y += 28;
 

@@ -18,6 +18,9 @@ class StationTile final : public QWidget
     Q_DISABLE_COPY_MOVE(StationTile)
 
 public:
+    // The state chip's room besides its words: the icon and the padding.
+    static constexpr int chipOverhead = 32;
+
     StationTile(const Theme &theme, QWidget *parent = nullptr);
     ~StationTile() override;
 

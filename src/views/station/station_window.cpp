@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -139,9 +140,11 @@ void StationWindow::refresh()
     const StationHeaderTexts header = stationHeaderTexts(m_station, l10n);
     m_title->setText(header.title);
     m_clock->setText(formatClockTime(m_station.now()));
-    m_broker->setText(header.broker);
+    m_broker->setText(m_synthetic ? l10n.text(QStringLiteral("station_synthetic"))
+                                  : header.broker);
     QPalette brokerPalette = m_broker->palette();
-    brokerPalette.setColor(QPalette::WindowText, header.brokerProblem
+    brokerPalette.setColor(QPalette::WindowText, m_synthetic ? m_theme.palette().amber
+                                                 : header.brokerProblem
                                                      ? m_theme.palette().redText
                                                      : m_theme.palette().greenText);
     m_broker->setPalette(brokerPalette);
@@ -246,14 +249,29 @@ void StationWindow::alertsRaised(const QList<StationAlertNotice> &notices)
 {
     if (!m_alerts)
         return;
-    const AppLocalizations l10n(m_locale);
-    QStringList lines;
-    for (const StationAlertNotice &notice : notices)
-        lines << stationNoticeText(notice, l10n);
-    m_alerts->notify(l10n.text(QStringLiteral("station_window_title")), lines.join(u'\n'));
+    // The retained states of a whole ward arrive one message at a time: one notification for
+    // what arrived in the same turn of the event loop.
+    const bool first = m_pendingNotices.isEmpty();
+    m_pendingNotices += notices;
+    if (!first)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const AppLocalizations l10n(m_locale);
+        QStringList lines;
+        for (const StationAlertNotice &notice : std::as_const(m_pendingNotices))
+            lines << stationNoticeText(notice, l10n);
+        m_pendingNotices.clear();
+        m_alerts->notify(l10n.text(QStringLiteral("station_window_title")), lines.join(u'\n'));
+    });
 }
 
 StationDetail *StationWindow::detail() const
 {
     return m_detail;
+}
+
+void StationWindow::markSynthetic()
+{
+    m_synthetic = true;
+    refresh();
 }

@@ -37,6 +37,8 @@ public:
     QLabel *escalationLabel() const { return m_escalation; }
     QLabel *brokerLabel() const { return m_broker; }
     void openDetail(const QString &bed);
+    // Made-up beds without a broker: the header says so where the broker's state would be.
+    void markSynthetic();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,6 +59,7 @@ private:
     QBoxLayout *m_top = nullptr;
     QBoxLayout *m_second = nullptr;
     bool m_narrow = false;
+    bool m_synthetic = false;
     QLabel *m_title = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_broker = nullptr;
@@ -71,4 +74,5 @@ private:
     QHash<QString, StationTile *> m_tiles;
     QList<StationTile *> m_order;
     QPointer<StationDetail> m_detail;
+    QList<StationAlertNotice> m_pendingNotices;
 };
