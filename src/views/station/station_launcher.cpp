@@ -5,12 +5,11 @@
 #include "core/app/ward_command_line.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
-#include "services/ward/mosquitto_transport.h"
-#include "services/ward/ward_log.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/socket_url.h"
 #include "viewmodels/synthetic_ward.h"
 #include "viewmodels/ward_station.h"
+#include "viewmodels/ward_station_link.h"
 #include "viewmodels/ward_texts.h"
 #include "views/app.h"
 #include "views/station/station_window.h"
@@ -98,27 +97,13 @@ int runStation(QApplication &application, const QList<CommandLineExtension> &ext
     const auto clock = std::make_shared<SystemClockAndTimers>();
     WardStation station(ward.wardId, ward.bedId, clock);
     CareAlerts alerts;
-    std::unique_ptr<MosquittoTransport> transport;
+    std::unique_ptr<WardStationLink> link;
     std::unique_ptr<SyntheticWard> synthetic;
     if (syntheticBeds) {
         station.setBrokerConnected(true);
         synthetic = std::make_unique<SyntheticWard>(station, clock, *syntheticBeds);
     } else {
-        // No will: a station may write nothing but acknowledgements. A persistent session under
-        // its fixed client id keeps the events that arrive while it is closed.
-        transport = std::make_unique<MosquittoTransport>(ward, WardMessage{}, *clock);
-        transport->subscribe(QStringLiteral("varnelo/v1/%1/+/#").arg(ward.wardId).toLatin1(), 1);
-        QObject::connect(transport.get(), &WardTransport::messageReceived, &station,
-                         &WardStation::receive);
-        QObject::connect(transport.get(), &WardTransport::statusChanged, &station,
-                         [&station, &transport, &l10n] {
-                             station.setBrokerConnected(transport->isConnected());
-                             if (transport->fault() != WardFault::none)
-                                 qCWarning(lcWard, "%s",
-                                           qPrintable(wardFaultText(transport->fault(), l10n)));
-                         });
-        QObject::connect(&station, &WardStation::acknowledgementReady, transport.get(),
-                         [&transport](const WardMessage &message) { transport->publish(message); });
+        link = std::make_unique<WardStationLink>(ward, station, *clock);
     }
     StationWindow window(station, theme, QLocale(languageCode), &alerts);
     if (synthetic)
@@ -127,10 +112,10 @@ int runStation(QApplication &application, const QList<CommandLineExtension> &ext
     station.start();
     if (synthetic)
         synthetic->start();
-    if (transport)
-        transport->start();
+    if (link)
+        link->start();
     const int status = application.exec();
-    if (transport)
-        transport->stop(std::nullopt);
+    if (link)
+        link->stop();
     return status;
 }
