@@ -73,6 +73,7 @@ public:
         ++published;
         bytes += message.payload.size();
     }
+    void subscribe(const QByteArray &, int) override {}
     void stop(std::optional<WardMessage>) override {}
     bool isConnected() const override { return true; }
     WardFault fault() const override { return WardFault::none; }

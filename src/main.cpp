@@ -3,6 +3,7 @@
 #include "core/settings/app_settings.h"
 #include "services/recording/recording_commands.h"
 #include "views/app_launcher.h"
+#include "views/station/station_launcher.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -64,11 +65,19 @@ int main(int argc, char *argv[])
 
     const QList<StartupCommand> commands {recordingStartupCommand(), wardStartupCommand()};
 
-    // --help, --version, a bad line and the recording commands are for scripts: they must run
-    // without a display server, so the kind of application is chosen before one exists.
+    // The ward station: its own window, no device link. --help and errors still print first.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (wantsStation(argc, argv) && startKind(arguments, commands) == StartKind::window) {
+        QApplication application(argc, argv);
+        QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
+        QApplication::setDesktopFileName(QStringLiteral("varnelo"));
+        return runStation(application, {recordingStartupCommand().commandLine, wardCommandLine()});
+    }
+
+    // --help, --version, a bad line and the recording commands are for scripts: they must run
+    // without a display server, so the kind of application is chosen before one exists.
     switch (startKind(arguments, commands)) {
     case StartKind::console: {
         QCoreApplication application(argc, argv);

@@ -125,7 +125,10 @@ struct CareEvent
         shortRelief,          // zone: the zone turned onto; relief: what it had before
         intervalChanged, // mode: the posture whose interval changed; previous/interval: old, new
         note,            // note: the carer's words, as stored in the recording
-        skinCheck        // site: the skin site; reddened: marked (true) or cleared (false)
+        skinCheck,       // site: the skin site; reddened: marked (true) or cleared (false)
+        // state: the level a ward station acknowledged; note: the station's ID. It changes
+        // nothing at the bed: the carers at the station saw the alert.
+        stationAcknowledged
     };
 
     Kind kind = Kind::stateChanged;

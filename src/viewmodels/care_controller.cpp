@@ -118,6 +118,21 @@ void CareController::addNote(const QString &text)
     emit changed();
 }
 
+void CareController::recordStationAcknowledgement(CareState level, const QString &station)
+{
+    // Only written down: the carers at the bed still see and silence their own alert.
+    CareEvent event;
+    event.kind = CareEvent::Kind::stationAcknowledged;
+    event.time = now();
+    event.mode = m_monitor->postureMode();
+    event.simulated = m_source == CareSource::simulation;
+    event.state = level;
+    event.note = station;
+    appendToLog(event);
+    emit eventRecorded(event);
+    emit changed();
+}
+
 void CareController::acknowledge()
 {
     m_monitor->acknowledge(now());

@@ -66,6 +66,9 @@ public:
     // The carer's skin check: a site marked reddened, or cleared. Kept until cleared, whatever
     // the source; written in the care log.
     void setSkinReddened(SkinSite site, bool reddened);
+    // A ward station acknowledged this bed's alert `level`: written in the care log, nothing
+    // else changes (the countdown, the alert and its sound stay the bed's own).
+    void recordStationAcknowledgement(CareState level, const QString &station);
 
 signals:
     // Something on show changed (at least once a second: the countdown moves).

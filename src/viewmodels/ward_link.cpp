@@ -3,6 +3,7 @@
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "services/ward/ward_log.h"
+#include "services/ward/ward_reports.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
@@ -44,6 +45,8 @@ WardLink::WardLink(WardConfig config, DashboardController &controller, CareContr
                      &WardLink::readingPublished);
     QObject::connect(&m_transport, &WardTransport::connected, this, &WardLink::transportConnected);
     QObject::connect(&m_transport, &WardTransport::statusChanged, this, &WardLink::statusChanged);
+    QObject::connect(&m_transport, &WardTransport::messageReceived, this,
+                     &WardLink::messageReceived);
 }
 
 WardLink::~WardLink() = default;
@@ -58,6 +61,7 @@ void WardLink::start()
     if (m_stopped || m_checker)
         return;
     m_checker = m_clock->startPeriodic(checkPeriod, [this] { check(); });
+    m_transport.subscribe(m_config.topic("ack"), 1);
     m_transport.start();
 }
 
@@ -194,4 +198,24 @@ void WardLink::transportConnected()
     m_transport.publish(
         WardMessage{WardMessage::Kind::presence, m_config.topic("presence"), "online", 1, true});
     publishState();
+}
+
+void WardLink::messageReceived(const QByteArray &topic, const QByteArray &payload, bool retained)
+{
+    // Acknowledgements are never retained; a stored one would be an old alert's.
+    if (m_stopped || retained || topic != m_config.topic("ack"))
+        return;
+    const WardDecoded<WardAckReport> decoded = decodeWardAck(payload);
+    const auto *ack = std::get_if<WardAckReport>(&decoded);
+    if (!ack || ack->bed != m_config.bedId) {
+        qCWarning(lcWard, "ignored an unreadable acknowledgement from the ward");
+        return;
+    }
+    // A station acknowledging that this bed was offline has nothing to tell its carers.
+    if (ack->level == WardAlertLevel::offline)
+        return;
+    emit stationAcknowledged(ack->level == WardAlertLevel::severelyOverdue
+                                 ? CareState::severelyOverdue
+                                 : CareState::overdue,
+                             ack->station);
 }

@@ -64,8 +64,11 @@ public:
 signals:
     // Connected, lost, or a fault: the header's indicator follows this.
     void statusChanged();
+    // A station acknowledged this bed's alert `level` (ack topic): for the care log only.
+    void stationAcknowledged(CareState level, const QString &station);
 
 private:
+    void messageReceived(const QByteArray &topic, const QByteArray &payload, bool retained);
     void readingPublished(const MatReading &reading);
     void check();
     void refreshAdvice();

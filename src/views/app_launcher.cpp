@@ -331,6 +331,8 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
             QDir(folder.path()).filePath(QStringLiteral("ward-sequence")));
         QObject::connect(&recorder, &Recorder::eventRecorded, wardLink.get(),
                          &WardLink::recordedEvent);
+        QObject::connect(wardLink.get(), &WardLink::stationAcknowledged, &care,
+                         &CareController::recordStationAcknowledgement);
         // The care model ticks every second: often enough to tell the station about a replay.
         QObject::connect(&care, &CareController::changed, wardLink.get(),
                          [&screen, link = wardLink.get()] {

@@ -4,6 +4,7 @@
 
 #include "services/ward/mosquitto_transport.h"
 #include "tools/device_emulator_process.h"
+#include "tools/headless_bed_process.h"
 #include "tools/ward_broker_process.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/ward_link.h"
@@ -20,56 +21,6 @@ using namespace std::chrono;
 namespace {
 
 constexpr int waitMs = 30000;
-
-// `varnelo --headless` as a bedside of ward1, with its own data folder.
-class HeadlessBed final
-{
-public:
-    HeadlessBed(const WardBroker &broker, const QString &bed, const QStringList &source)
-    {
-        QStringList arguments{QStringLiteral("--headless"),
-                              QStringLiteral("--data-dir"),
-                              m_data.path(),
-                              QStringLiteral("--lang"),
-                              QStringLiteral("en"),
-                              QStringLiteral("--ward"),
-                              broker.url(),
-                              QStringLiteral("--ward-id"),
-                              QStringLiteral("ward1"),
-                              QStringLiteral("--bed"),
-                              bed,
-                              QStringLiteral("--bed-label"),
-                              QStringLiteral("Room 4"),
-                              QStringLiteral("--ward-ca"),
-                              broker.file(QStringLiteral("ca.crt")),
-                              QStringLiteral("--ward-cert"),
-                              broker.file(bed + QStringLiteral(".crt")),
-                              QStringLiteral("--ward-key"),
-                              broker.file(bed + QStringLiteral(".key"))};
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(
-            QDir(qEnvironmentVariable("VARNELO_BUILD_DIR")).filePath(QStringLiteral("src/varnelo")),
-            arguments + source);
-        m_process.waitForStarted();
-    }
-    ~HeadlessBed()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-    HeadlessBed(const HeadlessBed &) = delete;
-    HeadlessBed &operator=(const HeadlessBed &) = delete;
-
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
-    bool finished(int timeoutMs = waitMs) { return m_process.waitForFinished(timeoutMs); }
-    int exitCode() const { return m_process.exitCode(); }
-    QString log() { return m_log += QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    QTemporaryDir m_data;
-    QProcess m_process;
-    QString m_log;
-};
 
 const QString bed1 = QStringLiteral("varnelo/v1/ward1/bed1/");
 

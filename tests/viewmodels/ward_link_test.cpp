@@ -2,7 +2,9 @@
 // handed: what each message says, when the state goes out, and the events' sequence numbers.
 
 #include "controller_test_support.h"
+#include "services/recording/care_event_record.h"
 #include "services/ward/ward_messages.h"
+#include "services/ward/ward_reports.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/ward_link.h"
 
@@ -21,6 +23,7 @@ class FakeWardTransport final : public WardTransport
 public:
     void start() override { started = true; }
     void publish(WardMessage message) override { messages.append(std::move(message)); }
+    void subscribe(const QByteArray &filter, int) override { subscriptions.append(filter); }
     void stop(std::optional<WardMessage> last) override
     {
         stopped = true;
@@ -47,6 +50,7 @@ public:
     }
 
     QList<WardMessage> messages;
+    QList<QByteArray> subscriptions;
     bool started = false;
     bool stopped = false;
     bool connectedNow = false;
@@ -329,6 +333,49 @@ private slots:
         rig.link.recordedEvent(rig.clock->wallNow(), QStringLiteral("note"), QStringLiteral("x"));
         rig.clock->advance(WardLink::statePeriod * 2);
         QVERIFY(rig.transport.messages.isEmpty());
+    }
+
+    // A station's acknowledgement reaches the care log and nothing else: the bed's own alert,
+    // countdown and acknowledgement stay as they were. Anything else on the topic is dropped.
+    void stationAcknowledgementIsWrittenInTheCareLogOnly()
+    {
+        Rig rig;
+        QObject::connect(&rig.link, &WardLink::stationAcknowledged, &rig.care,
+                         &CareController::recordStationAcknowledgement);
+        rig.link.start();
+        QCOMPARE(rig.transport.subscriptions, QList<QByteArray>{"varnelo/v1/ward1/bed1/ack"});
+        rig.transport.connectNow();
+        const CareStatus before = rig.care.status();
+        const QDateTime at = QDateTime::currentDateTime();
+        const auto ack = [&](const QString &bed, WardAlertLevel level) {
+            return wardAckPayload({bed, level, QStringLiteral("station1"), at});
+        };
+        const QByteArray topic("varnelo/v1/ward1/bed1/ack");
+        emit rig.transport.messageReceived(topic, "{nonsense", false);
+        emit rig.transport.messageReceived(topic, ack("bed2", WardAlertLevel::overdue), false);
+        emit rig.transport.messageReceived(topic, ack("bed1", WardAlertLevel::overdue), true);
+        emit rig.transport.messageReceived(topic, ack("bed1", WardAlertLevel::offline), false);
+        QVERIFY(rig.care.events().empty());
+        QSignalSpy recorded(&rig.care, &CareController::eventRecorded);
+        emit rig.transport.messageReceived(topic, ack("bed1", WardAlertLevel::severelyOverdue),
+                                           false);
+        QCOMPARE(recorded.size(), 1);
+        const CareEvent event = rig.care.events().back();
+        QCOMPARE(event.kind, CareEvent::Kind::stationAcknowledged);
+        QCOMPARE(event.state, CareState::severelyOverdue);
+        QCOMPARE(event.note, QStringLiteral("station1"));
+        const CareStatus after = rig.care.status();
+        QCOMPARE(after.state, before.state);
+        QCOMPARE(after.acknowledged, before.acknowledged);
+        QCOMPARE(after.remaining, before.remaining);
+        // In the recording and on the wire under a stable name the replay reads back.
+        const std::optional<RecordedCareEvent> record = recordedCareEvent(event);
+        QCOMPARE(record->kind, QStringLiteral("care_station_acknowledged"));
+        const std::optional<CareEvent> read = careEventFromRecord(
+            record->kind, record->details, event.time, event.mode, std::nullopt);
+        QCOMPARE(read->kind, CareEvent::Kind::stationAcknowledged);
+        QCOMPARE(read->note, QStringLiteral("station1"));
+        QCOMPARE(read->state, CareState::severelyOverdue);
     }
 };
 

@@ -7,6 +7,9 @@
 //                              (a recorded session replayed over the page; --panel replay: its bar)
 //       [--panel settings]                  (the settings window)
 //       [--scale 1|1.5|2] [--theme light|dark] [--live-switch]
+//       [--station --beds N [--height PX]]   (the ward station with N synthetic beds, no broker,
+//                              after 16 minutes on virtual time: one bed escalated, one
+//                              acknowledged; the height fits the content unless given)
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -23,6 +26,10 @@
 #include "models/random_source.h"
 #include "offline_device.h"
 #include "views/app.h"
+#include "viewmodels/synthetic_ward.h"
+#include "viewmodels/ward_station.h"
+#include "views/station/station_grid_layout.h"
+#include "views/station/station_window.h"
 #include "views/dashboard_screen.h"
 #include "services/recording/recording_reader.h"
 #include "views/settings_dialog.h"
@@ -83,6 +90,10 @@ struct Options
     // With a device.
     std::optional<QString> deviceUrl;
     DeviceWaitGoal deviceGoal;
+    // The ward station with synthetic beds.
+    bool station = false;
+    int beds = 32;
+    int height = 0;
 };
 
 struct CommandLine
@@ -170,6 +181,13 @@ struct CommandLine
     QCommandLineOption replaySpeed {QStringLiteral("replay-speed"),
                                     QStringLiteral("With --replay-db: 1, 10, 60 or 600."),
                                     QStringLiteral("speed"), QStringLiteral("1")};
+    QCommandLineOption station {QStringLiteral("station"),
+                                QStringLiteral("The ward station with synthetic beds.")};
+    QCommandLineOption beds {QStringLiteral("beds"), QStringLiteral("With --station: 1..200 beds."),
+                             QStringLiteral("n"), QStringLiteral("32")};
+    QCommandLineOption height {QStringLiteral("height"),
+                               QStringLiteral("With --station: window height (default: fit)."),
+                               QStringLiteral("px"), QStringLiteral("0")};
 
     CommandLine()
     {
@@ -178,7 +196,7 @@ struct CommandLine
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
                            theme, dataDir, liveSwitch, replayDb, replaySession, replayAt,
-                           replaySpeed});
+                           replaySpeed, station, beds, height});
     }
 };
 
@@ -341,6 +359,17 @@ ParseResult parseOptions(const CommandLine &cl)
 {
     Options options;
     std::optional<QString> error = readCommon(cl, options);
+    if (!error && cl.parser.isSet(cl.station)) {
+        options.station = true;
+        bool ok = false;
+        options.beds = cl.parser.value(cl.beds).toInt(&ok);
+        if (!ok || options.beds < 1 || options.beds > SyntheticWard::maximumBeds)
+            return QStringLiteral("--beds must be 1..%1").arg(SyntheticWard::maximumBeds);
+        options.height = cl.parser.value(cl.height).toInt(&ok);
+        if (!ok || options.height < 0 || options.height > 4000)
+            return QStringLiteral("--height must be 0..4000");
+        return options;
+    }
     if (!error)
         error = cl.parser.isSet(cl.device) ? readDevice(cl, options) : readOffline(cl, options);
     if (error)
@@ -610,6 +639,42 @@ int saveSessionsPicture(const Options &options)
     return 0;
 }
 
+// The station after 16 minutes of virtual time with synthetic beds: long enough for the first
+// severely overdue bed to be escalated; the first overdue one is acknowledged here.
+int saveStationPicture(const Options &options, const Theme &theme,
+                       const std::shared_ptr<OfflineClock> &clock)
+{
+    WardStation station(QStringLiteral("ward3"), QStringLiteral("station1"), clock);
+    station.setBrokerConnected(true);
+    station.start();
+    SyntheticWard ward(station, clock, options.beds);
+    ward.start();
+    clock->advance(std::chrono::minutes(16));
+    for (const StationBedView &bed : station.beds()) {
+        if (bed.alert == WardAlertLevel::overdue) {
+            station.acknowledge(bed.id);
+            break;
+        }
+    }
+    StationWindow window(station, theme, QLocale(options.lang));
+    window.markSynthetic();
+    window.resize(options.width, options.height > 0 ? options.height : 900);
+    window.show();
+    settle();
+    if (options.height == 0) {
+        // Tall enough for every tile: the picture shows the whole ward.
+        const StationGridLayout grid = stationGridLayout(options.width, options.beds);
+        const int header = window.height() - window.findChild<QScrollArea *>()->height();
+        window.resize(options.width, header + grid.height);
+        settle();
+    }
+    const QPixmap picture = window.grab();
+    if (!picture.save(options.out, "PNG"))
+        return fail(QStringLiteral("could not write %1").arg(options.out));
+    std::printf("%s: %dx%d\n", qPrintable(options.out), picture.width(), picture.height());
+    return 0;
+}
+
 } // namespace
 
 // The scale factor must be set before the application object exists, so it is read from the
@@ -651,6 +716,8 @@ int main(int argc, char *argv[])
     applyApplicationTheme(application, theme);
     if (options.panel == QLatin1String("sessions"))
         return saveSessionsPicture(options);
+    if (options.station)
+        return saveStationPicture(options, theme, clock);
     // Declared before the window, so that the window (and its link to the recorder) goes first.
     std::shared_ptr<ClockAndTimers> recordingClock;
     std::unique_ptr<Recorder> recorder;

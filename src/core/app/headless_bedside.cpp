@@ -76,6 +76,8 @@ public:
                                             sequenceFile);
         QObject::connect(&m_recorder, &Recorder::eventRecorded, m_ward.get(),
                          &WardLink::recordedEvent);
+        QObject::connect(m_ward.get(), &WardLink::stationAcknowledged, &m_care,
+                         &CareController::recordStationAcknowledgement);
         QObject::connect(m_ward.get(), &WardLink::statusChanged, m_ward.get(), [this] {
             if (m_ward->fault() != WardFault::none) {
                 const AppLocalizations english{QLocale(QLocale::English)};

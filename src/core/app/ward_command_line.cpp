@@ -15,6 +15,9 @@ const QString keyName = QStringLiteral("ward-key");
 const QString userName = QStringLiteral("ward-user");
 const QString passwordFileName = QStringLiteral("ward-password-file");
 const QString turnHoldName = QStringLiteral("turn-hold");
+const QString stationName = QStringLiteral("station");
+const QString bedsName = QStringLiteral("beds");
+constexpr int maxSyntheticBeds = 200;
 
 constexpr int maxTurnHoldSeconds = 600;
 
@@ -34,6 +37,8 @@ QList<QCommandLineOption> options(const AppLocalizations &l10n)
         QCommandLineOption(passwordFileName, text("cli_option_ward_password_file"),
                            text("cli_value_file")),
         QCommandLineOption(turnHoldName, text("cli_option_turn_hold"), QStringLiteral("s")),
+        QCommandLineOption(stationName, text("cli_option_station")),
+        QCommandLineOption(bedsName, text("cli_option_station_beds"), text("cli_value_count")),
     };
 }
 
@@ -57,6 +62,13 @@ std::optional<QString> check(const QCommandLineParser &parser, const AppLocaliza
             return l10n.text(QStringLiteral("cli_error_turn_hold"),
                              {{QStringLiteral("value"), parser.value(turnHoldName)}});
     }
+    if (parser.isSet(bedsName)) {
+        bool ok = false;
+        const int beds = parser.value(bedsName).toInt(&ok);
+        if (!ok || beds < 1 || beds > maxSyntheticBeds)
+            return l10n.text(QStringLiteral("cli_error_station_beds"),
+                             {{QStringLiteral("value"), parser.value(bedsName)}});
+    }
     return std::nullopt;
 }
 
@@ -79,6 +91,24 @@ bool wantsHeadless(int argc, char **argv)
             return true;
     }
     return false;
+}
+
+bool wantsStation(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--station") == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> syntheticBedsFromLine(const QCommandLineParser &parser)
+{
+    if (!parser.isSet(bedsName))
+        return std::nullopt;
+    return parser.value(bedsName).toInt();
 }
 
 WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig config)

@@ -10,13 +10,19 @@
 #include <optional>
 
 // The ward options (--ward, --ward-id, --bed, --bed-label, --ward-ca, --ward-cert, --ward-key,
-// --ward-user, --ward-password-file), --headless and --turn-hold, as a command line extension.
+// --ward-user, --ward-password-file), --headless, --turn-hold, --station and --beds, as a command
+// line extension.
 // The line wins over the stored settings for one run and is never written back.
 CommandLineExtension wardCommandLine();
 
 // Whether --headless is among the arguments (argv, program name first). Read before any
 // application object exists: a headless run must never touch a display.
 bool wantsHeadless(int argc, char **argv);
+
+// Whether --station is among the arguments: the ward station instead of a bedside.
+bool wantsStation(int argc, char **argv);
+// --beds with --station: that many synthetic beds, without a broker (checked: 1 to 200).
+std::optional<int> syntheticBedsFromLine(const QCommandLineParser &parser);
 
 // The stored ward configuration with the line's values over it.
 WardConfig wardConfigFromLine(const QCommandLineParser &parser, WardConfig stored);

@@ -265,6 +265,10 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
         return l10n.text(event.reddened ? QStringLiteral("care_event_skin_reddened")
                                         : QStringLiteral("care_event_skin_cleared"),
                          {{QStringLiteral("site"), skinSiteText(event.site.value_or(SkinSite::sacrum), l10n)}});
+    case CareEvent::Kind::stationAcknowledged:
+        return l10n.text(QStringLiteral("station_event_acknowledged"),
+                         {{QStringLiteral("station"), event.note},
+                          {QStringLiteral("state"), l10n.text(careStateKey(event.state))}});
     case CareEvent::Kind::intervalChanged:
         return l10n.text(
             QStringLiteral("care_event_interval"),

@@ -23,3 +23,15 @@ RecordedCareEvent recordedCarePlan(PatientPostureMode mode, const RepositionSett
 
 // None for the events recorded elsewhere (posture and data changes come from the link).
 std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event);
+
+std::optional<CareState> careStateNamed(QStringView name);
+
+// Whether `kind` is one of the care kinds careEventFromRecord reads.
+bool isCareRecordKind(const QString &kind);
+
+// A recorded care event read back from its kind and details, as the replay and the ward's
+// station name it; none for another kind or details it cannot read. `lastLogged`: the time of the
+// latest logged turn before it (a confirmation refers to it).
+std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString &details,
+                                             Timestamp time, PatientPostureMode mode,
+                                             std::optional<Timestamp> lastLogged);

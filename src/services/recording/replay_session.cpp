@@ -3,6 +3,7 @@
 #include "services/recording/recorded_care.h"
 
 #include "core/utils/care_texts.h"
+#include "services/recording/care_event_record.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,66 +30,6 @@ PatientPostureMode other(PatientPostureMode mode)
 {
     return mode == PatientPostureMode::seated ? PatientPostureMode::supine
                                               : PatientPostureMode::seated;
-}
-
-constexpr CareState allStates[] = {CareState::onSchedule, CareState::dueSoon, CareState::overdue,
-                                   CareState::severelyOverdue, CareState::paused};
-
-// The recorded name of a state is its catalog key without the "care_state_" prefix.
-std::optional<CareState> stateNamed(QStringView name)
-{
-    for (CareState state : allStates)
-        if (careStateKey(state).mid(qsizetype(std::size("care_state_") - 1)) == name)
-            return state;
-    return std::nullopt;
-}
-
-std::optional<CareZone> zoneNamed(QStringView key)
-{
-    for (PatientPostureMode mode : {PatientPostureMode::seated, PatientPostureMode::supine})
-        for (int z = 0; z < careZoneCount; ++z)
-            if (careZoneKey(CareZone(z), mode) == key)
-                return CareZone(z);
-    return std::nullopt;
-}
-
-// The parts of a care event's details ("a -> b; zone=...; simulated").
-struct CareDetails
-{
-    QStringList parts;
-    std::optional<CareZone> zone;
-    bool simulated = false;
-    std::optional<Timestamp> countdownFrom;
-    seconds relief{0};
-    std::optional<BodyPosition> from;
-    std::optional<BodyPosition> to;
-};
-
-CareDetails careDetails(const QString &details)
-{
-    CareDetails parsed;
-    parsed.parts = details.split(QStringLiteral("; "), Qt::SkipEmptyParts);
-    for (const QString &part : parsed.parts) {
-        if (part.startsWith(QLatin1String("zone=")))
-            parsed.zone = zoneNamed(QStringView(part).mid(5));
-        else if (part == QLatin1String("simulated"))
-            parsed.simulated = true;
-        else if (part.startsWith(QLatin1String("from=")))
-            parsed.from = bodyPositionNamed(QStringView(part).mid(5));
-        else if (part.startsWith(QLatin1String("to=")))
-            parsed.to = bodyPositionNamed(QStringView(part).mid(3));
-        else if (part.startsWith(QLatin1String("countdown_from="))) {
-            const QDateTime at = QDateTime::fromString(part.mid(15), Qt::ISODateWithMs);
-            if (at.isValid())
-                parsed.countdownFrom = Timestamp(milliseconds(at.toMSecsSinceEpoch()));
-        } else if (part.startsWith(QLatin1String("relief_s="))) {
-            bool ok = false;
-            const int value = part.mid(9).toInt(&ok);
-            if (ok && value >= 0)
-                parsed.relief = seconds(value);
-        }
-    }
-    return parsed;
 }
 
 seconds wholeSeconds(Timestamp from, Timestamp to)
@@ -121,7 +62,7 @@ std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event)
     if (kind == QLatin1String("care_state")) {
         const QString to = event.details.section(QStringLiteral("; "), 0, 0)
                                    .section(QStringLiteral(" -> "), 1, 1);
-        const std::optional<CareState> state = stateNamed(to);
+        const std::optional<CareState> state = careStateNamed(to);
         return state && isAlertState(*state) ? ReplayMarkKind::careAlert : ReplayMarkKind::care;
     }
     if (kind == QLatin1String("care_alert_acknowledged")
@@ -252,84 +193,19 @@ bool ReplaySession::loadEvents()
 
     std::optional<Timestamp> lastLogged;
     for (const RecordedEvent &recorded : std::as_const(m_events)) {
-        CareEvent event;
-        event.time = recorded.time;
-        event.mode = postureAt(recorded.time);
-        const CareDetails details = careDetails(recorded.details);
-        event.simulated = details.simulated;
-        event.zone = details.zone;
-        event.countdownFrom = details.countdownFrom;
-        event.relief = details.relief;
-        event.fromPosition = details.from;
-        event.toPosition = details.to;
-        const QString &kind = recorded.kind;
-        if (kind == QLatin1String("reposition_detected")) {
-            event.kind = CareEvent::Kind::repositioningDetected;
-        } else if (kind == QLatin1String("reposition_logged")) {
-            event.kind = CareEvent::Kind::repositioningLogged;
+        const std::optional<CareEvent> read
+            = careEventFromRecord(recorded.kind, recorded.details, recorded.time,
+                                  postureAt(recorded.time), lastLogged);
+        if (recorded.kind == QLatin1String("reposition_logged"))
             lastLogged = recorded.time;
-        } else if (kind == QLatin1String("care_log_confirmed")
-                   || kind == QLatin1String("care_log_not_confirmed")) {
-            event.kind = kind == QLatin1String("care_log_confirmed")
-                             ? CareEvent::Kind::loggedConfirmed
-                             : CareEvent::Kind::loggedNotConfirmed;
-            event.reference = lastLogged;
-        } else if (kind == QLatin1String("care_log_carer_confirmed")
-                   || kind == QLatin1String("care_log_undone")) {
-            event.kind = kind == QLatin1String("care_log_undone")
-                             ? CareEvent::Kind::loggedUndone
-                             : CareEvent::Kind::loggedCarerConfirmed;
-            event.reference = lastLogged;
-        } else if (kind == QLatin1String("care_short_relief")) {
-            if (!event.zone)
-                continue;
-            event.kind = CareEvent::Kind::shortRelief;
-        } else if (kind == QLatin1String("care_check_mat")) {
-            event.kind = CareEvent::Kind::checkMat;
-        } else if (kind == QLatin1String("care_alert_reminder")) {
-            const std::optional<CareState> state = stateNamed(details.parts.value(0));
-            if (!state)
-                continue;
-            event.kind = CareEvent::Kind::alertReminder;
-            event.state = *state;
-        } else if (kind == QLatin1String("care_state")) {
-            const QString change = details.parts.value(0);
-            const std::optional<CareState> from = stateNamed(change.section(QStringLiteral(" -> "), 0, 0));
-            const std::optional<CareState> to = stateNamed(change.section(QStringLiteral(" -> "), 1, 1));
-            if (!from || !to)
-                continue;
-            event.kind = CareEvent::Kind::stateChanged;
-            event.previousState = *from;
-            event.state = *to;
-        } else if (kind == QLatin1String("care_alert_acknowledged")) {
-            const std::optional<CareState> state = stateNamed(details.parts.value(0));
-            if (!state)
-                continue;
-            event.kind = CareEvent::Kind::alertAcknowledged;
-            event.state = *state;
-        } else if (kind == QLatin1String("care_skin_check")) {
-            const QMap<QString, QString> parts = recordedDetailParts(recorded.details);
-            event.site = skinSiteNamed(parts.value(QStringLiteral("site")));
-            if (!event.site)
-                continue;
-            event.kind = CareEvent::Kind::skinCheck;
-            event.reddened = !parts.contains(QStringLiteral("cleared"));
-        } else if (kind == QLatin1String("care_interval")) {
-            // "<mode> <old> -> <new> min": the care log shows the change as it was made.
-            const QStringList words = recorded.details.split(u' ', Qt::SkipEmptyParts);
-            const std::optional<PatientPostureMode> changed
-                = words.isEmpty() ? std::nullopt : postureOf(words[0]);
-            if (words.size() < 4 || !changed)
-                continue;
-            event.kind = CareEvent::Kind::intervalChanged;
-            event.mode = *changed;
-            event.previousInterval = minutes(words[1].toInt());
-            event.interval = minutes(words[3].toInt());
-        } else {
-            if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
-                m_marks.append(ReplayMark {recorded.time, *mark, recorded, std::nullopt});
+        if (!read) {
+            if (!isCareRecordKind(recorded.kind)) {
+                if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
+                    m_marks.append(ReplayMark {recorded.time, *mark, recorded, std::nullopt});
+            }
             continue;
         }
+        const CareEvent &event = *read;
         m_careEvents.push_back(event);
         if (const std::optional<ReplayMarkKind> mark = replayMarkKind(recorded))
             m_marks.append(ReplayMark {recorded.time, *mark, recorded, event});
@@ -542,6 +418,7 @@ CareStatus ReplaySession::careStatus() const
         case CareEvent::Kind::dataBack:
         case CareEvent::Kind::intervalChanged:
         case CareEvent::Kind::note:
+        case CareEvent::Kind::stationAcknowledged: // changes nothing at the bed
             break;
         case CareEvent::Kind::skinCheck:
             if (event.site)

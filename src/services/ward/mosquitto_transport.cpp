@@ -50,6 +50,7 @@ MosquittoTransport::MosquittoTransport(WardConfig config, WardMessage will, Cloc
         mosquitto_connect_callback_set(m_mosq, &MosquittoTransport::onConnect);
         mosquitto_disconnect_callback_set(m_mosq, &MosquittoTransport::onDisconnect);
         mosquitto_publish_callback_set(m_mosq, &MosquittoTransport::onPublish);
+        mosquitto_message_callback_set(m_mosq, &MosquittoTransport::onMessage);
         mosquitto_log_callback_set(m_mosq, &MosquittoTransport::onLog);
         mosquitto_max_inflight_messages_set(m_mosq, maxInFlight);
     }
@@ -91,6 +92,9 @@ bool MosquittoTransport::configure()
         if (rc != MOSQ_ERR_SUCCESS)
             return false;
     }
+    // A station has no will: it may write nothing but acknowledgements.
+    if (m_will.topic.isEmpty())
+        return true;
     return mosquitto_will_set(m_mosq, m_will.topic.constData(), int(m_will.payload.size()),
                               m_will.payload.constData(), m_will.qos, m_will.retain)
            == MOSQ_ERR_SUCCESS;
@@ -140,6 +144,37 @@ void MosquittoTransport::publish(WardMessage message)
         return;
     m_outbox.push(std::move(message));
     drain();
+}
+
+void MosquittoTransport::subscribe(const QByteArray &filter, int qos)
+{
+    for (const auto &[known, knownQos] : m_subscriptions)
+        if (known == filter && knownQos == qos)
+            return;
+    m_subscriptions.emplace_back(filter, qos);
+    if (m_phase == Phase::connected) {
+        mosquitto_subscribe(m_mosq, nullptr, filter.constData(), qos);
+        updateWriteInterest();
+    }
+}
+
+void MosquittoTransport::subscribeAll()
+{
+    // A persistent session keeps the subscriptions on the broker, but a broker that lost its
+    // store (or a first connection) does not: asking again is harmless and sends the retained
+    // messages anew, which is how a (re)started station learns every bed's last state.
+    for (const auto &[filter, qos] : m_subscriptions)
+        mosquitto_subscribe(m_mosq, nullptr, filter.constData(), qos);
+}
+
+void MosquittoTransport::onMessage(mosquitto *, void *self, const struct mosquitto_message *message)
+{
+    auto *transport = static_cast<MosquittoTransport *>(self);
+    if (!message || !message->topic)
+        return;
+    const QByteArray payload(static_cast<const char *>(message->payload),
+                             message->payloadlen > 0 ? qsizetype(message->payloadlen) : 0);
+    emit transport->messageReceived(QByteArray(message->topic), payload, message->retain);
 }
 
 void MosquittoTransport::drain()
@@ -239,6 +274,7 @@ void MosquittoTransport::handleConnack(int rc)
     m_phase = Phase::connected;
     m_backoff.reset();
     setFault(WardFault::none);
+    subscribeAll();
     emit connected();
     emit statusChanged();
     drain();

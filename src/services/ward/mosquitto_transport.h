@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class ClockAndTimers;
 class QSocketNotifier;
@@ -33,13 +35,15 @@ public:
     // A connection (TCP, TLS and CONNACK) not made by then is given up and retried.
     static constexpr std::chrono::seconds connectTimeout{10};
 
-    // `will`: what the broker publishes when this bed vanishes without leaving.
+    // `will`: what the broker publishes when this bed vanishes without leaving; none when its
+    // topic is empty (a station).
     MosquittoTransport(WardConfig config, WardMessage will, ClockAndTimers &clock,
                        WardOutbox::Limits limits = {}, QObject *parent = nullptr);
     ~MosquittoTransport() override;
 
     void start() override;
     void publish(WardMessage message) override;
+    void subscribe(const QByteArray &filter, int qos) override;
     void stop(std::optional<WardMessage> last) override;
 
     bool isConnected() const override { return m_phase == Phase::connected; }
@@ -56,6 +60,7 @@ private:
     static void onConnect(mosquitto *, void *self, int rc);
     static void onDisconnect(mosquitto *, void *self, int rc);
     static void onPublish(mosquitto *, void *self, int mid);
+    static void onMessage(mosquitto *, void *self, const struct mosquitto_message *message);
     static void onLog(mosquitto *, void *self, int level, const char *text);
 
     bool configure();
@@ -68,6 +73,7 @@ private:
     void unwatchSocket();
     void updateWriteInterest();
     void drain();
+    void subscribeAll();
     WardFault faultOf(int rc, int errorNumber) const;
     WardFault faultFromTls() const;
     void setFault(WardFault fault);
@@ -79,6 +85,8 @@ private:
     WardOutbox m_outbox;
     // QoS 1 messages the library holds until the broker acknowledges them, by message id.
     std::unordered_map<int, WardMessage> m_inFlight;
+    // Topic filters and their QoS, asked for again on every connection.
+    std::vector<std::pair<QByteArray, int>> m_subscriptions;
     Phase m_phase = Phase::idle;
     WardFault m_fault = WardFault::none;
     WardBackoff m_backoff;

@@ -30,6 +30,9 @@ public:
     // Starts connecting, and keeps reconnecting until stop().
     virtual void start() = 0;
     virtual void publish(WardMessage message) = 0;
+    // Asks the broker for the messages matching `filter` (an MQTT topic filter), now and after
+    // every reconnection; they arrive as messageReceived().
+    virtual void subscribe(const QByteArray &filter, int qos) = 0;
     // Delivers what is waiting and `last` (bounded by a short wait), then leaves the broker
     // cleanly, so that the broker does not send the will.
     virtual void stop(std::optional<WardMessage> last) = 0;
@@ -44,4 +47,7 @@ signals:
     void connected();
     // Connection or fault changed.
     void statusChanged();
+    // A message of a subscription. `retained`: the broker's stored copy, sent because this client
+    // (re)subscribed, not a message published just now.
+    void messageReceived(const QByteArray &topic, const QByteArray &payload, bool retained);
 };
