@@ -50,4 +50,6 @@ inline constexpr char alertSound[] = "care/alertSound";
 inline constexpr char windowGeometry[] = "window/geometry";
 inline constexpr char asymmetryThreshold[] = "load/asymmetryThresholdC";
 inline constexpr char recordingRetentionDays[] = "recording/retentionDays";
+inline constexpr char reportBedLabel[] = "report/bedLabel";
+inline constexpr char reportPatientLabel[] = "report/patientLabel";
 } // namespace SettingsKeys

@@ -141,7 +141,8 @@ bool recordingCommandTakesArguments(const QCommandLineParser &parser)
 
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
                                        const AppLocalizations &l10n, QTextStream &out,
-                                       QTextStream &err, const ShiftReportCare &care)
+                                       QTextStream &err, const ShiftReportCare &care,
+                                       const ShiftReportHeader &header)
 {
     const bool list = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
@@ -239,7 +240,7 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
         return exitOk;
     }
 
-    const QString error = writeShiftReport(reader, *session, target, l10n, from, to, care);
+    const QString error = writeShiftReport(reader, *session, target, l10n, from, to, care, header);
     if (!error.isEmpty()) {
         return fail(QStringLiteral("recording_cli_cannot_write"),
                     {{QStringLiteral("path"), target}, {QStringLiteral("error"), error}}, exitFailed);

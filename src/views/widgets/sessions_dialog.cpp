@@ -226,6 +226,12 @@ void SessionsDialog::setCareSettings(const RepositionSettings &settings, Patient
     m_posture = posture;
 }
 
+void SessionsDialog::setReportLabels(const QString &bed, const QString &patient)
+{
+    m_bedLabel = bed;
+    m_patientLabel = patient;
+}
+
 void SessionsDialog::showEvent(QShowEvent *event)
 {
     refresh();
@@ -579,7 +585,8 @@ void SessionsDialog::reportSelected()
     if (!session)
         return;
     const QString error
-        = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture});
+        = writeShiftReport(reader, *session, path, l10n, from, to, {m_careSettings, m_posture},
+                           ShiftReportHeader{m_bedLabel, m_patientLabel, {}, std::nullopt});
     if (!error.isEmpty()) {
         showMessage(QStringLiteral("sessions_report_failed"), {{QStringLiteral("error"), error}},
                     true);

@@ -82,6 +82,8 @@ void SettingsStoreTest::everyFieldSurvivesARoundTrip()
     s.asymmetryThresholdC = 2.7; // not exact in binary: written and read back as "2.7"
     s.recordingRetentionDays = 365;
     s.windowGeometry = QByteArray("\x01\x00\xff geometry", 12);
+    s.bedLabel = QStringLiteral("Cama 12 · UCI");
+    s.patientLabel = QStringLiteral("J. García, 4711");
 
     const SettingsStore store(m_path);
     QVERIFY(store.save(s));
@@ -209,6 +211,14 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped_data()
                                               << "7.5"
                                               << "retention"
                                               << "30";
+    // Printed on every report: one short line, never a control character.
+    QTest::newRow("bed label with a line break") << "report/bedLabel"
+                                                 << "Bed 3\nBed 4"
+                                                 << "bed"
+                                                 << "";
+    QTest::newRow("patient label too long") << "report/patientLabel" << QString(65, u'x')
+                                            << "patient"
+                                            << "";
 }
 
 void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
@@ -243,6 +253,8 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
         {"url", s.socketUrl},
         {"asymmetry", QString::number(s.asymmetryThresholdC, 'f', 1)},
         {"retention", QString::number(s.recordingRetentionDays)},
+        {"bed", s.bedLabel},
+        {"patient", s.patientLabel},
     };
     QCOMPARE(actual.value(field), expected);
 }
