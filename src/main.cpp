@@ -31,8 +31,11 @@ StartupCommand recordingStartupCommand()
         care.settings.setInterval(PatientPostureMode::seated,
                                   std::chrono::minutes(context.settings.seatedRepositionMinutes));
         care.startPosture = context.settings.postureMode;
+        ShiftReportHeader header;
+        header.bedLabel = context.settings.bedLabel;
+        header.patientLabel = context.settings.patientLabel;
         return runRecordingCommand(context.parser, context.dataFolder.path(), context.l10n, out,
-                                   err, care);
+                                   err, care, header);
     };
     return command;
 }

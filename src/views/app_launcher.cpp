@@ -300,6 +300,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                              std::chrono::minutes(stored.seatedRepositionMinutes));
     careSettings.setAlertSound(stored.alertSound);
     care.restoreSettings(careSettings);
+    screen.setReportLabels(stored.bedLabel, stored.patientLabel);
     QObject::connect(&care, &CareController::settingsChanged, &keeper,
                      [&keeper](const RepositionSettings &settings) {
                          keeper.setRepositioning(

@@ -526,11 +526,18 @@ void DashboardScreen::openSessions()
     }
     // The report measures adherence against the intervals in force now.
     m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());
+    m_sessionsDialog->setReportLabels(m_reportBed, m_reportPatient);
     if (m_sessionsDialog->isVisible())
         m_sessionsDialog->refresh();
     m_sessionsDialog->show();
     m_sessionsDialog->raise();
     m_sessionsDialog->activateWindow();
+}
+
+void DashboardScreen::setReportLabels(const QString &bed, const QString &patient)
+{
+    m_reportBed = bed;
+    m_reportPatient = patient;
 }
 
 void DashboardScreen::setNotePrompt(NotePrompt prompt)

@@ -104,6 +104,8 @@ public:
     using NotePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &title,
                                                            const QString &label, int maxLength)>;
     void setNotePrompt(NotePrompt prompt);
+    // The bed and patient a shift report names (from the settings).
+    void setReportLabels(const QString &bed, const QString &patient);
     // Where recorded sessions are read from for replay; by default the recorder's folder.
     void setRecordingsFolder(const QString &dataDir) { m_recordingsFolder = dataDir; }
     // Shows recorded session `sessionId` in place of the live data, from its start, paused, with
@@ -178,6 +180,8 @@ private:
     RecordingLink *m_recordingLink = nullptr;
     SessionsDialog *m_sessionsDialog = nullptr;
     NotePrompt m_notePrompt;
+    QString m_reportBed;
+    QString m_reportPatient;
     CareStrip *m_careStrip;
     PostureModePanel *m_posturePanel;
     LiveDashboardContent *m_readingArea;

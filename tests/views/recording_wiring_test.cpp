@@ -105,9 +105,11 @@ void RecordingWiringTest::recordsReadingsAndEvents()
     QStringList kinds;
     for (const RecordedEvent &event : reader.events(sessions[0]))
         kinds << event.kind + ':' + event.details;
-    QVERIFY2(kinds.size() == 2, qPrintable(kinds.join(" / ")));
-    QCOMPARE(kinds[0], QStringLiteral("posture_changed:seated"));
-    QVERIFY2(kinds[1].startsWith(QStringLiteral("connection_lost:")), qPrintable(kinds[1]));
+    QVERIFY2(kinds.size() == 3, qPrintable(kinds.join(" / ")));
+    // The session opens with the care plan in force at its first reading.
+    QCOMPARE(kinds[0], QStringLiteral("care_plan:mode=supine; supine_min=120; seated_min=30"));
+    QCOMPARE(kinds[1], QStringLiteral("posture_changed:seated"));
+    QVERIFY2(kinds[2].startsWith(QStringLiteral("connection_lost:")), qPrintable(kinds[2]));
 }
 
 void RecordingWiringTest::faultShowsUnderTheHeader()

@@ -658,7 +658,7 @@ constexpr CatalogEntry entries[] = {
     // [end record-worker]
     // [turns-report] Shift report in words, care plan per interval, next-side suggestion, skin check.
     {u"report_bed", u"Lit"},
-    {u"report_patient", u"Patient"},
+    {u"report_patient", u"Personne soignée"},
     {u"report_period", u"Période"},
     {u"report_period_value", u"{start} – {end} ({duration})"},
     {u"report_session_label", u"Enregistrement"},
@@ -710,9 +710,9 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_interval", u"Intervalle de changement de position {posture} : {old} → {new}"},
     {u"report_event_plan", u"Plan de soins : {posture} ; allongé toutes les {supine}, assis toutes les {seated}"},
     {u"report_event_posture", u"Mode de posture : {posture}"},
-    {u"report_event_connection_lost", u"Connexion au tapis perdue"},
-    {u"report_event_connection_lost_because", u"Connexion au tapis perdue : {error}"},
-    {u"report_event_connection_back", u"Connexion au tapis rétablie"},
+    {u"report_event_link_lost", u"Connexion au tapis perdue"},
+    {u"report_event_link_lost_because", u"Connexion au tapis perdue : {error}"},
+    {u"report_event_link_back", u"Connexion au tapis rétablie"},
     {u"report_event_discarded_one", u"{count} message illisible du tapis écarté"},
     {u"report_event_discarded_other", u"{count} messages illisibles du tapis écartés"},
     {u"report_event_skin_reddened", u"Contrôle de la peau : rougeur {site}"},

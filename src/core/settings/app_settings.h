@@ -58,6 +58,11 @@ struct AppSettings
     double asymmetryThresholdC = defaultAsymmetryTenths / 10.0;
     int recordingRetentionDays = defaultRetentionDays;
     WardSettings ward;
+    // The shift report's header: the bed and the patient it is about. Empty: the report leaves a
+    // line to write on. At most maxLabelLength characters, no control characters.
+    static constexpr int maxLabelLength = 64;
+    QString bedLabel;
+    QString patientLabel;
     // QWidget::saveGeometry(); empty: the window's own first size.
     QByteArray windowGeometry;
 

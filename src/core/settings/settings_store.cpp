@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 #include <utility>
@@ -187,6 +188,16 @@ SettingsStore::Loaded SettingsStore::load() const
             target = clamped;
         }
     };
+    // A label printed on every report: short, one line, nothing that could reshape the page.
+    const auto parseLabel = [](const QString &text) -> std::optional<QString> {
+        const QString trimmed = text.trimmed();
+        if (trimmed.size() > AppSettings::maxLabelLength
+            || std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return std::nullopt;
+        return trimmed;
+    };
+    reader.read(SettingsKeys::reportBedLabel, s.bedLabel, parseLabel);
+    reader.read(SettingsKeys::reportPatientLabel, s.patientLabel, parseLabel);
     readMinutes(SettingsKeys::supineRepositionMinutes, s.supineRepositionMinutes);
     readMinutes(SettingsKeys::seatedRepositionMinutes, s.seatedRepositionMinutes);
     // Clinical and housekeeping figures: a value outside its range or off its step is not guessed
@@ -242,6 +253,8 @@ bool SettingsStore::save(const AppSettings &settings) const
         file.setValue(key(SettingsKeys::seatedRepositionMinutes),
                       AppSettings::clampRepositionMinutes(settings.seatedRepositionMinutes));
         file.setValue(key(SettingsKeys::alertSound), settings.alertSound);
+        file.setValue(key(SettingsKeys::reportBedLabel), settings.bedLabel);
+        file.setValue(key(SettingsKeys::reportPatientLabel), settings.patientLabel);
         file.setValue(key(SettingsKeys::windowGeometry), settings.windowGeometry);
         // Written with a point and one decimal whatever the locale, so the file reads back exactly.
         file.setValue(key(SettingsKeys::asymmetryThreshold),

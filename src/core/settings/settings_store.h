@@ -61,4 +61,6 @@ inline constexpr char wardCertFile[] = "ward/certFile";
 inline constexpr char wardKeyFile[] = "ward/keyFile";
 inline constexpr char wardUser[] = "ward/user";
 inline constexpr char wardPasswordFile[] = "ward/passwordFile";
+inline constexpr char reportBedLabel[] = "report/bedLabel";
+inline constexpr char reportPatientLabel[] = "report/patientLabel";
 } // namespace SettingsKeys

@@ -142,7 +142,8 @@ bool recordingCommandTakesArguments(const QCommandLineParser &parser)
 
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
                                        const AppLocalizations &l10n, QTextStream &out,
-                                       QTextStream &err, const ShiftReportCare &care)
+                                       QTextStream &err, const ShiftReportCare &care,
+                                       const ShiftReportHeader &header)
 {
     const bool list = parser.isSet(listOption);
     const bool exporting = parser.isSet(exportOption);
@@ -247,8 +248,8 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
         return exitOk;
     }
 
-    const ReportFileResult written
-        = writeShiftReportFile(reader, *session, target, l10n, from, to, care, keepGoing);
+    const ReportFileResult written = writeShiftReportFile(reader, *session, target, l10n, from,
+                                                          to, care, keepGoing, header);
     if (written.cancelled)
         return stopped();
     if (!written.error.isEmpty()) {

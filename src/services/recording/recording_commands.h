@@ -54,4 +54,5 @@ bool recordingCommandTakesArguments(const QCommandLineParser &parser);
 // repositioning figures are measured against `care` (the stored care plan).
 std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const QString &dataDir,
                                        const AppLocalizations &l10n, QTextStream &out,
-                                       QTextStream &err, const ShiftReportCare &care = {});
+                                       QTextStream &err, const ShiftReportCare &care = {},
+                                       const ShiftReportHeader &header = {});

@@ -157,10 +157,10 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
                         : text("report_event_other");
     } else if (kind == QLatin1String("connection_lost")) {
         words = event.details.isEmpty()
-                    ? text("report_event_connection_lost")
-                    : text("report_event_connection_lost_because", {{QStringLiteral("error"), event.details}});
+                    ? text("report_event_link_lost")
+                    : text("report_event_link_lost_because", {{QStringLiteral("error"), event.details}});
     } else if (kind == QLatin1String("connection_back")) {
-        words = text("report_event_connection_back");
+        words = text("report_event_link_back");
     } else if (kind == QLatin1String("discarded_data")) {
         words = countedText(l10n, QStringLiteral("report_event_discarded"),
                             parts.value(QStringLiteral("count")).toLongLong());

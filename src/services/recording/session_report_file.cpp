@@ -15,7 +15,8 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
                                       const QString &pdfPath, const AppLocalizations &l10n,
                                       std::optional<Timestamp> from, std::optional<Timestamp> to,
                                       const ShiftReportCare &care,
-                                      const std::function<bool(qint64 readingsRead)> &keepGoing)
+                                      const std::function<bool(qint64 readingsRead)> &keepGoing,
+                                      const ShiftReportHeader &header)
 {
     ReportFileResult result;
     const QFileInfo target(pdfPath);
@@ -32,7 +33,7 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
 
     if (keepGoing)
         reader.setInterruption(keepGoing);
-    const QString error = writeShiftReport(reader, session, temporaryPath, l10n, from, to, care);
+    const QString error = writeShiftReport(reader, session, temporaryPath, l10n, from, to, care, header);
     const bool interrupted = reader.wasInterrupted();
     reader.setInterruption({});
     if (interrupted || (keepGoing && !keepGoing(-1))) {

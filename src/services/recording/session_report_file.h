@@ -28,4 +28,5 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
                                       std::optional<Timestamp> to = {},
                                       const ShiftReportCare &care = {},
                                       const std::function<bool(qint64 readingsRead)> &keepGoing
-                                      = {});
+                                      = {},
+                                      const ShiftReportHeader &header = {});

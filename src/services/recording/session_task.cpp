@@ -66,7 +66,8 @@ SessionTaskResult runSessionTask(const SessionTaskRequest &request,
     }
     const ReportFileResult written = writeShiftReportFile(
         reader, *session, request.target, AppLocalizations(request.locale), request.from,
-        request.to, request.care, [&](qint64 read) { return keepGoing(read < 0 ? total : read, total); });
+        request.to, request.care, [&](qint64 read) { return keepGoing(read < 0 ? total : read, total); },
+        request.header);
     result.cancelled = written.cancelled;
     result.error = written.cancelled ? QString() : written.error;
     return result;

@@ -28,6 +28,8 @@ struct SessionTaskRequest
     // The report's language, and what its repositioning figures are measured against.
     QLocale locale;
     ShiftReportCare care;
+    // The report's header: the bed and patient labels.
+    ShiftReportHeader header;
 };
 
 struct SessionTaskResult

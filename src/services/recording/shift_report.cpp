@@ -571,7 +571,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         flow.row(text("report_peak_pressure"),
                  text("report_value_at", {{QStringLiteral("value"), summary.peakPressure()->value},
                                           {QStringLiteral("time"),
-                                           times.at(summary.peakPressure()->time)}}),
+                                           times.full(summary.peakPressure()->time)}}),
                  summary.peakPressure()->value > MatReading::highPressureThreshold ? alertRed : ink);
     } else {
         flow.row(text("report_peak_pressure"), text("report_no_readings"));
@@ -604,7 +604,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
                            && *maximum.celsius >= MatReading::temperatureAlertThreshold;
         flow.row(label,
                  text("report_value_at", {{QStringLiteral("value"), celsius(*maximum.celsius)},
-                                          {QStringLiteral("time"), times.at(maximum.time)}}),
+                                          {QStringLiteral("time"), times.full(maximum.time)}}),
                  alert ? alertRed : ink);
     }
 

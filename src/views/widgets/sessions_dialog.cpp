@@ -282,6 +282,12 @@ void SessionsDialog::setCareSettings(const RepositionSettings &settings, Patient
     m_posture = posture;
 }
 
+void SessionsDialog::setReportLabels(const QString &bed, const QString &patient)
+{
+    m_bedLabel = bed;
+    m_patientLabel = patient;
+}
+
 void SessionsDialog::showEvent(QShowEvent *event)
 {
     refresh();
@@ -624,6 +630,7 @@ void SessionsDialog::reportSelected()
     request.target = path;
     request.locale = m_locale;
     request.care = {m_careSettings, m_posture};
+    request.header = ShiftReportHeader{m_bedLabel, m_patientLabel, {}, std::nullopt};
     startTask(std::move(request), QStringLiteral("sessions_report_running"));
 }
 

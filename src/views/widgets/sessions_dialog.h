@@ -74,6 +74,8 @@ public:
     // The care plan the report's adherence figures are measured against, and the posture mode
     // assumed where a session recorded no change of mode.
     void setCareSettings(const RepositionSettings &settings, PatientPostureMode posture);
+    // The bed and patient the report's header names (from the settings).
+    void setReportLabels(const QString &bed, const QString &patient);
 
     QString dataDir() const { return m_dataDir; }
     // Reads the sessions again, keeping the selection when the session is still there.
@@ -156,6 +158,8 @@ private:
     Prompts m_prompts;
     RepositionSettings m_careSettings;
     PatientPostureMode m_posture = PatientPostureMode::supine;
+    QString m_bedLabel;
+    QString m_patientLabel;
     // The session the range fields were set for: a refresh keeps the user's range for it.
     std::optional<qint64> m_rangeSession;
     QList<SessionInfo> m_sessions; // newest first, the table's rows

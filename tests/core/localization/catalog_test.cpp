@@ -106,6 +106,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"newest", "value", "first", "second", "status", "count", "duration"}); // record
     known.unite(QSet<QString>{"zone", "minutes", "time", "from", "to", "sensor", "twin", "difference"}); // turns
     known.unite(QSet<QString>{"signal"}); // record-worker
+    known.unite(QSet<QString>{"user", "offset", "covered", "total", "gaps", "logged", "posture", "interval", "state", "site", "sites", "position"}); // turns-report
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
@@ -182,6 +183,9 @@ void CatalogTest::translatedTablesLeaveNoEnglishBehind()
     sameInFrench.unite(QSet<QString>{"OK"}); // prefs
 
     sameInFrench.unite(QSet<QString>{"Pause"}); // replay
+
+    sameInFrench.unite(QSet<QString>{"{start} – {end} ({duration})"}); // turns-report
+    sameInSpanish.unite(QSet<QString>{"{start} – {end} ({duration})"}); // turns-report
 
     sameInFrench.unite(QSet<QString>{}); // a11y
 

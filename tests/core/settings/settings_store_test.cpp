@@ -87,6 +87,8 @@ void SettingsStoreTest::everyFieldSurvivesARoundTrip()
               QStringLiteral("bed7"), QStringLiteral("Habitación 4, cama B; \"ventana\""),
               QStringLiteral("/etc/varnelo/ca.crt"), QStringLiteral("/etc/varnelo/bed7.crt"),
               QStringLiteral("/etc/varnelo/bed7.key"), QString(), QString()};
+    s.bedLabel = QStringLiteral("Cama 12 · UCI");
+    s.patientLabel = QStringLiteral("J. García, 4711");
 
     const SettingsStore store(m_path);
     QVERIFY(store.save(s));
@@ -218,6 +220,14 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped_data()
                                               << "7.5"
                                               << "retention"
                                               << "30";
+    // Printed on every report: one short line, never a control character.
+    QTest::newRow("bed label with a line break") << "report/bedLabel"
+                                                 << "Bed 3\nBed 4"
+                                                 << "bed"
+                                                 << "";
+    QTest::newRow("patient label too long") << "report/patientLabel" << QString(65, u'x')
+                                            << "patient"
+                                            << "";
 }
 
 void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
@@ -252,6 +262,8 @@ void SettingsStoreTest::unusableValuesFallBackOrAreClamped()
         {"url", s.socketUrl},
         {"asymmetry", QString::number(s.asymmetryThresholdC, 'f', 1)},
         {"retention", QString::number(s.recordingRetentionDays)},
+        {"bed", s.bedLabel},
+        {"patient", s.patientLabel},
     };
     QCOMPARE(actual.value(field), expected);
 }

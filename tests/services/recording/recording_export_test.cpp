@@ -337,10 +337,12 @@ void RecordingExportTest::reportCarriesTheFigures()
           // The highest NTC3 value: 36.0 + 119 / 100, shown with one decimal.
           QStringLiteral("37.2 °C"), QStringLiteral("35.3 °C"),
           QStringLiteral("No valid reading"), QStringLiteral("turned to the left"),
-          QStringLiteral("Connection lost"), QStringLiteral("no repositioning events")}) {
+          QStringLiteral("Connection to the mat lost"),
+          // Under a minute of data: no interval came due, and no figure is made up.
+          QStringLiteral("Cannot be measured")}) {
         QVERIFY2(content.contains(expected), qPrintable(expected + "\n---\n" + content));
     }
-    QVERIFY2(content.contains("1, 0:00:30 in total"), qPrintable(content));
+    QVERIFY2(content.contains("1 gap, 0:00:30"), qPrintable(content));
     // Five peak readings, each held until the next: one second above 3500.
     QVERIFY2(content.contains("Time above 3500") && content.contains("0:00:01"), qPrintable(content));
 
