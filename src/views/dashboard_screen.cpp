@@ -617,13 +617,20 @@ void DashboardScreen::refreshAnnouncements()
                                          {QStringLiteral("countdown"),
                                           careCountdownText(care, l10n)}}));
 
+    // The banner's words, made here: this may run before the banner is refreshed.
     QString dataState;
-    if (!m_replay && controller.isSimulating())
+    QString dataMessage;
+    if (!m_replay && controller.isSimulating()) {
         dataState = QStringLiteral("simulation");
-    else if (!m_replay && !controller.hasCurrentData())
+        dataMessage = l10n.text(QStringLiteral("simulation_banner"));
+    } else if (!m_replay && !controller.hasCurrentData()) {
         dataState = QStringLiteral("stale");
-    m_announcer->report(QStringLiteral("data"), dataState,
-                        dataState.isEmpty() ? QString() : m_banner->text());
+        const std::optional<Timestamp> last = controller.lastReadingTime();
+        dataMessage = last ? l10n.text(QStringLiteral("no_data_since"),
+                                       {{QStringLiteral("time"), formatTime(*last)}})
+                           : l10n.text(QStringLiteral("no_data_yet"));
+    }
+    m_announcer->report(QStringLiteral("data"), dataState, dataMessage);
 
     QString recordingState;
     QString recordingMessage;

@@ -107,6 +107,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"zone", "minutes", "time", "from", "to", "sensor", "twin", "difference"}); // turns
     known.unite(QSet<QString>{"signal"}); // record-worker
     known.unite(QSet<QString>{"user", "offset", "covered", "total", "gaps", "logged", "posture", "interval", "state", "site", "sites", "position"}); // turns-report
+    known.unite(QSet<QString>{"risk", "advice", "state", "countdown"}); // care-finish
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
