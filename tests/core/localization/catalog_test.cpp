@@ -105,6 +105,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"old", "new", "note"}); // care-safety
     known.unite(QSet<QString>{"newest", "value", "first", "second", "status", "count", "duration"}); // record
     known.unite(QSet<QString>{"zone", "minutes", "time", "from", "to", "sensor", "twin", "difference"}); // turns
+    known.unite(QSet<QString>{"station", "state", "ward", "labels", "bed", "beds", "age", "level", "count", "minutes", "time", "value"}); // station
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
