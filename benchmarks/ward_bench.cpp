@@ -10,7 +10,10 @@
 #include "viewmodels/care_controller.h"
 #include "viewmodels/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
+#include "viewmodels/synthetic_ward.h"
 #include "viewmodels/ward_link.h"
+#include "viewmodels/ward_station.h"
+#include "viewmodels/ward_station_texts.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -164,6 +167,87 @@ void BM_WardOneSecond(benchmark::State &state)
     controller.dispose();
 }
 BENCHMARK(BM_WardOneSecond);
+
+// The station with a ward of 200 beds: what one bed's `state` costs it (decoded, checked, the
+// bed's alerts looked at), against decoding one device frame (goal: at most 1x).
+void BM_StationStateUpdate(benchmark::State &state)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    WardStation station(QStringLiteral("ward1"), QStringLiteral("station1"), clock);
+    station.setBrokerConnected(true);
+    SyntheticWard ward(station, clock, SyntheticWard::maximumBeds);
+    ward.publish(true);
+    // The states the beds would send next, made once.
+    std::vector<std::pair<QByteArray, QByteArray>> messages;
+    {
+        for (const StationBedView &bed : station.beds()) {
+            WardBedState next;
+            next.bed = bed.id;
+            next.label = bed.label;
+            next.time = clock->wallNow();
+            next.link = Esp32ConnectionStatus::connected;
+            next.dataCurrent = true;
+            next.lastReading = next.time;
+            next.care.state = CareState::onSchedule;
+            next.care.unverified = false;
+            next.dueAt = next.time + std::chrono::minutes(90);
+            messages.emplace_back(QStringLiteral("varnelo/v1/ward1/%1/state").arg(bed.id).toLatin1(),
+                                  compactJson(wardStateObject(next)));
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto &[topic, payload] = messages[i++ % messages.size()];
+        station.receive(topic, payload, false);
+    }
+    state.counters["bytes/state"] = benchmark::Counter(double(messages.front().second.size()));
+}
+BENCHMARK(BM_StationStateUpdate);
+
+// One bed's `map` (once a second per bed while readings arrive).
+void BM_StationMapUpdate(benchmark::State &state)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    WardStation station(QStringLiteral("ward1"), QStringLiteral("station1"), clock);
+    station.setBrokerConnected(true);
+    SyntheticWard ward(station, clock, SyntheticWard::maximumBeds);
+    ward.publish(true);
+    const AppLocalizations localizations(QLocale(QLocale::English));
+    const MatReading reading = MatReading::fromJson(
+        decodeBinaryMessage(typicalFrame(), localizations).object(), origin);
+    const QByteArray payload = wardMapPayload(reading);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const QByteArray topic
+            = QByteArrayLiteral("varnelo/v1/ward1/bed") + QByteArray::number(int(i++ % 200 + 1))
+              + "/map";
+        station.receive(topic, payload, false);
+    }
+}
+BENCHMARK(BM_StationMapUpdate);
+
+// The once-a-second pass of a 200-bed station: ages, alerts and escalation for every bed, the
+// tiles in order, and their texts (what the window repaints).
+void BM_StationSecondPass200(benchmark::State &state)
+{
+    auto clock = std::make_shared<SteppedClock>();
+    WardStation station(QStringLiteral("ward1"), QStringLiteral("station1"), clock);
+    station.setBrokerConnected(true);
+    station.start();
+    SyntheticWard ward(station, clock, SyntheticWard::maximumBeds);
+    ward.publish(true);
+    const ClockAndTimers::Callback tick = clock->periodic.front();
+    const AppLocalizations l10n(QLocale(QLocale::English));
+    for (auto _ : state) {
+        clock->now += std::chrono::seconds(1);
+        tick();
+        int length = 0;
+        for (const StationBedView &bed : station.beds())
+            length += int(stationTileTexts(bed, l10n).countdown.size());
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_StationSecondPass200);
 
 } // namespace
 

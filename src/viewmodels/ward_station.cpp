@@ -135,6 +135,7 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
         return;
     }
     // Decoded before the bed is looked up, so that garbage never creates a tile.
+    Bed *bed = nullptr;
     switch (parsed->leaf) {
     case WardLeaf::state: {
         const auto decoded = decodeWardState(payload);
@@ -143,22 +144,26 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
         const auto &state = std::get<WardStateReport>(decoded);
         if (state.bed != parsed->bed)
             return ignore(WardInputProblem::malformed);
-        receiveState(bedNamed(parsed->bed), state, retained);
+        bed = &bedNamed(parsed->bed);
+        receiveState(*bed, state, retained);
         break;
     }
     case WardLeaf::presence: {
         const auto decoded = decodeWardPresence(payload);
         if (const auto *problem = std::get_if<WardInputProblem>(&decoded))
             return ignore(*problem);
-        receivePresence(bedNamed(parsed->bed), std::get<bool>(decoded), retained);
+        bed = &bedNamed(parsed->bed);
+        receivePresence(*bed, std::get<bool>(decoded), retained);
         break;
     }
     case WardLeaf::map: {
         const auto decoded = decodeWardMap(payload);
         if (const auto *problem = std::get_if<WardInputProblem>(&decoded))
             return ignore(*problem);
+        // A map changes no alert: the tile is repainted, nothing else.
         bedNamed(parsed->bed).map = std::get<WardMapReport>(decoded);
-        break;
+        emit changed();
+        return;
     }
     case WardLeaf::events: {
         const auto decoded = decodeWardEvent(payload);
@@ -167,7 +172,8 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
         const auto &event = std::get<WardEventReport>(decoded);
         if (event.bed != parsed->bed)
             return ignore(WardInputProblem::malformed);
-        receiveEvent(bedNamed(parsed->bed), event);
+        bed = &bedNamed(parsed->bed);
+        receiveEvent(*bed, event);
         break;
     }
     case WardLeaf::ack: {
@@ -180,11 +186,12 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
         // Our own acknowledgement comes back through the subscription: already applied.
         if (ack.station == m_stationId)
             return;
-        receiveAck(bedNamed(parsed->bed), ack);
+        bed = &bedNamed(parsed->bed);
+        receiveAck(*bed, ack);
         break;
     }
     }
-    evaluate();
+    evaluate(bed);
     emit changed();
 }
 
@@ -287,7 +294,7 @@ bool WardStation::acknowledge(const QString &id)
     const QByteArray topic = QStringLiteral("varnelo/v1/%1/%2/ack").arg(m_wardId, bed.id).toLatin1();
     emit acknowledgementReady(
         WardMessage{WardMessage::Kind::event, topic, wardAckPayload(ack), 1, false});
-    evaluate();
+    evaluate(&bed);
     emit changed();
     return true;
 }
@@ -362,13 +369,16 @@ StationBedView WardStation::view(const Bed &bed) const
     return view;
 }
 
-void WardStation::evaluate()
+void WardStation::evaluate(Bed *only)
 {
     const nanoseconds now = m_clock->monotonicNow();
     QList<StationAlertNotice> raised;
     bool escalatedNow = false;
     bool anyEscalated = false;
     for (Bed &bed : m_beds) {
+        // A message changes its own bed only; the ticks look at them all.
+        if (only && &bed != only)
+            continue;
         const StationBedView seen = view(bed);
         std::optional<WardAlertLevel> level
             = bed.state ? alertOfState(bed.state->careState) : std::nullopt;
@@ -409,7 +419,7 @@ void WardStation::evaluate()
         emit alertsRaised(raised);
     if (!m_settings.sound)
         return;
-    const bool repeatDue = anyEscalated && m_lastSoundAt
+    const bool repeatDue = !only && anyEscalated && m_lastSoundAt
                            && now - *m_lastSoundAt >= m_settings.soundRepeat;
     // A station starting (or back from a broker outage) hears every bed's retained state in one
     // burst: one sound for the lot.

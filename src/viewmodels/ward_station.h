@@ -188,8 +188,9 @@ private:
     void receiveAck(Bed &bed, const WardAckReport &ack);
     void appendLog(Bed &bed, StationLogEntry entry);
     StationBedView view(const Bed &bed) const;
-    // Alerts, acknowledgements, escalation and the sound, after anything changed.
-    void evaluate();
+    // Alerts, acknowledgements, escalation and the sound, after anything changed: of one bed after
+    // its message, of every bed on a tick or a change of the broker.
+    void evaluate(Bed *only = nullptr);
     QDateTime bedClockNow(const Bed &bed) const;
 
     QString m_wardId;

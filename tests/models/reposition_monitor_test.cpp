@@ -104,6 +104,9 @@ QString describe(const CareEvent &e)
                      .arg(clockText(*e.countdownFrom));
     case CareEvent::Kind::note:
         return text + QStringLiteral("note ") + e.note;
+    case CareEvent::Kind::stationAcknowledged:
+        return text + QStringLiteral("station acknowledged ") + stateName(e.state) + u' '
+               + e.note;
     case CareEvent::Kind::intervalChanged:
         return text
                + QStringLiteral("interval %1 %2 -> %3")

@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(sounds, 1);
         clock->advance(minutes(15) + seconds(1)); // the severely overdue bed escalates
         QCOMPARE(sounds, 2);
-        QVERIFY(window.escalationLabel()->isVisibleTo(&window));
+        QTRY_VERIFY(window.escalationLabel()->isVisibleTo(&window));
         QVERIFY(window.escalationLabel()->text().contains(u"Escalated"));
         clock->advance(minutes(1));
         QCOMPARE(sounds, 3);

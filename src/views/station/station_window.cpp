@@ -119,7 +119,17 @@ StationWindow::StationWindow(WardStation &station, const Theme &theme, const QLo
     layout->addWidget(m_scroll, 1);
 
     connect(m_sound, &QCheckBox::toggled, &m_station, &WardStation::setSoundEnabled);
-    connect(&m_station, &WardStation::changed, this, &StationWindow::refresh);
+    // A broker delivers many messages per read: one repaint for what arrived in one turn of the
+    // event loop.
+    connect(&m_station, &WardStation::changed, this, [this] {
+        if (m_refreshPending)
+            return;
+        m_refreshPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_refreshPending = false;
+            refresh();
+        });
+    });
     connect(&m_station, &WardStation::alertsRaised, this, &StationWindow::alertsRaised);
     if (m_alerts)
         connect(&m_station, &WardStation::soundRequested, m_alerts, &CareAlerts::playCue);

@@ -60,6 +60,7 @@ private:
     QBoxLayout *m_second = nullptr;
     bool m_narrow = false;
     bool m_synthetic = false;
+    bool m_refreshPending = false;
     QLabel *m_title = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_broker = nullptr;

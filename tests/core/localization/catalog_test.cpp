@@ -108,6 +108,7 @@ void CatalogTest::placeholdersAgreeAcrossLanguages()
     known.unite(QSet<QString>{"signal"}); // record-worker
     known.unite(QSet<QString>{"user", "offset", "covered", "total", "gaps", "logged", "posture", "interval", "state", "site", "sites", "position"}); // turns-report
     known.unite(QSet<QString>{"risk", "advice", "state", "countdown"}); // care-finish
+    known.unite(QSet<QString>{"station", "state", "ward", "labels", "bed", "beds", "age", "level", "count", "minutes", "time", "value"}); // station
     const std::span<const CatalogEntry> english = englishCatalog();
     for (const NamedTable &table : allTables()) {
         for (std::size_t i = 0; i < english.size(); ++i) {
