@@ -117,8 +117,6 @@ QString describe(const CareEvent &e)
     case CareEvent::Kind::skinCheck:
         return text + (e.reddened ? QStringLiteral("reddened ") : QStringLiteral("cleared "))
                + skinSiteName(e.site.value_or(SkinSite::sacrum));
-    case CareEvent::Kind::stationAcknowledged:
-        return text + QStringLiteral("station %1 acknowledged %2").arg(e.note, stateName(e.state));
     }
     return text;
 }
