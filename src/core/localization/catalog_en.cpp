@@ -788,6 +788,8 @@ constexpr CatalogEntry entries[] = {
     {u"cli_error_station_beds", u"Invalid value for --beds: \"{value}\". Give 1 to 200."},
     {u"station_error_no_ward", u"The station needs the ward's address (--ward mqtts://HOST:PORT) and ID (--ward-id), or --beds N for synthetic beds."},
     // [end station]
+    // Next-side suggestion, for screen readers
+    {u"a11y_care_suggestion", u"Repositioning suggestion"},
 };
 // clang-format on
 

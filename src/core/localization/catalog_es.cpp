@@ -788,6 +788,8 @@ constexpr CatalogEntry entries[] = {
     {u"cli_error_station_beds", u"Valor no válido para --beds: \"{value}\". Indique de 1 a 200."},
     {u"station_error_no_ward", u"El puesto necesita la dirección de la planta (--ward mqtts://HOST:PUERTO) y su ID (--ward-id), o --beds N para camas sintéticas."},
     // [end station]
+    // Next-side suggestion, for screen readers
+    {u"a11y_care_suggestion", u"Sugerencia de cambio de posición"},
 };
 // clang-format on
 

@@ -789,6 +789,8 @@ constexpr CatalogEntry entries[] = {
     {u"cli_error_station_beds", u"Valeur non valide pour --beds : \"{value}\". Indiquez 1 à 200."},
     {u"station_error_no_ward", u"Le poste a besoin de l'adresse du service (--ward mqtts://HÔTE:PORT) et de son ID (--ward-id), ou de --beds N pour des lits synthétiques."},
     // [end station]
+    // Next-side suggestion, for screen readers
+    {u"a11y_care_suggestion", u"Suggestion de changement de position"},
 };
 // clang-format on
 

@@ -512,6 +512,10 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
         suggestion << l10n.text(QStringLiteral("care_skin_marked"),
                                 {{QStringLiteral("sites"), marked.join(QStringLiteral(", "))}});
     const QString suggestionLine = suggestion.join(QStringLiteral(" · "));
+    // A fixed name with the line as its description: the time in it moves every second, and a
+    // screen reader would otherwise hear the name change each time.
+    setAccessibleValue(m_suggestion, l10n.text(QStringLiteral("a11y_care_suggestion")),
+                       suggestionLine);
     setIfChanged(m_suggestion->text(), suggestionLine,
                  [this](const QString &t) { m_suggestion->setText(t); });
     m_suggestion->setVisible(!suggestionLine.isEmpty());
