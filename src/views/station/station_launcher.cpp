@@ -1,5 +1,6 @@
 #include "views/station/station_launcher.h"
 
+#include "core/app/console.h"
 #include "core/app/data_folder.h"
 #include "core/app/termination_signals.h"
 #include "core/app/ward_command_line.h"
@@ -23,18 +24,6 @@
 
 #include <cstdio>
 
-namespace {
-
-void print(std::FILE *stream, const QString &text)
-{
-    const QByteArray bytes
-        = (text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
-
 int runStation(QApplication &application, const QList<CommandLineExtension> &extensions)
 {
     TerminationSignals termination;
@@ -56,10 +45,10 @@ int runStation(QApplication &application, const QList<CommandLineExtension> &ext
     switch (outcome.action) {
     case CommandLineOutcome::Action::showHelp:
     case CommandLineOutcome::Action::showVersion:
-        print(stdout, outcome.text);
+        printLine(stdout, outcome.text);
         return outcome.exitCode();
     case CommandLineOutcome::Action::fail:
-        print(stderr, outcome.text);
+        printLine(stderr, outcome.text);
         return outcome.exitCode();
     case CommandLineOutcome::Action::run:
         break;
@@ -69,23 +58,28 @@ int runStation(QApplication &application, const QList<CommandLineExtension> &ext
         options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
     AppSettings stored;
     if (prepared.folder && !options.resetSettings) {
-        const SettingsStore store(QDir(prepared.folder->path()).filePath(QStringLiteral("settings.ini")));
+        const SettingsStore store(SettingsStore::filePathIn(prepared.folder->path()));
         stored = store.load().settings;
     }
     const QString languageCode = options.languageCode.value_or(stored.languageCode);
     const AppLocalizations l10n{QLocale(languageCode)};
 
     const std::optional<int> syntheticBeds = syntheticBedsFromLine(parser);
-    WardConfig ward = wardConfigFromLine(parser, WardConfig{});
+    // The stored ward settings with the line over them, as at the bedside; a station's own ID
+    // goes where a bed's would.
+    const WardChoice chosen = wardChoice(parser, stored.ward);
+    WardConfig ward = chosen.config;
     if (ward.bedId.isEmpty())
         ward.bedId = QStringLiteral("station");
     if (!syntheticBeds) {
-        if (!ward.isEnabled() || ward.wardId.isEmpty()) {
-            print(stderr, l10n.text(QStringLiteral("station_error_no_ward")));
+        const std::optional<WardConfigProblem> problem
+            = ward.isEnabled() ? validateWardConfig(ward) : chosen.problem;
+        if (problem) {
+            printLine(stderr, wardProblemText(*problem, l10n));
             return CommandLineOutcome::usageErrorExitCode;
         }
-        if (const auto problem = validateWardConfig(ward)) {
-            print(stderr, wardProblemText(*problem, l10n));
+        if (!ward.isEnabled() || ward.wardId.isEmpty()) {
+            printLine(stderr, l10n.text(QStringLiteral("station_error_no_ward")));
             return CommandLineOutcome::usageErrorExitCode;
         }
     } else if (ward.wardId.isEmpty()) {
