@@ -24,6 +24,21 @@ constexpr int waitMs = 30000;
 
 const QString bed1 = QStringLiteral("varnelo/v1/ward1/bed1/");
 
+// `name`.crt signed by the broker's CA but valid only on 1 January 2020, with `name`.key, in
+// `dir`: what a bed whose certificate was never renewed presents.
+QString makeExpiredCertificate(const WardBroker &broker, const QString &name, const QString &dir)
+{
+    const QString script = QStringLiteral(
+        "set -e; cd \"$1\"; cp \"$2/$3.key\" .; touch index.txt; echo 01 >serial;"
+        "printf '[ca]\\ndefault_ca=x\\n[x]\\ndatabase=index.txt\\nnew_certs_dir=.\\n"
+        "serial=serial\\ndefault_md=sha256\\npolicy=p\\n[p]\\ncommonName=supplied\\n' >ca.conf;"
+        "openssl req -new -key \"$3.key\" -subj \"/CN=$3\" -out \"$3.csr\";"
+        "openssl ca -batch -config ca.conf -cert \"$2/ca.crt\" -keyfile \"$2/ca.key\" -in \"$3.csr\""
+        " -out \"$3.crt\" -startdate 20200101000000Z -enddate 20200102000000Z -notext");
+    return runToEnd(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"),
+                                              dir, broker.dir(), name});
+}
+
 } // namespace
 
 class WardE2eTest final : public QObject
@@ -128,6 +143,11 @@ void WardE2eTest::refusalsAreNamed()
     const QString otherCa = QDir(otherWard.path()).filePath(QStringLiteral("ca.crt"));
     QCOMPARE(faultWith(otherCa, broker.dir()), std::pair(false, WardFault::brokerNotTrusted));
     QCOMPARE(faultWith(goodCa, otherWard.path()), std::pair(false, WardFault::certificateRefused));
+    // The ward's own CA, but a certificate that ran out in 2020.
+    QTemporaryDir expired;
+    failure = makeExpiredCertificate(broker, QStringLiteral("bed1"), expired.path());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(faultWith(goodCa, expired.path()), std::pair(false, WardFault::certificateRefused));
     QCOMPARE(faultWith(goodCa, broker.dir()), std::pair(true, WardFault::none));
 }
 
