@@ -74,6 +74,15 @@ void SettingsKeeper::setWard(const WardSettings &ward)
     store(m_stored.ward, ward);
 }
 
+void SettingsKeeper::setReportLabels(const QString &bed, const QString &patient)
+{
+    if (m_stored.bedLabel == bed && m_stored.patientLabel == patient)
+        return;
+    m_stored.bedLabel = bed;
+    m_stored.patientLabel = patient;
+    save();
+}
+
 void SettingsKeeper::follow()
 {
     if (!m_controller)

@@ -37,6 +37,8 @@ public:
     void setRecordingRetentionDays(int days);
     // Stored at once; the ward reads it at the next start.
     void setWard(const WardSettings &ward);
+    // Stored at once: the shift report's bed and patient labels.
+    void setReportLabels(const QString &bed, const QString &patient);
 
 private:
     void follow();

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTime>
@@ -128,6 +130,8 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     , m_seatedInterval(intervalBox())
     , m_asymmetryThreshold(new QDoubleSpinBox)
     , m_retentionDays(new QSpinBox)
+    , m_reportBed(new QLineEdit)
+    , m_reportPatient(new QLineEdit)
     , m_wardProblem(new QLabel)
     , m_checkedWard(current.ward)
 {
@@ -192,6 +196,25 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
     recordingLayout->addRow(retention, m_retentionDays);
     recordingLayout->addRow(note(text(l10n, "settings_retention_next_start")));
 
+    // The shift report's header: who and where it is about. One short line each, nothing that could
+    // reshape the page.
+    auto *report = new QGroupBox(text(l10n, "settings_section_report"));
+    auto *reportLayout = new QFormLayout(report);
+    reportLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    const QRegularExpression oneLine(
+        QStringLiteral("[^\\x00-\\x1f\\x7f]{0,%1}").arg(AppSettings::maxLabelLength));
+    for (const auto &[edit, key] : {std::pair{m_reportBed, "report_bed"},
+                                     std::pair{m_reportPatient, "report_patient"}}) {
+        edit->setMaxLength(AppSettings::maxLabelLength);
+        edit->setValidator(new QRegularExpressionValidator(oneLine, edit));
+        const QString label = text(l10n, key);
+        describe(edit, label, text(l10n, "a11y_settings_report"));
+        reportLayout->addRow(label, edit);
+        // Taken when the field is left or Enter is pressed, not at every key.
+        connect(edit, &QLineEdit::editingFinished, this, &SettingsDialog::announce);
+    }
+    reportLayout->addRow(note(text(l10n, "settings_report_note")));
+
     // Where this bed publishes its care state for the ward's station. Text fields, so nothing is
     // taken while it is half typed: OK checks the whole configuration (the files included).
     auto *wardGroup = new QGroupBox(text(l10n, "settings_section_ward"));
@@ -243,7 +266,7 @@ SettingsDialog::SettingsDialog(const SettingsChoices &current, const AppLocaliza
 
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
-    for (QWidget *group : {display, connection, repositioning, temperatures, recording, wardGroup})
+    for (QWidget *group : {display, connection, repositioning, temperatures, recording, report, wardGroup})
         contentLayout->addWidget(group);
     auto *decisionSupport = note(text(l10n, "settings_decision_support"));
     decisionSupport->setObjectName(QStringLiteral("settingsDecisionSupport"));
@@ -308,6 +331,8 @@ SettingsChoices SettingsDialog::choices() const
     c.asymmetryThresholdC = AppSettings::clampAsymmetryThreshold(m_asymmetryThreshold->value());
     c.recordingRetentionDays = m_retentionDays->value();
     c.ward = m_checkedWard;
+    c.reportBedLabel = m_reportBed->text().trimmed();
+    c.reportPatientLabel = m_reportPatient->text().trimmed();
     return c;
 }
 
@@ -339,6 +364,12 @@ void SettingsDialog::showChoices(const SettingsChoices &choices)
     selectMinutes(m_seatedInterval, choices.seatedRepositionMinutes);
     m_asymmetryThreshold->setValue(AppSettings::clampAsymmetryThreshold(choices.asymmetryThresholdC));
     m_retentionDays->setValue(AppSettings::clampRetentionDays(choices.recordingRetentionDays));
+    {
+        const QSignalBlocker bedBlocker(m_reportBed);
+        const QSignalBlocker patientBlocker(m_reportPatient);
+        m_reportBed->setText(choices.reportBedLabel);
+        m_reportPatient->setText(choices.reportPatientLabel);
+    }
     WardSettings ward = choices.ward;
     const auto fields = wardFields(ward);
     for (std::size_t i = 0; i < fields.size(); ++i)

@@ -27,6 +27,9 @@ struct SettingsChoices
     int recordingRetentionDays = AppSettings::defaultRetentionDays;
     // Read by the ward at the next start; only a checked configuration is announced.
     WardSettings ward;
+    // The shift report's header (trimmed, at most AppSettings::maxLabelLength characters).
+    QString reportBedLabel;
+    QString reportPatientLabel;
 
     friend bool operator==(const SettingsChoices &, const SettingsChoices &) = default;
 };
@@ -68,6 +71,8 @@ public:
         passwordFile
     };
     QLineEdit *wardEdit(WardField field) const;
+    QLineEdit *reportBedEdit() const { return m_reportBed; }
+    QLineEdit *reportPatientEdit() const { return m_reportPatient; }
     // Why the ward fields cannot be used, or empty.
     QLabel *wardProblemLabel() const { return m_wardProblem; }
     QAbstractButton *okButton() const { return m_ok; }
@@ -101,6 +106,8 @@ private:
     QComboBox *m_seatedInterval;
     QDoubleSpinBox *m_asymmetryThreshold;
     QSpinBox *m_retentionDays;
+    QLineEdit *m_reportBed;
+    QLineEdit *m_reportPatient;
     QList<QLineEdit *> m_wardEdits;
     QLabel *m_wardProblem;
     // The ward as last checked: what `choices()` gives until OK checks the fields again.

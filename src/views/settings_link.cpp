@@ -40,6 +40,8 @@ SettingsChoices SettingsLink::current() const
     c.asymmetryThresholdC = temperatures(m_screen).asymmetryThreshold();
     c.recordingRetentionDays = m_keeper.stored().recordingRetentionDays;
     c.ward = m_keeper.stored().ward;
+    c.reportBedLabel = m_keeper.stored().bedLabel;
+    c.reportPatientLabel = m_keeper.stored().patientLabel;
     return c;
 }
 
@@ -65,6 +67,8 @@ void SettingsLink::apply(const SettingsChoices &choices)
 
     m_keeper.setRecordingRetentionDays(choices.recordingRetentionDays);
     m_keeper.setWard(choices.ward);
+    m_screen.setReportLabels(choices.reportBedLabel, choices.reportPatientLabel);
+    m_keeper.setReportLabels(choices.reportBedLabel, choices.reportPatientLabel);
 
     m_keeper.setTheme(choices.theme);
     if (choices.theme != m_theme) {

@@ -106,6 +106,7 @@ private slots:
     void wardSettingsAreCheckedBeforeTheyAreStored_data();
     void wardSettingsAreCheckedBeforeTheyAreStored();
     void anUnusableStoredWardIsShownWhereItIsMended();
+    void reportLabelsAreStoredAndReachTheReport();
 };
 
 void SettingsLinkTest::everyChoiceAppliesAtOnceAndIsStored()
@@ -417,6 +418,43 @@ void SettingsLinkTest::anUnusableStoredWardIsShownWhereItIsMended()
     QTRY_VERIFY(!h.link->dialog());
     QCOMPARE(h.stored().theme, ThemeChoice::dark);
     QCOMPARE(h.stored().ward, stored);
+}
+
+void SettingsLinkTest::reportLabelsAreStoredAndReachTheReport()
+{
+    Harness h(QStringLiteral("es"));
+    SettingsDialog *dialog = h.open();
+    QVERIFY(dialog);
+    QLineEdit *bed = dialog->reportBedEdit();
+    QLineEdit *patient = dialog->reportPatientEdit();
+    // One short line: the field takes no more than the report prints.
+    QCOMPARE(bed->maxLength(), AppSettings::maxLabelLength);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    bed->setFocus();
+    QTRY_VERIFY(bed->hasFocus());
+    QTest::keyClicks(bed, QStringLiteral("  Cama 12 - UCI  "));
+    QCOMPARE(bed->text(), QStringLiteral("  Cama 12 - UCI  "));
+    QTest::keyClick(bed, Qt::Key_Tab); // leaving the field takes it
+    QCOMPARE(h.stored().bedLabel, QStringLiteral("Cama 12 - UCI"));
+    patient->insert(QStringLiteral("J. García, 4711")); // keyClicks types ASCII only
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTRY_VERIFY(!h.link->dialog());
+    QCOMPARE(h.stored().bedLabel, QStringLiteral("Cama 12 - UCI"));
+    QCOMPARE(h.stored().patientLabel, QStringLiteral("J. García, 4711"));
+    QCOMPARE(h.link->current().reportPatientLabel, QStringLiteral("J. García, 4711"));
+
+    // Cancel returns both to what was stored.
+    dialog = h.open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    dialog->reportBedEdit()->setFocus();
+    QTRY_VERIFY(dialog->reportBedEdit()->hasFocus());
+    dialog->reportBedEdit()->selectAll();
+    QTest::keyClicks(dialog->reportBedEdit(), QStringLiteral("Cama 3"));
+    QTest::keyClick(dialog->reportBedEdit(), Qt::Key_Tab);
+    QCOMPARE(h.stored().bedLabel, QStringLiteral("Cama 3"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!h.link->dialog());
+    QCOMPARE(h.stored().bedLabel, QStringLiteral("Cama 12 - UCI"));
 }
 
 QTEST_MAIN(SettingsLinkTest)

@@ -790,6 +790,10 @@ constexpr CatalogEntry entries[] = {
     // [end station]
     // Next-side suggestion, for screen readers
     {u"a11y_care_suggestion", u"Repositioning suggestion"},
+    // Shift report labels in the settings window
+    {u"settings_section_report", u"Shift report"},
+    {u"a11y_settings_report", u"Printed in the shift report's header"},
+    {u"settings_report_note", u"Printed in the shift report's header; left empty, the report leaves a line to write on. One line of at most 64 characters."},
 };
 // clang-format on
 

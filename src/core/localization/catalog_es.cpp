@@ -790,6 +790,10 @@ constexpr CatalogEntry entries[] = {
     // [end station]
     // Next-side suggestion, for screen readers
     {u"a11y_care_suggestion", u"Sugerencia de cambio de posición"},
+    // Shift report labels in the settings window
+    {u"settings_section_report", u"Informe de turno"},
+    {u"a11y_settings_report", u"Se imprime en la cabecera del informe de turno"},
+    {u"settings_report_note", u"Se imprimen en la cabecera del informe de turno; vacío deja una línea para escribir a mano. Una línea de hasta 64 caracteres."},
 };
 // clang-format on
 

@@ -791,6 +791,10 @@ constexpr CatalogEntry entries[] = {
     // [end station]
     // Next-side suggestion, for screen readers
     {u"a11y_care_suggestion", u"Suggestion de changement de position"},
+    // Shift report labels in the settings window
+    {u"settings_section_report", u"Rapport de poste"},
+    {u"a11y_settings_report", u"Imprimé dans l'en-tête du rapport de poste"},
+    {u"settings_report_note", u"Imprimés dans l'en-tête du rapport de poste ; laissés vides, le rapport laisse une ligne à remplir à la main. Une ligne de 64 caractères au plus."},
 };
 // clang-format on
 
