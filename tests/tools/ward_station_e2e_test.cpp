@@ -131,8 +131,9 @@ private slots:
         station.reset();
         station = std::make_unique<Station>(broker);
         QTRY_COMPARE_WITH_TIMEOUT(station->station.beds().size(), 4, 10000);
+        // A bed's retained presence may be read a moment before its retained state.
         for (const char *id : {"bed1", "bed2", "bed3", "bed4"}) {
-            QVERIFY(station->bed(id)->state.has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(station->bed(id)->state.has_value(), 10000);
             QVERIFY(station->bed(id)->age < seconds(15));
         }
 
