@@ -98,25 +98,46 @@ void BM_DecodeFrame(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeFrame);
 
+// One bedside publishing to a counting transport, on a clock the benchmark moves: what both
+// bedside benchmarks measure against.
+struct BenchBed
+{
+    static WardConfig config()
+    {
+        WardConfig ward;
+        ward.host = QStringLiteral("127.0.0.1");
+        ward.wardId = QStringLiteral("ward1");
+        ward.bedId = QStringLiteral("bed1");
+        return ward;
+    }
+    static DashboardControllerSeams seams(std::shared_ptr<SteppedClock> clock)
+    {
+        DashboardControllerSeams seams;
+        seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
+        seams.clock = std::move(clock);
+        return seams;
+    }
+
+    BenchBed() { link.start(); }
+    ~BenchBed() { controller.dispose(); }
+
+    const AppLocalizations localizations{QLocale(QLocale::English)};
+    const MatReading reading = MatReading::fromJson(
+        decodeBinaryMessage(typicalFrame(), localizations).object(), origin);
+    std::shared_ptr<SteppedClock> clock = std::make_shared<SteppedClock>();
+    DashboardController controller{QLocale(QLocale::English), seams(clock)};
+    CareController care{clock, RepositionSettings{}, PatientPostureMode::supine};
+    CountingTransport transport;
+    WardLink link{config(), controller, care, transport, clock};
+};
+
 void BM_WardPerReading(benchmark::State &state)
 {
-    const QByteArray bytes = typicalFrame();
-    const AppLocalizations localizations(QLocale(QLocale::English));
-    const MatReading reading
-        = MatReading::fromJson(decodeBinaryMessage(bytes, localizations).object(), origin);
-    auto clock = std::make_shared<SteppedClock>();
-    DashboardControllerSeams seams;
-    seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-    seams.clock = clock;
-    DashboardController controller(QLocale(QLocale::English), seams);
-    CareController care(clock, RepositionSettings{}, PatientPostureMode::supine);
-    CountingTransport transport;
-    WardConfig config;
-    config.host = QStringLiteral("127.0.0.1");
-    config.wardId = QStringLiteral("ward1");
-    config.bedId = QStringLiteral("bed1");
-    WardLink link(config, controller, care, transport, clock);
-    link.start();
+    BenchBed bed;
+    SteppedClock *clock = bed.clock.get();
+    DashboardController &controller = bed.controller;
+    const MatReading &reading = bed.reading;
+    const CountingTransport &transport = bed.transport;
     for (auto _ : state) {
         clock->now += std::chrono::milliseconds(200); // 5 readings a second
         emit controller.readingPublished(reading);
@@ -125,7 +146,6 @@ void BM_WardPerReading(benchmark::State &state)
         = benchmark::Counter(double(transport.published) / double(state.iterations()));
     state.counters["bytes/reading"]
         = benchmark::Counter(double(transport.bytes) / double(state.iterations()));
-    controller.dispose();
 }
 BENCHMARK(BM_WardPerReading);
 
@@ -135,23 +155,11 @@ BENCHMARK(BM_WardPerReading);
 // is its inverse.
 void BM_WardOneSecond(benchmark::State &state)
 {
-    const QByteArray bytes = typicalFrame();
-    const AppLocalizations localizations(QLocale(QLocale::English));
-    const MatReading reading
-        = MatReading::fromJson(decodeBinaryMessage(bytes, localizations).object(), origin);
-    auto clock = std::make_shared<SteppedClock>();
-    DashboardControllerSeams seams;
-    seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-    seams.clock = clock;
-    DashboardController controller(QLocale(QLocale::English), seams);
-    CareController care(clock, RepositionSettings{}, PatientPostureMode::supine);
-    CountingTransport transport;
-    WardConfig config;
-    config.host = QStringLiteral("127.0.0.1");
-    config.wardId = QStringLiteral("ward1");
-    config.bedId = QStringLiteral("bed1");
-    WardLink link(config, controller, care, transport, clock);
-    link.start();
+    BenchBed bed;
+    SteppedClock *clock = bed.clock.get();
+    DashboardController &controller = bed.controller;
+    const MatReading &reading = bed.reading;
+    const CountingTransport &transport = bed.transport;
     const ClockAndTimers::Callback check = clock->periodic.back();
     constexpr int readingsPerSecond = 5;
     for (auto _ : state) {
@@ -164,7 +172,6 @@ void BM_WardOneSecond(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * readingsPerSecond);
     state.counters["messages/s"]
         = benchmark::Counter(double(transport.published) / double(state.iterations()));
-    controller.dispose();
 }
 BENCHMARK(BM_WardOneSecond);
 
