@@ -39,6 +39,20 @@ QString makeExpiredCertificate(const WardBroker &broker, const QString &name, co
                                               dir, broker.dir(), name});
 }
 
+// Connects once with `config`: connected, or the fault the transport named (none if it never
+// settled within waitMs).
+std::pair<bool, WardFault> connectionOutcome(const WardConfig &config)
+{
+    SystemClockAndTimers clock;
+    MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
+    transport.start();
+    [[maybe_unused]] const bool settled = QTest::qWaitFor(
+        [&] { return transport.isConnected() || transport.fault() != WardFault::none; }, waitMs);
+    const std::pair outcome(transport.isConnected(), transport.fault());
+    transport.stop(std::nullopt);
+    return outcome;
+}
+
 } // namespace
 
 class WardE2eTest final : public QObject
@@ -129,15 +143,7 @@ void WardE2eTest::refusalsAreNamed()
         config.caFile = ca;
         config.certFile = QDir(identityDir).filePath(QStringLiteral("bed1.crt"));
         config.keyFile = QDir(identityDir).filePath(QStringLiteral("bed1.key"));
-        SystemClockAndTimers clock;
-        MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
-        transport.start();
-        [[maybe_unused]] const bool settled = QTest::qWaitFor(
-            [&] { return transport.isConnected() || transport.fault() != WardFault::none; },
-            waitMs);
-        const std::pair outcome(transport.isConnected(), transport.fault());
-        transport.stop(std::nullopt);
-        return outcome;
+        return connectionOutcome(config);
     };
     const QString goodCa = broker.file(QStringLiteral("ca.crt"));
     const QString otherCa = QDir(otherWard.path()).filePath(QStringLiteral("ca.crt"));
@@ -182,15 +188,7 @@ void WardE2eTest::aWrongPasswordIsNamed()
         config.passwordFile = passwordFile;
         if (validateWardConfig(config))
             return std::pair(false, WardFault::badLocalFiles);
-        SystemClockAndTimers clock;
-        MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
-        transport.start();
-        [[maybe_unused]] const bool settled = QTest::qWaitFor(
-            [&] { return transport.isConnected() || transport.fault() != WardFault::none; },
-            waitMs);
-        const std::pair outcome(transport.isConnected(), transport.fault());
-        transport.stop(std::nullopt);
-        return outcome;
+        return connectionOutcome(config);
     };
     QCOMPARE(faultWith(QStringLiteral("bed1"), "wrong horse\n"),
              std::pair(false, WardFault::wrongPassword));
