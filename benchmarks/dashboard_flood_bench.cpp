@@ -15,7 +15,7 @@
 // Exit status: 0 when both goals are met, 1 when one is missed, 2 when the run could not be made.
 
 #include "viewmodels/websocket_channel.h"
-#include "views/app.h"
+#include "app/app.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"

@@ -16,7 +16,7 @@
 #include "services/recording/recorder.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"

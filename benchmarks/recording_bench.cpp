@@ -16,7 +16,7 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
 #include "services/recording/shift_report.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 // The controller's default URL is a closed loopback port, so the first connection attempt never
 // leaves the machine; the simulation then drives the readings.
 
-#include "views/app.h"
+#include "app/app.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 

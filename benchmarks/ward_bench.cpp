@@ -8,7 +8,7 @@
 #include "models/frame_decoder.h"
 #include "models/mat_reading.h"
 #include "viewmodels/care_controller.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/synthetic_ward.h"
 #include "viewmodels/ward_link.h"

@@ -2,7 +2,7 @@
 
 #include "models/mat_reading.h"
 #include "models/reposition_monitor.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QObject>
 

@@ -6,7 +6,7 @@
 #include "models/random_source.h"
 #include "models/sensor_history.h"
 #include "services/sensor_history_service.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/device_channel.h"
 #include "viewmodels/socket_url.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/recording/replay_session.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 
 #include "models/mat_reading.h"
 #include "services/ward/ward_messages.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/ward_station.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "services/ward/ward_log.h"
 #include "services/ward/ward_reports.h"
 #include "viewmodels/care_controller.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "services/ward/ward_config.h"
 #include "services/ward/ward_log.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QTimeZone>
 

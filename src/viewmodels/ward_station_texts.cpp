@@ -1,6 +1,6 @@
 #include "viewmodels/ward_station_texts.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "services/recording/care_event_record.h"
 
 using namespace std::chrono;

@@ -1,7 +1,7 @@
 #include "views/settings_dialog.h"
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "services/ward/ward_config.h"
 #include "viewmodels/ward_texts.h"
 #include "views/widgets/common/theme.h"

@@ -1,6 +1,6 @@
 #include "views/theme_switcher.h"
 
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QDateTime>
 

@@ -7,7 +7,7 @@
 #include "tools/device_emulator_process.h"
 #include "tools/headless_bed_process.h"
 #include "tools/ward_broker_process.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/ward_station.h"
 #include "viewmodels/ward_station_link.h"
 #include "views/station/station_tile.h"

@@ -3,9 +3,10 @@
 // Test doubles for the device link: a manual clock whose timers fire only when the test advances
 // time, and a scripted channel whose events the test emits by hand.
 
-#include "manual_clock.h"
+#include "support/frame_fixtures.h"
+#include "support/manual_clock.h"
 #include "models/random_source.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/device_channel.h"
 
@@ -112,27 +113,10 @@ inline QString loopbackUrl(quint16 port)
     return QStringLiteral("ws://127.0.0.1:%1").arg(port);
 }
 
-// Telemetry frames as the device sends them.
-inline QJsonObject telemetryFrame(int cellValue, double temperature = 36.5)
-{
-    QJsonArray pressures;
-    for (int i = 0; i < 64; ++i)
-        pressures.append(cellValue);
-    QJsonArray temperatures;
-    for (int i = 0; i < 6; ++i)
-        temperatures.append(temperature);
-    return QJsonObject{{QStringLiteral("p"), pressures}, {QStringLiteral("t"), temperatures}};
-}
-
 // The reading carried by one QSignalSpy argument (MatReading has no default constructor, which
 // QVariant::value needs).
 inline MatReading readingArgument(const QVariant &argument)
 {
     Q_ASSERT(argument.metaType() == QMetaType::fromType<MatReading>());
     return *static_cast<const MatReading *>(argument.constData());
-}
-
-inline QString frameText(const QJsonObject &frame)
-{
-    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
 }

@@ -2,7 +2,7 @@
 // avoids, the menu that marks and clears a site, and the care log line the mark leaves.
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/manual_clock.h"
 #include "views/widgets/care_strip.h"

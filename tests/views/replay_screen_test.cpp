@@ -3,7 +3,7 @@
 // cannot act on the patient from the past, and "Back to live" shows the patient now at once.
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "services/recording/recorder.h"
 #include "services/recording/replay_fixtures.h"

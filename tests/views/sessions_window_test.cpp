@@ -4,7 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
-#include "services/recording/recording_link.h"
+#include "viewmodels/recording_link.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
 #include "viewmodels/controller_test_support.h"

@@ -7,7 +7,7 @@
 
 #include "models/mat_reading.h"
 #include "services/recording/recorder.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

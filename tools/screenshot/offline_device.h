@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/device_channel.h"
 

@@ -25,7 +25,7 @@
 #include "device_session.h"
 #include "models/random_source.h"
 #include "offline_device.h"
-#include "views/app.h"
+#include "app/app.h"
 #include "viewmodels/synthetic_ward.h"
 #include "viewmodels/ward_station.h"
 #include "views/station/station_grid_layout.h"

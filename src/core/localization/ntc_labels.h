@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/localization/app_localizations.h"
-#include "models/enums.h"
+#include "core/enums.h"
 
 #include <QStringList>
 

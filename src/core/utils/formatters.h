@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/timestamp.h"
+#include "core/timestamp.h"
 
 #include <QString>
 

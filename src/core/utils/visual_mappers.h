@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/enums.h"
+#include "core/enums.h"
 
 #include <QColor>
 #include <QString>

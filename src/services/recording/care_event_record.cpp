@@ -1,6 +1,6 @@
 #include "services/recording/care_event_record.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "models/body_position.h"
 #include "services/recording/recorded_care.h"

@@ -2,7 +2,7 @@
 
 #include "core/logging/log_categories.h"
 #include "services/recording/recording_writer.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 Recorder::Recorder(RecordingSettings settings, ClockAndTimers &clock, QObject *parent)
     : QObject(parent)

@@ -2,7 +2,7 @@
 
 #include "services/recording/recorded_care.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "services/recording/care_event_record.h"
 
 #include <QDateTime>

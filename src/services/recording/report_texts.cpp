@@ -1,6 +1,6 @@
 #include "services/recording/report_texts.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "models/body_position.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recorded_care.h"

@@ -1,7 +1,7 @@
 #include "services/recording/shift_report.h"
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "services/recording/care_adherence.h"
 #include "services/recording/recorded_care.h"

@@ -1,7 +1,7 @@
 #include "services/ward/mosquitto_transport.h"
 
 #include "services/ward/ward_log.h"
-#include "viewmodels/clock_and_timers.h"
+#include "core/clock_and_timers.h"
 
 #include <QFile>
 #include <QSocketNotifier>

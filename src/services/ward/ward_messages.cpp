@@ -1,6 +1,6 @@
 #include "services/ward/ward_messages.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "models/mat_reading.h"
 #include "services/recording/care_event_record.h"
 

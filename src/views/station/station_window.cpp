@@ -1,6 +1,6 @@
 #include "views/station/station_window.h"
 
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "viewmodels/ward_station_texts.h"
 #include "views/station/station_detail.h"
 #include "views/station/station_grid_layout.h"

@@ -1,7 +1,7 @@
 #include "views/widgets/care_strip.h"
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "models/posture_labels.h"
 #include "views/widgets/common/accessible_value.h"

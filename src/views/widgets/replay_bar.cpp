@@ -1,7 +1,7 @@
 #include "views/widgets/replay_bar.h"
 
 #include "core/localization/app_localizations.h"
-#include "core/utils/care_texts.h"
+#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/action_button.h"

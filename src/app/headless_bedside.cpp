@@ -1,0 +1,244 @@
+#include "app/headless_bedside.h"
+
+#include "app/console.h"
+#include "app/single_instance.h"
+#include "app/termination_signals.h"
+#include "app/ward_command_line.h"
+#include "core/logging/log_categories.h"
+#include "core/settings/settings_store.h"
+#include "services/recording/care_event_record.h"
+#include "services/recording/recorder.h"
+#include "viewmodels/recording_link.h"
+#include "services/ward/mosquitto_transport.h"
+#include "services/ward/ward_log.h"
+#include "viewmodels/care_controller.h"
+#include "core/clock_and_timers.h"
+#include "viewmodels/dashboard_controller.h"
+#include "viewmodels/socket_url.h"
+#include "viewmodels/ward_link.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+// The running bedside: what DashboardScreen and the launcher put together, without the views.
+class HeadlessBedside final
+{
+public:
+    HeadlessBedside(const AppSettings &stored, const QString &socketUrl, PatientPostureMode posture,
+                    std::optional<std::chrono::milliseconds> turnHold, const DataFolder &folder,
+                    const QLocale &locale)
+        : m_clock(std::make_shared<SystemClockAndTimers>())
+        , m_controller(locale,
+                       [&] {
+                           DashboardControllerSeams seams;
+                           seams.clock = m_clock;
+                           seams.initialSocketUrl = socketUrl;
+                           return seams;
+                       }())
+        , m_care(m_clock, careSettings(stored, turnHold), posture)
+        , m_recorder(recordingSettings(stored, folder), *m_clock)
+        , m_recordingLink(m_controller, m_recorder)
+    {
+        m_controller.setAutoReconnect(stored.autoReconnect);
+        m_controller.setPostureMode(posture);
+        m_controller.setHistoryWindow(stored.historyWindow);
+        QObject::connect(&m_controller, &DashboardController::readingPublished, &m_care,
+                         [this](const MatReading &reading) {
+                             refreshCareInputs();
+                             m_care.addReading(reading);
+                         });
+        QObject::connect(&m_controller, &DashboardController::changed, &m_care,
+                         [this] { refreshCareInputs(); });
+        QObject::connect(&m_care, &CareController::eventRecorded, &m_recorder,
+                         [this](const CareEvent &event) {
+                             if (const auto recorded = recordedCareEvent(event))
+                                 m_recorder.recordEvent(recorded->kind, recorded->details);
+                         });
+        QObject::connect(&m_recorder, &Recorder::sessionStarted, &m_care, [this] {
+            const RecordedCareEvent plan
+                = recordedCarePlan(m_controller.postureMode(), m_care.settings());
+            m_recorder.recordEvent(plan.kind, plan.details);
+        });
+        QObject::connect(&m_care, &CareController::alertRaised, &m_care, [](CareState level) {
+            qCInfo(lcAlerts, "repositioning alert: %s", qPrintable(careStateName(level)));
+        });
+    }
+
+    void startWard(const WardConfig &config, const QString &sequenceFile)
+    {
+        m_transport = std::make_unique<MosquittoTransport>(config, WardLink::offlineMessage(config),
+                                                           *m_clock);
+        m_ward = std::make_unique<WardLink>(config, m_controller, m_care, *m_transport, m_clock,
+                                            sequenceFile);
+        QObject::connect(&m_recorder, &Recorder::eventRecorded, m_ward.get(),
+                         &WardLink::recordedEvent);
+        QObject::connect(m_ward.get(), &WardLink::stationAcknowledged, &m_care,
+                         &CareController::recordStationAcknowledgement);
+        QObject::connect(m_ward.get(), &WardLink::statusChanged, m_ward.get(), [this] {
+            if (m_ward->fault() != WardFault::none) {
+                const AppLocalizations english{QLocale(QLocale::English)};
+                qCWarning(lcWard, "%s", qPrintable(wardFaultText(m_ward->fault(), english)));
+            }
+        });
+        m_ward->start();
+    }
+
+    void start(bool simulate)
+    {
+        if (simulate)
+            m_controller.toggleSimulation();
+        else
+            m_controller.connect();
+    }
+
+    // The ward is told first (while the device link still runs), then the recording closes.
+    void stop()
+    {
+        if (m_stopped)
+            return;
+        m_stopped = true;
+        if (m_ward)
+            m_ward->stop();
+        m_controller.dispose();
+        m_recorder.close();
+    }
+
+private:
+    static RepositionSettings careSettings(const AppSettings &stored,
+                                           std::optional<std::chrono::milliseconds> turnHold)
+    {
+        RepositionSettings settings;
+        settings.setInterval(PatientPostureMode::supine,
+                             std::chrono::minutes(stored.supineRepositionMinutes));
+        settings.setInterval(PatientPostureMode::seated,
+                             std::chrono::minutes(stored.seatedRepositionMinutes));
+        settings.setAlertSound(false); // nobody to hear it
+        if (turnHold) {
+            settings.setHoldTime(PatientPostureMode::supine, *turnHold);
+            settings.setHoldTime(PatientPostureMode::seated, *turnHold);
+        }
+        return settings;
+    }
+    static RecordingSettings recordingSettings(const AppSettings &stored, const DataFolder &folder)
+    {
+        RecordingSettings settings;
+        settings.dataDir = folder.path();
+        settings.retention = std::chrono::days(stored.recordingRetentionDays);
+        return settings;
+    }
+
+    void refreshCareInputs()
+    {
+        m_care.setPostureMode(m_controller.postureMode());
+        m_care.setDataAvailability(m_controller.hasCurrentData(), m_controller.lastReadingTime());
+    }
+
+    std::shared_ptr<SystemClockAndTimers> m_clock;
+    DashboardController m_controller;
+    CareController m_care;
+    Recorder m_recorder;
+    RecordingLink m_recordingLink;
+    std::unique_ptr<MosquittoTransport> m_transport;
+    std::unique_ptr<WardLink> m_ward;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+int runHeadless(QCoreApplication &application, const QList<CommandLineExtension> &extensions,
+                const QList<HeadlessPreCommand> &preCommands)
+{
+    const QStringList arguments = application.arguments();
+    const CommandLineHints hints = readCommandLineHints(arguments);
+    const AppLocalizations messages{QLocale(hints.languageCode.value_or(QStringLiteral("es")))};
+
+    CommandLineContext context;
+    context.version = QCoreApplication::applicationVersion();
+    context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
+    context.defaultDataDir = DataFolder::defaultPath();
+    QCommandLineParser parser;
+    const CommandLineOutcome outcome
+        = parseCommandLine(arguments, messages, context, extensions, parser);
+    switch (outcome.action) {
+    case CommandLineOutcome::Action::showHelp:
+    case CommandLineOutcome::Action::showVersion:
+        printLine(stdout, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::fail:
+        printLine(stderr, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::run:
+        break;
+    }
+    const CommandLineOptions &options = outcome.options;
+
+    const PreparedDataFolder prepared = DataFolder::prepare(
+        options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
+    if (!prepared.folder) {
+        printLine(stderr, prepared.error);
+        return CommandLineOutcome::usageErrorExitCode;
+    }
+    const DataFolder &folder = *prepared.folder;
+    const SettingsStore store(SettingsStore::filePathIn(folder.path()));
+    const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
+        SettingsStore::Loaded loaded = store.load();
+        for (const QString &warning : std::as_const(loaded.warnings))
+            qCWarning(lcSettings, "%s", qPrintable(warning));
+        return loaded.settings;
+    }();
+    const QString languageCode = options.languageCode.value_or(stored.languageCode);
+    const AppLocalizations l10n{QLocale(languageCode)};
+    for (const HeadlessPreCommand &command : preCommands) {
+        if (const std::optional<int> exitCode = command(parser, folder, stored, l10n))
+            return *exitCode;
+    }
+
+    // A bedside without a screen has nobody to show a problem to later: any ward it cannot use,
+    // stored or given, ends the start with the reason.
+    const WardChoice wardChosen = wardChoice(parser, stored.ward);
+    if (wardChosen.problem) {
+        printLine(stderr, wardProblemText(*wardChosen.problem, l10n));
+        return CommandLineOutcome::usageErrorExitCode;
+    }
+    const WardConfig &ward = wardChosen.config;
+
+    SingleInstance instance(folder.path());
+    switch (instance.start()) {
+    case SingleInstance::Role::primary:
+        break;
+    case SingleInstance::Role::raisedOther:
+    case SingleInstance::Role::otherNotAnswering:
+        printLine(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
+                                    {{QStringLiteral("path"), folder.path()}}));
+        return 1;
+    }
+    // From here a SIGTERM or SIGINT ends the run in order: the session closed, `offline` sent.
+    TerminationSignals termination;
+
+    const QString defaultUrl = QString::fromLatin1(productionSocketUrl);
+    const QString socketUrl = options.socketUrl.value_or(
+        normalizeSocketUrl(stored.socketUrl, defaultUrl).value_or(defaultUrl));
+    HeadlessBedside bedside(stored, socketUrl, options.postureMode.value_or(stored.postureMode),
+                            turnHoldFromLine(parser), folder, QLocale(languageCode));
+    if (ward.isEnabled())
+        bedside.startWard(ward, QDir(folder.path()).filePath(QStringLiteral("ward-sequence")));
+    bedside.start(options.simulate);
+    printLine(stderr, l10n.text(QStringLiteral("headless_started"),
+                                {{QStringLiteral("path"), folder.path()}}));
+
+    QObject::connect(
+        &termination, &TerminationSignals::terminationRequested, &application,
+        [&] {
+            printLine(stderr, l10n.text(QStringLiteral("headless_stopping")));
+            bedside.stop();
+            application.quit();
+        },
+        Qt::SingleShotConnection);
+    const int status = application.exec();
+    bedside.stop();
+    return status;
+}

@@ -1,7 +1,0 @@
-#include "models/timestamp.h"
-
-Timestamp nowTimestamp()
-{
-    return std::chrono::time_point_cast<std::chrono::microseconds>(
-            std::chrono::system_clock::now());
-}
