@@ -13,8 +13,6 @@
 #include <exception>
 #include <utility>
 
-Q_LOGGING_CATEGORY(deviceLinkLog, "varnelo.link")
-
 namespace {
 
 // Catalog text for each kind of link failure the user can act on.
@@ -169,7 +167,7 @@ void DashboardController::reconnectStep()
     if (m_isDisposed || m_isSimulating || !m_autoReconnect)
         return;
     ++m_automaticAttempts;
-    qCInfo(deviceLinkLog) << "Automatic connection attempt" << m_automaticAttempts << "to"
+    qCInfo(lcLink) << "Automatic connection attempt" << m_automaticAttempts << "to"
                           << m_socketUrl;
     startAttempt();
 }
@@ -263,7 +261,7 @@ void DashboardController::startAttempt()
     if (failure) {
         // The attempt never started: nothing of it may linger.
         cancelSocketResources();
-        qCWarning(deviceLinkLog) << "Cannot open" << m_socketUrl << ":" << *failure;
+        qCWarning(lcLink) << "Cannot open" << m_socketUrl << ":" << *failure;
         m_connectionStatus = Esp32ConnectionStatus::error;
         setError(friendlySocketError(*failure), *failure);
         safeNotify();
@@ -293,7 +291,7 @@ void DashboardController::timeoutStep(int generation)
     if (m_channel)
         m_channel->abort();
     cancelSocketResources();
-    qCWarning(deviceLinkLog) << "No handshake from" << m_socketUrl << "within" << readyTimeout.count()
+    qCWarning(lcLink) << "No handshake from" << m_socketUrl << "within" << readyTimeout.count()
                              << "ms";
     m_connectionStatus = Esp32ConnectionStatus::error;
     setError(l10n().text(QStringLiteral("socket_timeout")));
@@ -307,7 +305,7 @@ void DashboardController::doneStep(int generation)
     m_connectTimeoutTimer.reset();
     // The channel stays until the next attempt, the simulation or dispose releases it, so that a
     // command still reaches the client (which refuses it) rather than vanishing.
-    qCInfo(deviceLinkLog) << "The device closed the connection to" << m_socketUrl;
+    qCInfo(lcLink) << "The device closed the connection to" << m_socketUrl;
     m_connectionStatus = Esp32ConnectionStatus::disconnected;
     safeNotify();
 }
@@ -322,7 +320,7 @@ void DashboardController::handleSocketFailure(const QString &error, DeviceLinkEr
     // the time-out) now finds its attempt outdated.
     ++m_connectionGeneration;
     cancelSocketResources();
-    qCWarning(deviceLinkLog) << "Link to" << m_socketUrl << "failed:" << error;
+    qCWarning(lcLink) << "Link to" << m_socketUrl << "failed:" << error;
     m_connectionStatus = Esp32ConnectionStatus::error;
     setError(friendlySocketError(error, kind), error);
     safeNotify();
@@ -382,7 +380,7 @@ void DashboardController::handleSocketFailedMessage(const QString &description)
     emit frameDiscarded(description);
     if (m_isDisposed || !shouldShowSocketParseError())
         return;
-    qCInfo(deviceLinkLog) << "Discarded data:" << description;
+    qCInfo(lcLink) << "Discarded data:" << description;
     setError(
         l10n().text(QStringLiteral("discarded_data"), {{QStringLiteral("error"), description}}));
     safeNotify();
