@@ -116,6 +116,9 @@ public:
     static constexpr std::chrono::seconds tickPeriod{1};
     static constexpr std::chrono::seconds connectionGrace{5};
     static constexpr std::chrono::seconds soundBurstGap{2};
+    // Events streams remembered per bed: a bed's counter restarts rarely (a lost sequence file, a
+    // new installation); an event of a stream older than these is taken as new.
+    static constexpr std::size_t streamsPerBed = 8;
 
     WardStation(QString wardId, QString stationId, std::shared_ptr<ClockAndTimers> clock,
                 WardStationSettings settings = {}, QObject *parent = nullptr);
@@ -172,7 +175,8 @@ private:
         std::optional<QDateTime> offlineSince;
         std::optional<std::chrono::milliseconds> skew;
         QHash<QString, std::chrono::nanoseconds> labelsSeen;
-        quint64 highestSeq = 0;
+        // The highest sequence number seen per events stream, the newest stream last.
+        std::deque<std::pair<QString, quint64>> streams;
         std::deque<StationLogEntry> log;
         std::optional<WardAlertLevel> alert;
         QList<WardAlertLevel> acknowledged;
