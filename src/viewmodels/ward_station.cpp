@@ -98,6 +98,14 @@ void WardStation::setBrokerConnected(bool connected)
     emit changed();
 }
 
+void WardStation::setBrokerRefusal(StationBrokerRefusal refusal)
+{
+    if (refusal == m_brokerRefusal)
+        return;
+    m_brokerRefusal = refusal;
+    emit changed();
+}
+
 WardStation::Bed &WardStation::bedNamed(const QString &id)
 {
     const auto known = m_index.constFind(id);

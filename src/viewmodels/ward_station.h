@@ -36,6 +36,10 @@ struct WardStationSettings
     std::size_t logLimit = 500;
 };
 
+// What the broker refuses a connected station: its acknowledgements (it may not write `ack`), or
+// its subscription to the ward (it sees nothing).
+enum class StationBrokerRefusal { none, acknowledgements, subscription };
+
 // The tile order, most urgent first.
 enum class StationGroup { severelyOverdue, overdue, offline, dueSoon, onSchedule, paused };
 inline constexpr int stationGroupCount = 6;
@@ -129,6 +133,7 @@ public:
 
     void receive(const QByteArray &topic, const QByteArray &payload, bool retained);
     void setBrokerConnected(bool connected);
+    void setBrokerRefusal(StationBrokerRefusal refusal);
     void setSoundEnabled(bool enabled);
 
     // Acknowledges the bed's current alert level here and publishes it (acknowledgementReady).
@@ -147,6 +152,7 @@ public:
     quint64 lostEvents() const { return m_lostEvents; }
 
     bool isBrokerConnected() const { return m_brokerConnected; }
+    StationBrokerRefusal brokerRefusal() const { return m_brokerRefusal; }
     // When the broker was lost (the station's clock); none while connected or never connected.
     std::optional<Timestamp> brokerLostSince() const { return m_brokerLostSince; }
     const QString &wardId() const { return m_wardId; }
@@ -207,6 +213,7 @@ private:
     StationIgnoredCounts m_ignored;
     quint64 m_lostEvents = 0;
     bool m_brokerConnected = false;
+    StationBrokerRefusal m_brokerRefusal = StationBrokerRefusal::none;
     std::optional<Timestamp> m_brokerLostSince;
     std::chrono::nanoseconds m_connectedAt{0};
     std::optional<std::chrono::nanoseconds> m_lastSoundAt;

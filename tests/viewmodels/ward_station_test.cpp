@@ -649,6 +649,16 @@ void WardStationTest::headerTexts()
     QCOMPARE(texts.ignored, QStringLiteral("1 message ignored (unreadable, too large or of an "
                                            "unknown version)"));
     QVERIFY(texts.escalation.isEmpty());
+    // Connected, but refused: said as a problem, never as "connected".
+    f.station.setBrokerRefusal(StationBrokerRefusal::acknowledgements);
+    texts = stationHeaderTexts(f.station, en);
+    QCOMPARE(texts.broker,
+             QStringLiteral("The broker refuses this station's acknowledgements (not authorised)"));
+    QVERIFY(texts.brokerProblem);
+    f.station.setBrokerRefusal(StationBrokerRefusal::subscription);
+    QVERIFY(stationHeaderTexts(f.station, en).broker.startsWith(
+        u"The broker refuses this station's subscription"));
+    f.station.setBrokerRefusal(StationBrokerRefusal::none);
     f.clock->advance(minutes(15));
     texts = stationHeaderTexts(f.station, en);
     QCOMPARE(texts.escalation, QStringLiteral("Escalated: Room 4 severely overdue for 15 min or "
