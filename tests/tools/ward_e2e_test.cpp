@@ -437,9 +437,11 @@ void WardE2eTest::anIdentityTheAclNoLongerAllowsIsToldAndItsEventsKept()
     QVERIFY(transport.isConnected());
     QCOMPARE(transport.waiting(), std::size_t(2));
     QCOMPARE(transport.droppedEvents(), quint64(0));
-    // Held, not retried in a loop: a few offers on the back-off at most.
-    QTest::qWait(3000);
-    QVERIFY2(transport.refusals() <= 4, qPrintable(QString::number(transport.refusals())));
+    // Held, not retried in a loop: offered again once the back-off's first delay (2 s) is over,
+    // both refused once more, and then nothing until the next delay.
+    QTRY_VERIFY_WITH_TIMEOUT(transport.refusals() >= 4, waitMs);
+    QCOMPARE(transport.refusals(), quint64(4));
+    QCOMPARE(transport.fault(), WardFault::publishRefused);
     QCOMPARE(received(), QList<QByteArray>{"1"});
 
     QVERIFY(writeFile(acl, shippedAcl()));
