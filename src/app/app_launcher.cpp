@@ -123,6 +123,12 @@ void startEarly(EarlyStart &start, const QStringList &arguments,
 
 } // namespace
 
+QString noWindowSystemText(const QStringList &arguments)
+{
+    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    return messages.text(QStringLiteral("cli_error_no_display"));
+}
+
 StartKind startKind(const QStringList &arguments, const QList<StartupCommand> &commands)
 {
     const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};

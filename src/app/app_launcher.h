@@ -45,6 +45,9 @@ struct StartupCommand
 enum class StartKind { window, console, offscreenGui };
 StartKind startKind(const QStringList &arguments, const QList<StartupCommand> &commands = {});
 
+// Why a window cannot open (no display), in the language of the start's messages.
+QString noWindowSystemText(const QStringList &arguments);
+
 // A start that opens no window (see startKind), once a QCoreApplication (or the QGuiApplication
 // it asked for) exists: help, version, errors, the commands. SIGTERM and SIGINT stop a command
 // between two steps, leaving no half-written file. Returns the exit status.

@@ -1,5 +1,6 @@
 #include "app/headless_bedside.h"
 #include "app/ward_command_line.h"
+#include "app/window_system.h"
 #include "core/settings/app_settings.h"
 #include "app/recording_commands.h"
 #include "app/app_launcher.h"
@@ -8,6 +9,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTextStream>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -48,6 +53,45 @@ StartupCommand wardStartupCommand()
     return command;
 }
 
+// Qt ends the process with qFatal (and so abort, a core dump) when its platform cannot reach a
+// display, for example a DISPLAY naming an X server that is gone. While the application object is
+// made, such a fatal message becomes the program's own clear message and exit status 1.
+QByteArray noWindowSystemMessage;
+QtMessageHandler previousHandler = nullptr;
+
+void windowStartHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type == QtFatalMsg) {
+        std::fputs(noWindowSystemMessage.constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+// Makes the QApplication of a windowed role, or explains why no window can open: a clear message
+// and status 1 instead of Qt's abort.
+std::unique_ptr<QApplication> windowApplication(int &argc, char **argv,
+                                                const QStringList &arguments)
+{
+    noWindowSystemMessage = noWindowSystemText(arguments).toUtf8() + '\n';
+    if (!windowSystemConfigured(qEnvironmentVariable("QT_QPA_PLATFORM"),
+                                qEnvironmentVariable("DISPLAY"),
+                                qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+        std::fputs(noWindowSystemMessage.constData(), stderr);
+        return nullptr;
+    }
+    previousHandler = qInstallMessageHandler(windowStartHandler);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
+    QApplication::setDesktopFileName(QStringLiteral("varnelo"));
+    return application;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,10 +117,10 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     if (wantsStation(argc, argv) && startKind(arguments, commands) == StartKind::window) {
-        QApplication application(argc, argv);
-        QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
-        QApplication::setDesktopFileName(QStringLiteral("varnelo"));
-        return runStation(application, {recordingStartupCommand().commandLine, wardCommandLine()});
+        const std::unique_ptr<QApplication> application = windowApplication(argc, argv, arguments);
+        if (!application)
+            return 1;
+        return runStation(*application, {recordingStartupCommand().commandLine, wardCommandLine()});
     }
 
     // --help, --version, a bad line and the recording commands are for scripts: they must run
@@ -95,8 +139,8 @@ int main(int argc, char *argv[])
     case StartKind::window:
         break;
     }
-    QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnelo"));
-    QApplication::setDesktopFileName(QStringLiteral("varnelo"));
-    return runVarnelo(application, commands);
+    const std::unique_ptr<QApplication> application = windowApplication(argc, argv, arguments);
+    if (!application)
+        return 1;
+    return runVarnelo(*application, commands);
 }

@@ -30,17 +30,27 @@ WardLink::WardLink(WardConfig config, DashboardController &controller, CareContr
     , m_sequenceFile(std::move(sequenceFile))
     , m_mapTopic(m_config.topic("map"))
 {
+    // "<last number> <stream id>". A file without a stream id (from an older version) keeps its
+    // number under a new stream; a lost or unreadable one starts from 1, under a new stream too, so
+    // that a station does not take the new numbers for events it already has.
     if (!m_sequenceFile.isEmpty()) {
         QFile file(m_sequenceFile);
         if (file.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> parts = file.readAll().simplified().split(' ');
             bool ok = false;
-            const quint64 stored = file.readAll().trimmed().toULongLong(&ok);
-            if (ok)
+            const quint64 stored = parts.value(0).toULongLong(&ok);
+            if (ok && parts.size() <= 2) {
                 m_sequence = stored;
-            else
+                const QString stream = QString::fromLatin1(parts.value(1));
+                if (isValidWardId(stream))
+                    m_stream = stream;
+            } else {
                 qCWarning(lcWard, "the ward's sequence file is unreadable; numbering from 1");
+            }
         }
     }
+    if (m_stream.isEmpty())
+        m_stream = newWardEventStream();
     QObject::connect(&m_controller, &DashboardController::readingPublished, this,
                      &WardLink::readingPublished);
     QObject::connect(&m_transport, &WardTransport::connected, this, &WardLink::transportConnected);
@@ -100,7 +110,8 @@ void WardLink::recordedEvent(Timestamp time, const QString &kind, const QString 
     persistSequence();
     m_transport.publish(
         WardMessage{WardMessage::Kind::event, m_config.topic("events"),
-                    wardEventPayload(m_sequence, time, kind, details, m_config.bedId), 1, false});
+                    wardEventPayload(m_sequence, m_stream, time, kind, details, m_config.bedId), 1,
+                    false});
     // A care event usually changes the state as well; the station should not wait for it.
     check();
 }
@@ -110,7 +121,8 @@ void WardLink::persistSequence()
     if (m_sequenceFile.isEmpty())
         return;
     QSaveFile file(m_sequenceFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(m_sequence) + '\n') < 0
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(QByteArray::number(m_sequence) + ' ' + m_stream.toLatin1() + '\n') < 0
         || !file.commit())
         qCWarning(lcWard, "cannot keep the ward's sequence number in %s",
                   qPrintable(m_sequenceFile));
@@ -135,6 +147,7 @@ WardBedState WardLink::currentState() const
     state.replaying = m_replaying;
     state.care = m_care.status();
     state.dueAt = wardDueTime(state.care, state.time, m_dueAt);
+    state.eventStream = m_stream;
     return state;
 }
 

@@ -22,8 +22,9 @@ class TimerHandle;
 // every change (looked for every checkPeriod, and at once after a care event) and at least every
 // statePeriod, `presence` online when connected, the `map` at
 // most once per mapPeriod while readings arrive, and the recorded care `events` with a per-bed
-// sequence number that survives restarts (kept in `sequenceFile`). Decision support: it sends
-// what the bedside shows, never more certainty than that.
+// sequence number that survives restarts (kept in `sequenceFile` with the id of its stream; a
+// counter that starts again from 1 gets a new stream id). Decision support: it sends what the
+// bedside shows, never more certainty than that.
 class WardLink final : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     // The state as it would be published now.
     WardBedState currentState() const;
     quint64 lastSequence() const { return m_sequence; }
+    const QString &eventStream() const { return m_stream; }
     const WardConfig &config() const { return m_config; }
     bool isConnected() const { return m_transport.isConnected(); }
     WardFault fault() const { return m_transport.fault(); }
@@ -85,6 +87,7 @@ private:
     // Built once: the map goes out every second.
     const QByteArray m_mapTopic;
     quint64 m_sequence = 0;
+    QString m_stream;
     bool m_replaying = false;
     bool m_stopped = false;
     std::optional<MatReading> m_latest;

@@ -98,6 +98,14 @@ void WardStation::setBrokerConnected(bool connected)
     emit changed();
 }
 
+void WardStation::setBrokerRefusal(StationBrokerRefusal refusal)
+{
+    if (refusal == m_brokerRefusal)
+        return;
+    m_brokerRefusal = refusal;
+    emit changed();
+}
+
 WardStation::Bed &WardStation::bedNamed(const QString &id)
 {
     const auto known = m_index.constFind(id);
@@ -235,13 +243,23 @@ void WardStation::receivePresence(Bed &bed, bool online, bool retained)
 
 void WardStation::receiveEvent(Bed &bed, const WardEventReport &event)
 {
-    // The bed numbers its events: an event sent again after a reconnection is dropped, a gap is
-    // counted (those events were lost on the way).
-    if (event.seq <= bed.highestSeq)
-        return;
-    if (bed.highestSeq > 0 && event.seq > bed.highestSeq + 1)
-        m_lostEvents += event.seq - bed.highestSeq - 1;
-    bed.highestSeq = event.seq;
+    // The bed numbers its events within a stream: an event sent again after a reconnection is
+    // dropped, a gap is counted (those events were lost on the way). A stream not seen before is
+    // a counter that started again (or one this station joins midway): its numbers are new, even
+    // when lower than the old stream's, and its first event is where the station starts counting.
+    const auto known = std::find_if(bed.streams.begin(), bed.streams.end(),
+                                    [&event](const auto &stream) { return stream.first == event.stream; });
+    if (known == bed.streams.end()) {
+        bed.streams.emplace_back(event.stream, event.seq);
+        if (bed.streams.size() > streamsPerBed)
+            bed.streams.pop_front();
+    } else {
+        if (event.seq <= known->second)
+            return;
+        if (event.seq > known->second + 1)
+            m_lostEvents += event.seq - known->second - 1;
+        known->second = event.seq;
+    }
     StationLogEntry entry;
     entry.time = event.time;
     entry.kind = event.kind;

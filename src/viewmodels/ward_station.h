@@ -36,6 +36,10 @@ struct WardStationSettings
     std::size_t logLimit = 500;
 };
 
+// What the broker refuses a connected station: its acknowledgements (it may not write `ack`), or
+// its subscription to the ward (it sees nothing).
+enum class StationBrokerRefusal { none, acknowledgements, subscription };
+
 // The tile order, most urgent first.
 enum class StationGroup { severelyOverdue, overdue, offline, dueSoon, onSchedule, paused };
 inline constexpr int stationGroupCount = 6;
@@ -116,6 +120,9 @@ public:
     static constexpr std::chrono::seconds tickPeriod{1};
     static constexpr std::chrono::seconds connectionGrace{5};
     static constexpr std::chrono::seconds soundBurstGap{2};
+    // Events streams remembered per bed: a bed's counter restarts rarely (a lost sequence file, a
+    // new installation); an event of a stream older than these is taken as new.
+    static constexpr std::size_t streamsPerBed = 8;
 
     WardStation(QString wardId, QString stationId, std::shared_ptr<ClockAndTimers> clock,
                 WardStationSettings settings = {}, QObject *parent = nullptr);
@@ -126,6 +133,7 @@ public:
 
     void receive(const QByteArray &topic, const QByteArray &payload, bool retained);
     void setBrokerConnected(bool connected);
+    void setBrokerRefusal(StationBrokerRefusal refusal);
     void setSoundEnabled(bool enabled);
 
     // Acknowledges the bed's current alert level here and publishes it (acknowledgementReady).
@@ -144,6 +152,7 @@ public:
     quint64 lostEvents() const { return m_lostEvents; }
 
     bool isBrokerConnected() const { return m_brokerConnected; }
+    StationBrokerRefusal brokerRefusal() const { return m_brokerRefusal; }
     // When the broker was lost (the station's clock); none while connected or never connected.
     std::optional<Timestamp> brokerLostSince() const { return m_brokerLostSince; }
     const QString &wardId() const { return m_wardId; }
@@ -172,7 +181,8 @@ private:
         std::optional<QDateTime> offlineSince;
         std::optional<std::chrono::milliseconds> skew;
         QHash<QString, std::chrono::nanoseconds> labelsSeen;
-        quint64 highestSeq = 0;
+        // The highest sequence number seen per events stream, the newest stream last.
+        std::deque<std::pair<QString, quint64>> streams;
         std::deque<StationLogEntry> log;
         std::optional<WardAlertLevel> alert;
         QList<WardAlertLevel> acknowledged;
@@ -203,6 +213,7 @@ private:
     StationIgnoredCounts m_ignored;
     quint64 m_lostEvents = 0;
     bool m_brokerConnected = false;
+    StationBrokerRefusal m_brokerRefusal = StationBrokerRefusal::none;
     std::optional<Timestamp> m_brokerLostSince;
     std::chrono::nanoseconds m_connectedAt{0};
     std::optional<std::chrono::nanoseconds> m_lastSoundAt;

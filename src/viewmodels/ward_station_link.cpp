@@ -16,6 +16,12 @@ WardStationLink::WardStationLink(const WardConfig &config, WardStation &station,
     connect(m_transport.get(), &WardTransport::messageReceived, &m_station, &WardStation::receive);
     connect(m_transport.get(), &WardTransport::statusChanged, this, [this] {
         m_station.setBrokerConnected(m_transport->isConnected());
+        const WardFault fault = m_transport->fault();
+        m_station.setBrokerRefusal(fault == WardFault::subscriptionRefused
+                                       ? StationBrokerRefusal::subscription
+                                   : fault == WardFault::publishRefused
+                                       ? StationBrokerRefusal::acknowledgements
+                                       : StationBrokerRefusal::none);
         if (m_transport->fault() != WardFault::none) {
             const AppLocalizations english{QLocale(QLocale::English)};
             qCWarning(lcWard, "%s", qPrintable(wardFaultText(m_transport->fault(), english)));

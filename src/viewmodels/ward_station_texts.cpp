@@ -215,7 +215,15 @@ StationHeaderTexts stationHeaderTexts(const WardStation &station, const AppLocal
                         l10n.text(careStateKey(CareState::dueSoon)),
                         l10n.text(careStateKey(CareState::onSchedule)),
                         l10n.text(careStateKey(CareState::paused))};
-    if (station.isBrokerConnected()) {
+    if (station.isBrokerConnected()
+        && station.brokerRefusal() == StationBrokerRefusal::subscription) {
+        texts.brokerProblem = true;
+        texts.broker = l10n.text(QStringLiteral("station_subscription_refused"));
+    } else if (station.isBrokerConnected()
+               && station.brokerRefusal() == StationBrokerRefusal::acknowledgements) {
+        texts.brokerProblem = true;
+        texts.broker = l10n.text(QStringLiteral("station_publish_refused"));
+    } else if (station.isBrokerConnected()) {
         texts.broker = l10n.text(QStringLiteral("station_broker_connected"));
     } else if (const std::optional<Timestamp> since = station.brokerLostSince()) {
         texts.brokerProblem = true;

@@ -57,6 +57,10 @@ QString wardFaultText(WardFault fault, const AppLocalizations &l10n)
         return l10n.text(QStringLiteral("ward_fault_identity_refused"));
     case WardFault::wrongPassword:
         return l10n.text(QStringLiteral("ward_fault_wrong_password"));
+    case WardFault::publishRefused:
+        return l10n.text(QStringLiteral("ward_fault_publish_refused"));
+    case WardFault::subscriptionRefused:
+        return l10n.text(QStringLiteral("ward_fault_subscription_refused"));
     case WardFault::badLocalFiles:
         return l10n.text(QStringLiteral("ward_fault_bad_local_files"));
     case WardFault::protocol:

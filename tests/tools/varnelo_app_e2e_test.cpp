@@ -58,6 +58,8 @@ private slots:
     void connectsToTheGivenUrlAndKeepsOneWindowPerFolder();
     void resetSettingsNeverTouchesAnOpenWindowsFolder();
     void terminationClosesTheSessionAndCommandsNeedNoDisplay();
+    void windowedRolesWithoutADisplayEndWithAMessage_data();
+    void windowedRolesWithoutADisplayEndWithAMessage();
 };
 
 void VarneloAppE2eTest::initTestCase()
@@ -284,6 +286,48 @@ void VarneloAppE2eTest::terminationClosesTheSessionAndCommandsNeedNoDisplay()
         QProcess::execute("chattr", {"-i", data.path()});
     QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                            | QFileDevice::ExeOwner);
+}
+
+// The dashboard and the station need a display: without one (or with one that is gone) they end
+// with a clear message and status 1, never with Qt's abort.
+void VarneloAppE2eTest::windowedRolesWithoutADisplayEndWithAMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display");
+    QTest::newRow("dashboard, nothing set") << QStringList{} << QString() << QString();
+    QTest::newRow("station, nothing set") << QStringList{"--station", "--beds", "4"} << QString()
+                                          << QString();
+    QTest::newRow("dashboard, xcb named") << QStringList{} << "xcb" << QString();
+    QTest::newRow("dashboard, display gone") << QStringList{} << QString() << ":197";
+    QTest::newRow("station, display gone") << QStringList{"--station", "--beds", "4"} << QString()
+                                           << ":197";
+}
+
+void VarneloAppE2eTest::windowedRolesWithoutADisplayEndWithAMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    QTemporaryDir data;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(programPath(), arguments + QStringList{"--lang", "en", "--data-dir", data.path()});
+    QVERIFY(process.waitForFinished(30000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("Varnelo cannot open its window: no display answers")),
+             qPrintable(err));
+    // Nothing was started: no lock left behind, no window's settings written.
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("varnelo.lock"))));
 }
 
 QTEST_GUILESS_MAIN(VarneloAppE2eTest)

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 
 inline QString sourcePath(const QString &relative)
@@ -91,6 +92,18 @@ public:
             m_process.waitForFinished();
         }
         m_log += m_process.readAllStandardError();
+    }
+
+    // SIGHUP: the broker reads its ACL file again; connected clients stay connected. Returns once
+    // the broker says it reloaded (it is single-threaded: what arrives afterwards meets the new
+    // ACL).
+    bool reload()
+    {
+        const int before = int(log().count(QStringLiteral("Reloading config")));
+        ::kill(pid_t(m_process.processId()), SIGHUP);
+        return QTest::qWaitFor(
+            [&] { return log().count(QStringLiteral("Reloading config")) > before; },
+            startTimeoutMs);
     }
 
     QString dir() const { return m_dir.path(); }

@@ -39,6 +39,47 @@ QString makeExpiredCertificate(const WardBroker &broker, const QString &name, co
                                               dir, broker.dir(), name});
 }
 
+QString shippedAcl()
+{
+    QFile file(sourcePath(QStringLiteral("packaging/ward/acl")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+// The shipped ACL without the beds' rules: only the station block is left.
+QString aclWithoutBeds()
+{
+    QStringList kept;
+    for (const QString &line : shippedAcl().split(u'\n'))
+        if (!line.startsWith(QStringLiteral("pattern ")))
+            kept << line;
+    return kept.join(u'\n');
+}
+
+WardConfig configAs(const WardBroker &broker, const QString &identity)
+{
+    WardConfig config;
+    applyWardUrl(broker.url(), config);
+    config.wardId = QStringLiteral("ward1");
+    config.bedId = identity;
+    config.caFile = broker.file(QStringLiteral("ca.crt"));
+    config.certFile = broker.file(identity + QStringLiteral(".crt"));
+    config.keyFile = broker.file(identity + QStringLiteral(".key"));
+    return config;
+}
+
+WardMessage eventMessage(const QByteArray &payload)
+{
+    return WardMessage{WardMessage::Kind::event, (bed1 + QStringLiteral("events")).toLatin1(),
+                       payload, 1, false};
+}
+
 // Connects once with `config`: connected, or the fault the transport named (none if it never
 // settled within waitMs).
 std::pair<bool, WardFault> connectionOutcome(const WardConfig &config)
@@ -74,6 +115,9 @@ private slots:
     void theRetainedStateFollowsEachTurnAndTheEndIsOffline();
     void aKilledBedTurnsOfflineWithinFifteenSeconds();
     void aBrokerRestartLosesNoEvent();
+    void anIdentityTheAclNoLongerAllowsIsToldAndItsEventsKept();
+    void aBedTheAclDoesNotCoverSaysSo();
+    void aStationAwayAcrossABrokerRestartFindsItsSessionAndEvents();
 };
 
 // An anonymous client cannot connect; bed1's certificate cannot write bed2's topics.
@@ -351,6 +395,142 @@ void WardE2eTest::aBrokerRestartLosesNoEvent()
     const int highest = *std::max_element(all.cbegin(), all.cend());
     for (int seq = 1; seq <= highest; ++seq)
         QVERIFY2(all.contains(seq), qPrintable(QStringLiteral("event %1 lost").arg(seq)));
+}
+
+// The ACL is edited while the bed is connected and the broker reloads it: the bed's next messages
+// are refused (MQTT 5's PUBACK says "not authorised"), the bed says so while staying connected,
+// keeps them, and delivers them in order once the ACL allows it again, without a busy loop.
+void WardE2eTest::anIdentityTheAclNoLongerAllowsIsToldAndItsEventsKept()
+{
+    QTemporaryDir dir;
+    const QString acl = dir.filePath(QStringLiteral("acl"));
+    QVERIFY(writeFile(acl, shippedAcl()));
+    WardBroker broker;
+    const QString failure
+        = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")}, acl);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    WardSubscriber station(broker, QStringLiteral("station1"), bed1 + QStringLiteral("#"));
+
+    const WardConfig config = configAs(broker, QStringLiteral("bed1"));
+    SystemClockAndTimers clock;
+    MosquittoTransport transport(config, WardLink::offlineMessage(config), clock);
+    transport.start();
+    QTRY_VERIFY_WITH_TIMEOUT(transport.isConnected(), waitMs);
+    auto received = [&] {
+        QList<QByteArray> payloads;
+        for (const ReceivedMessage &message : station.on(bed1 + QStringLiteral("events")))
+            payloads << message.payload;
+        return payloads;
+    };
+    // Retained, so that it reaches the subscriber whenever its subscription is in place.
+    transport.publish(WardMessage{WardMessage::Kind::presence,
+                                  (bed1 + QStringLiteral("presence")).toLatin1(), "online", 1, true});
+    QTRY_VERIFY_WITH_TIMEOUT(!station.on(bed1 + QStringLiteral("presence")).isEmpty(), waitMs);
+    transport.publish(eventMessage("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(received(), QList<QByteArray>{"1"}, waitMs);
+
+    QVERIFY(writeFile(acl, aclWithoutBeds()));
+    QVERIFY2(broker.reload(), qPrintable(broker.log()));
+    transport.publish(eventMessage("2"));
+    transport.publish(eventMessage("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(transport.fault(), WardFault::publishRefused, waitMs);
+    QVERIFY(transport.isConnected());
+    QCOMPARE(transport.waiting(), std::size_t(2));
+    QCOMPARE(transport.droppedEvents(), quint64(0));
+    // Held, not retried in a loop: offered again once the back-off's first delay (2 s) is over,
+    // both refused once more, and then nothing until the next delay.
+    QTRY_VERIFY_WITH_TIMEOUT(transport.refusals() >= 4, waitMs);
+    QCOMPARE(transport.refusals(), quint64(4));
+    QCOMPARE(transport.fault(), WardFault::publishRefused);
+    QCOMPARE(received(), QList<QByteArray>{"1"});
+
+    QVERIFY(writeFile(acl, shippedAcl()));
+    QVERIFY2(broker.reload(), qPrintable(broker.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(received(), (QList<QByteArray>{"1", "2", "3"}), waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(transport.fault(), WardFault::none, waitMs);
+    QCOMPARE(transport.waiting(), std::size_t(0));
+    transport.stop(std::nullopt);
+}
+
+// A bed certificate whose name the ACL does not cover: the headless bedside connects, is refused
+// every message, and its log says so in words; it still ends cleanly.
+void WardE2eTest::aBedTheAclDoesNotCoverSaysSo()
+{
+    QTemporaryDir dir;
+    const QString acl = dir.filePath(QStringLiteral("acl"));
+    QVERIFY(writeFile(acl, aclWithoutBeds()));
+    WardBroker broker;
+    const QString failure
+        = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")}, acl);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    WardSubscriber station(broker, QStringLiteral("station1"), bed1 + QStringLiteral("#"));
+    HeadlessBed bed(broker, QStringLiteral("bed1"), {QStringLiteral("--simulate")});
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        bed.log().contains(QStringLiteral("Ward: the broker no longer lets this bed publish")),
+        qPrintable(bed.log()), waitMs);
+    QVERIFY(bed.log().contains(QStringLiteral("(reason 0x87)")));
+    QVERIFY(station.on(bed1 + QStringLiteral("state")).isEmpty());
+    bed.signal(SIGTERM);
+    QVERIFY(bed.finished());
+    QCOMPARE(bed.exitCode(), 0);
+}
+
+// A station (MQTT 5, as the program's own) leaves, the bed's events arrive while it is away, the
+// broker restarts: the station's session was kept with its expiry interval, and the events wait
+// for it. Without an expiry interval MQTT 5 ends the session with the connection.
+void WardE2eTest::aStationAwayAcrossABrokerRestartFindsItsSessionAndEvents()
+{
+    WardBroker broker;
+    const QString failure = broker.start({QStringLiteral("bed1"), QStringLiteral("station1")});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const WardConfig config = configAs(broker, QStringLiteral("station1"));
+    const QByteArray filter = "varnelo/v1/ward1/+/#";
+    auto publishAsBed = [&](const QString &leaf, const QString &payload, bool retain) {
+        int code = -1;
+        runToEnd(QStringLiteral("mosquitto_pub"),
+                 broker.clientArguments(QStringLiteral("bed1"))
+                     + QStringList{QStringLiteral("-t"), bed1 + leaf, QStringLiteral("-m"),
+                                   payload, QStringLiteral("-q"), QStringLiteral("1")}
+                     + (retain ? QStringList{QStringLiteral("-r")} : QStringList{}),
+                 &code);
+        return code;
+    };
+    QCOMPARE(publishAsBed(QStringLiteral("presence"), QStringLiteral("online"), true), 0);
+    {
+        SystemClockAndTimers clock;
+        MosquittoTransport station(config, WardMessage{}, clock);
+        bool subscribed = false;
+        // The retained presence arrives once the subscription is in place.
+        QObject::connect(&station, &WardTransport::messageReceived,
+                         [&](const QByteArray &, const QByteArray &, bool retained) {
+                             subscribed = subscribed || retained;
+                         });
+        station.subscribe(filter, 1);
+        station.start();
+        QTRY_VERIFY_WITH_TIMEOUT(subscribed, waitMs);
+        QVERIFY(!station.sessionResumed());
+        station.stop(std::nullopt);
+    }
+    for (const char *payload : {"a", "b", "c"})
+        QCOMPARE(publishAsBed(QStringLiteral("events"), QString::fromLatin1(payload), false), 0);
+    broker.stop();
+    const QString restarted = broker.restart();
+    QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+
+    SystemClockAndTimers clock;
+    MosquittoTransport station(config, WardMessage{}, clock);
+    QList<QByteArray> received;
+    QObject::connect(&station, &WardTransport::messageReceived,
+                     [&](const QByteArray &topic, const QByteArray &payload, bool) {
+                         if (topic.endsWith("/events"))
+                             received << payload;
+                     });
+    station.subscribe(filter, 1);
+    station.start();
+    QTRY_VERIFY_WITH_TIMEOUT(station.isConnected(), waitMs);
+    QVERIFY(station.sessionResumed());
+    QTRY_COMPARE_WITH_TIMEOUT(received, (QList<QByteArray>{"a", "b", "c"}), waitMs);
+    station.stop(std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(WardE2eTest)

@@ -316,6 +316,61 @@ private slots:
         QCOMPARE(json(events.at(0)).value(QStringLiteral("seq")).toInt(), 4);
     }
 
+    // What the sequence file holds at the start decides where the numbers go on and whether the
+    // stream is the one before: a counter that starts again from 1 always gets a new stream, so
+    // that a station does not drop its events as ones it already has.
+    void aCounterThatStartsAgainGetsANewStream_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("nextSeq");
+        QTest::addColumn<bool>("sameStream");
+        QTest::newRow("kept") << QByteArray("KEEP") << 3 << true;
+        QTest::newRow("lost") << QByteArray("LOSE") << 1 << false;
+        QTest::newRow("a number without a stream id") << QByteArray("17\n") << 18 << false;
+        QTest::newRow("unreadable") << QByteArray("seventeen\n") << 1 << false;
+        QTest::newRow("a stream id that is not an ID") << QByteArray("17 a/b\n") << 18 << false;
+        QTest::newRow("more than a number and an id") << QByteArray("17 abc def\n") << 1 << false;
+    }
+    void aCounterThatStartsAgainGetsANewStream()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, nextSeq);
+        QFETCH(bool, sameStream);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("ward-sequence"));
+        const Timestamp at = ManualClock::wallOrigin() + seconds(5);
+        QString firstStream;
+        {
+            Rig rig(file);
+            rig.link.start();
+            rig.link.recordedEvent(at, QStringLiteral("note"), QStringLiteral("one"));
+            rig.link.recordedEvent(at, QStringLiteral("note"), QStringLiteral("two"));
+            firstStream = rig.link.eventStream();
+        }
+        if (stored == "LOSE") {
+            QVERIFY(QFile::remove(file));
+        } else if (stored != "KEEP") {
+            QFile overwrite(file);
+            QVERIFY(overwrite.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            overwrite.write(stored);
+        }
+        Rig again(file);
+        again.link.start();
+        again.transport.connectNow();
+        again.link.recordedEvent(at, QStringLiteral("note"), QStringLiteral("three"));
+        const QList<WardMessage> events = again.transport.take(WardMessage::Kind::event);
+        QCOMPARE(events.size(), 1);
+        const QJsonObject event = json(events.at(0));
+        QCOMPARE(event.value(QStringLiteral("seq")).toInt(), nextSeq);
+        const QString stream = event.value(QStringLiteral("stream")).toString();
+        QVERIFY(isValidWardId(stream));
+        QCOMPARE(stream == firstStream, sameStream);
+        // The state names the stream the events now count in.
+        const QList<WardMessage> states = again.transport.take(WardMessage::Kind::state);
+        QVERIFY(!states.isEmpty());
+        QCOMPARE(json(states.last()).value(QStringLiteral("eventStream")).toString(), stream);
+    }
+
     void stoppingSaysOfflineOnPurposeAndThenNothing()
     {
         Rig rig;

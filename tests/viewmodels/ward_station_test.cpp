@@ -125,6 +125,8 @@ private slots:
     void clockSkewIsMeasuredAndFlagged();
     void brokerGoneMarksEveryTileStale();
     void eventsFormTheCareLogNewestFirst();
+    void eventStreamsTellARestartedCounterFromADuplicate_data();
+    void eventStreamsTellARestartedCounterFromADuplicate();
     void tileTexts_data();
     void tileTexts();
     void headerTexts();
@@ -356,6 +358,10 @@ void WardStationTest::badInputIsCountedAndTheLastGoodStateKept_data()
         << QByteArray("events")
         << QByteArray(R"({"schema":1,"bed":"bed1","time":"2026-01-01T09:16:40.000+01:00","kind":"note","details":""})")
         << 1 << 0 << 0;
+    QTest::newRow("event with a stream id that is not an ID")
+        << QByteArray("events")
+        << QByteArray(R"({"schema":1,"bed":"bed1","stream":"a b","seq":1,"time":"2026-01-01T09:16:40.000+01:00","kind":"note","details":""})")
+        << 1 << 0 << 0;
     QTest::newRow("event schema 7")
         << QByteArray("events") << QByteArray(R"({"schema":7})") << 0 << 0 << 1;
     QTest::newRow("presence neither online nor offline")
@@ -494,6 +500,64 @@ void WardStationTest::eventsFormTheCareLogNewestFirst()
     QCOMPARE(f.station.lostEvents(), quint64(2));
 }
 
+// Each row: the events as they arrive ("stream:seq", no stream before the colon for a bed that
+// does not name its streams), the ones the care log keeps (oldest first) and the count of lost
+// ones.
+void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate_data()
+{
+    QTest::addColumn<QStringList>("arrive");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<int>("lost");
+    QTest::newRow("a duplicate within a stream")
+        << QStringList{"A:1", "A:2", "A:2"} << QStringList{"A:1", "A:2"} << 0;
+    QTest::newRow("a gap within a stream") << QStringList{"A:1", "A:4"} << QStringList{"A:1", "A:4"}
+                                           << 2;
+    QTest::newRow("the counter restarted under a new stream")
+        << QStringList{"A:1", "A:2", "A:3", "B:1", "B:2"}
+        << QStringList{"A:1", "A:2", "A:3", "B:1", "B:2"} << 0;
+    QTest::newRow("a duplicate in the new stream")
+        << QStringList{"A:5", "B:1", "B:1", "B:2"} << QStringList{"A:5", "B:1", "B:2"} << 0;
+    QTest::newRow("the old stream's last event arrives late")
+        << QStringList{"A:1", "B:1", "A:2"} << QStringList{"A:1", "B:1", "A:2"} << 0;
+    QTest::newRow("the old stream's duplicate after the restart")
+        << QStringList{"A:1", "A:2", "B:1", "A:2", "B:2"}
+        << QStringList{"A:1", "A:2", "B:1", "B:2"} << 0;
+    QTest::newRow("a bed that does not name its streams")
+        << QStringList{":1", ":2", ":2", ":1"} << QStringList{":1", ":2"} << 0;
+    QTest::newRow("an older bed's numbers go on under a stream id")
+        << QStringList{":7", "A:8", "A:8"} << QStringList{":7", "A:8"} << 0;
+    QTest::newRow("the station joins a stream midway")
+        << QStringList{"A:40", "A:41", "A:40"} << QStringList{"A:40", "A:41"} << 0;
+}
+
+void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate()
+{
+    QFETCH(QStringList, arrive);
+    QFETCH(QStringList, kept);
+    QFETCH(int, lost);
+    Fixture f;
+    for (const QString &event : arrive) {
+        const QString stream = event.section(u':', 0, 0);
+        const QString seq = event.section(u':', 1);
+        QJsonObject object{{"schema", 1},
+                           {"bed", "bed1"},
+                           {"seq", seq.toInt()},
+                           {"time", bedTime(*f.clock).toString(Qt::ISODateWithMs)},
+                           {"kind", "note"},
+                           {"details", event}};
+        if (!stream.isEmpty())
+            object.insert(QStringLiteral("stream"), stream);
+        f.station.receive(topic(QStringLiteral("bed1"), "events"),
+                          QJsonDocument(object).toJson(QJsonDocument::Compact), false);
+    }
+    QStringList logged;
+    for (const StationLogEntry &entry : f.station.log(QStringLiteral("bed1")))
+        logged.prepend(entry.details);
+    QCOMPARE(logged, kept);
+    QCOMPARE(int(f.station.lostEvents()), lost);
+    QCOMPARE(int(f.station.ignored().total()), 0);
+}
+
 // Each row: the bed's care state and countdown, what happened since, and the tile's texts in
 // English. The manual clock stands at 09:16:40 on the bed's clock (UTC+1).
 void WardStationTest::tileTexts_data()
@@ -585,6 +649,16 @@ void WardStationTest::headerTexts()
     QCOMPARE(texts.ignored, QStringLiteral("1 message ignored (unreadable, too large or of an "
                                            "unknown version)"));
     QVERIFY(texts.escalation.isEmpty());
+    // Connected, but refused: said as a problem, never as "connected".
+    f.station.setBrokerRefusal(StationBrokerRefusal::acknowledgements);
+    texts = stationHeaderTexts(f.station, en);
+    QCOMPARE(texts.broker,
+             QStringLiteral("The broker refuses this station's acknowledgements (not authorised)"));
+    QVERIFY(texts.brokerProblem);
+    f.station.setBrokerRefusal(StationBrokerRefusal::subscription);
+    QVERIFY(stationHeaderTexts(f.station, en).broker.startsWith(
+        u"The broker refuses this station's subscription"));
+    f.station.setBrokerRefusal(StationBrokerRefusal::none);
     f.clock->advance(minutes(15));
     texts = stationHeaderTexts(f.station, en);
     QCOMPARE(texts.escalation, QStringLiteral("Escalated: Room 4 severely overdue for 15 min or "

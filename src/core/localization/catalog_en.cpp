@@ -794,6 +794,12 @@ constexpr CatalogEntry entries[] = {
     {u"settings_section_report", u"Shift report"},
     {u"a11y_settings_report", u"Printed in the shift report's header"},
     {u"settings_report_note", u"Printed in the shift report's header; left empty, the report leaves a line to write on. One line of at most 64 characters."},
+    // Ward over MQTT 5: refusals named, restarted event streams, windows without a display
+    {u"cli_error_no_display", u"Varnelo cannot open its window: no display answers (DISPLAY and WAYLAND_DISPLAY are not set, or name a display that is gone). Start it in a desktop session; a bedside without a screen runs with --headless."},
+    {u"ward_fault_publish_refused", u"Ward: the broker no longer lets this bed publish (not authorised); its events are kept and sent once it does"},
+    {u"ward_fault_subscription_refused", u"Ward: the broker does not let this identity read its topics (not authorised)"},
+    {u"station_publish_refused", u"The broker refuses this station's acknowledgements (not authorised)"},
+    {u"station_subscription_refused", u"The broker refuses this station's subscription to the ward (not authorised): no bed can be shown"},
 };
 // clang-format on
 

@@ -794,6 +794,12 @@ constexpr CatalogEntry entries[] = {
     {u"settings_section_report", u"Informe de turno"},
     {u"a11y_settings_report", u"Se imprime en la cabecera del informe de turno"},
     {u"settings_report_note", u"Se imprimen en la cabecera del informe de turno; vacío deja una línea para escribir a mano. Una línea de hasta 64 caracteres."},
+    // Ward over MQTT 5: refusals named, restarted event streams, windows without a display
+    {u"cli_error_no_display", u"Varnelo no puede abrir su ventana: no responde ninguna pantalla (DISPLAY y WAYLAND_DISPLAY no están definidas o nombran una pantalla que ya no existe). Inícielo en una sesión de escritorio; un ordenador de cabecera sin pantalla funciona con --headless."},
+    {u"ward_fault_publish_refused", u"Planta: el bróker ya no deja publicar a esta cama (no autorizada); sus eventos se guardan y se enviarán cuando lo permita"},
+    {u"ward_fault_subscription_refused", u"Planta: el bróker no deja a esta identidad leer sus temas (no autorizada)"},
+    {u"station_publish_refused", u"El bróker rechaza los reconocimientos de este puesto (no autorizado)"},
+    {u"station_subscription_refused", u"El bróker rechaza la suscripción de este puesto a la planta (no autorizado): no se puede mostrar ninguna cama"},
 };
 // clang-format on
 

@@ -795,6 +795,12 @@ constexpr CatalogEntry entries[] = {
     {u"settings_section_report", u"Rapport de poste"},
     {u"a11y_settings_report", u"Imprimé dans l'en-tête du rapport de poste"},
     {u"settings_report_note", u"Imprimés dans l'en-tête du rapport de poste ; laissés vides, le rapport laisse une ligne à remplir à la main. Une ligne de 64 caractères au plus."},
+    // Ward over MQTT 5: refusals named, restarted event streams, windows without a display
+    {u"cli_error_no_display", u"Varnelo ne peut pas ouvrir sa fenêtre : aucun écran ne répond (DISPLAY et WAYLAND_DISPLAY ne sont pas définies, ou désignent un écran qui n'existe plus). Lancez-le dans une session de bureau ; un ordinateur de chevet sans écran fonctionne avec --headless."},
+    {u"ward_fault_publish_refused", u"Service : le broker ne laisse plus ce lit publier (non autorisé) ; ses événements sont gardés et envoyés dès qu'il le permet"},
+    {u"ward_fault_subscription_refused", u"Service : le broker ne laisse pas cette identité lire ses sujets (non autorisée)"},
+    {u"station_publish_refused", u"Le broker refuse les acquittements de ce poste (non autorisé)"},
+    {u"station_subscription_refused", u"Le broker refuse l'abonnement de ce poste au service (non autorisé) : aucun lit ne peut être affiché"},
 };
 // clang-format on
 

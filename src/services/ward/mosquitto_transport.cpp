@@ -2,12 +2,14 @@
 
 #include "services/ward/ward_log.h"
 #include "core/clock_and_timers.h"
+#include "services/ward/ward_reason_codes.h"
 
 #include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 #include <mutex>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -47,9 +49,11 @@ MosquittoTransport::MosquittoTransport(WardConfig config, WardMessage will, Cloc
     // a station that is away survive on the broker, and this bed finds its session again.
     m_mosq = mosquitto_new(m_config.clientId().constData(), false, this);
     if (m_mosq) {
-        mosquitto_connect_callback_set(m_mosq, &MosquittoTransport::onConnect);
-        mosquitto_disconnect_callback_set(m_mosq, &MosquittoTransport::onDisconnect);
-        mosquitto_publish_callback_set(m_mosq, &MosquittoTransport::onPublish);
+        mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+        mosquitto_connect_v5_callback_set(m_mosq, &MosquittoTransport::onConnect);
+        mosquitto_disconnect_v5_callback_set(m_mosq, &MosquittoTransport::onDisconnect);
+        mosquitto_publish_v5_callback_set(m_mosq, &MosquittoTransport::onPublish);
+        mosquitto_subscribe_v5_callback_set(m_mosq, &MosquittoTransport::onSubscribe);
         mosquitto_message_callback_set(m_mosq, &MosquittoTransport::onMessage);
         mosquitto_log_callback_set(m_mosq, &MosquittoTransport::onLog);
         mosquitto_max_inflight_messages_set(m_mosq, maxInFlight);
@@ -92,12 +96,34 @@ bool MosquittoTransport::configure()
         if (rc != MOSQ_ERR_SUCCESS)
             return false;
     }
+    if (!keepSessionAfterDisconnect())
+        return false;
     // A station has no will: it may write nothing but acknowledgements.
     if (m_will.topic.isEmpty())
         return true;
     return mosquitto_will_set(m_mosq, m_will.topic.constData(), int(m_will.payload.size()),
                               m_will.payload.constData(), m_will.qos, m_will.retain)
            == MOSQ_ERR_SUCCESS;
+}
+
+bool MosquittoTransport::keepSessionAfterDisconnect()
+{
+    // The CONNECT's Session Expiry Interval. The library takes CONNECT properties only in its
+    // blocking connect, which would wait for TCP's own time-out on a broker that does not answer;
+    // it keeps them for every later (non-blocking) connection, though. So they are handed over in
+    // a call that stops at its argument check (keepalive 1 is below the minimum of 5) before it
+    // connects; the next connect_async sends them. The ward's end-to-end tests check that the
+    // broker reports the session as kept.
+    mosquitto_property *properties = nullptr;
+    if (mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL,
+                                     std::uint32_t(sessionExpiry.count()))
+        != MOSQ_ERR_SUCCESS)
+        return false;
+    const QByteArray host = m_config.host.toUtf8();
+    const int rc = mosquitto_connect_bind_v5(m_mosq, host.constData(), m_config.port, 1, nullptr,
+                                             properties);
+    mosquitto_property_free_all(&properties);
+    return rc == MOSQ_ERR_INVAL;
 }
 
 void MosquittoTransport::start()
@@ -153,7 +179,9 @@ void MosquittoTransport::subscribe(const QByteArray &filter, int qos)
             return;
     m_subscriptions.emplace_back(filter, qos);
     if (m_phase == Phase::connected) {
-        mosquitto_subscribe(m_mosq, nullptr, filter.constData(), qos);
+        int mid = 0;
+        if (mosquitto_subscribe(m_mosq, &mid, filter.constData(), qos) == MOSQ_ERR_SUCCESS)
+            m_pendingSubscriptions[mid] = filter;
         updateWriteInterest();
     }
 }
@@ -163,8 +191,12 @@ void MosquittoTransport::subscribeAll()
     // A persistent session keeps the subscriptions on the broker, but a broker that lost its
     // store (or a first connection) does not: asking again is harmless and sends the retained
     // messages anew, which is how a (re)started station learns every bed's last state.
-    for (const auto &[filter, qos] : m_subscriptions)
-        mosquitto_subscribe(m_mosq, nullptr, filter.constData(), qos);
+    m_pendingSubscriptions.clear();
+    for (const auto &[filter, qos] : m_subscriptions) {
+        int mid = 0;
+        if (mosquitto_subscribe(m_mosq, &mid, filter.constData(), qos) == MOSQ_ERR_SUCCESS)
+            m_pendingSubscriptions[mid] = filter;
+    }
 }
 
 void MosquittoTransport::onMessage(mosquitto *, void *self, const struct mosquitto_message *message)
@@ -179,7 +211,7 @@ void MosquittoTransport::onMessage(mosquitto *, void *self, const struct mosquit
 
 void MosquittoTransport::drain()
 {
-    if (m_phase != Phase::connected)
+    if (m_phase != Phase::connected || m_held)
         return;
     while (int(m_inFlight.size()) < maxInFlight) {
         std::optional<WardMessage> message = m_outbox.take();
@@ -249,49 +281,147 @@ void MosquittoTransport::service()
     drain();
 }
 
-void MosquittoTransport::onConnect(mosquitto *, void *self, int rc)
+void MosquittoTransport::onConnect(mosquitto *, void *self, int rc, int flags,
+                                   const mosquitto_property *)
 {
-    static_cast<MosquittoTransport *>(self)->handleConnack(rc);
+    static_cast<MosquittoTransport *>(self)->handleConnack(rc, (flags & 0x01) != 0);
 }
 
-void MosquittoTransport::handleConnack(int rc)
+void MosquittoTransport::handleConnack(int rc, bool sessionPresent)
 {
     if (rc != 0) {
-        // 4: bad user name or password; 5: not authorized. Mosquitto answers a wrong password
-        // with 5 as well, so for a bed that signs in with a password either one means the user
-        // name or password. Retried with back-off: an administrator may fix the broker's side
-        // while the bed keeps running.
-        qCWarning(lcWard, "the ward's broker refused this bed: %s", mosquitto_connack_string(rc));
+        // The CONNACK's reason code says why. Retried with back-off: an administrator may fix the
+        // broker's side while the bed keeps running.
+        qCWarning(lcWard, "the ward's broker refused this client: %s (reason 0x%02x)",
+                  mosquitto_reason_string(rc), unsigned(rc));
         mosquitto_disconnect(m_mosq);
-        const bool signsInWithPassword = !m_config.user.isEmpty();
-        connectionLost(rc == 4 || (rc == 5 && signsInWithPassword) ? WardFault::wrongPassword
-                       : rc == 5                                    ? WardFault::identityRefused
-                                                                    : WardFault::protocol);
+        connectionLost(wardConnectionFault(rc, !m_config.user.isEmpty()));
         return;
     }
-    qCInfo(lcWard, "connected to the ward's broker at %s as %s/%s", qPrintable(m_config.url()),
-           qPrintable(m_config.wardId), qPrintable(m_config.bedId));
+    qCInfo(lcWard, "connected to the ward's broker at %s as %s/%s (session %s)",
+           qPrintable(m_config.url()), qPrintable(m_config.wardId), qPrintable(m_config.bedId),
+           sessionPresent ? "kept" : "new");
     m_phase = Phase::connected;
+    m_sessionResumed = sessionPresent;
     m_backoff.reset();
     setFault(WardFault::none);
     subscribeAll();
     emit connected();
     emit statusChanged();
+    // A new connection may be the one the administrator fixed: what was refused is offered at once.
+    resume();
+}
+
+void MosquittoTransport::onDisconnect(mosquitto *, void *self, int rc, const mosquitto_property *)
+{
+    auto *transport = static_cast<MosquittoTransport *>(self);
+    // rc 0 is our own disconnect; a reason code of 0x80 or more is the broker's DISCONNECT
+    // (another client took this one's id, or an administrator's action); anything else is a lost
+    // link, handled after the loop returns (or here, when the library noticed it inside a call of
+    // ours).
+    if (rc == 0 || transport->m_phase != Phase::connected)
+        return;
+    if (WardReason::isRefusal(rc)) {
+        qCWarning(lcWard, "the ward's broker ended the connection: %s (reason 0x%02x)",
+                  mosquitto_reason_string(rc), unsigned(rc));
+        transport->connectionLost(wardConnectionFault(rc, !transport->m_config.user.isEmpty()));
+        return;
+    }
+    transport->connectionLost(WardFault::unreachable);
+}
+
+void MosquittoTransport::onPublish(mosquitto *, void *self, int mid, int reasonCode,
+                                   const mosquitto_property *)
+{
+    static_cast<MosquittoTransport *>(self)->handlePuback(mid, reasonCode);
+}
+
+void MosquittoTransport::handlePuback(int mid, int reasonCode)
+{
+    const auto sent = m_inFlight.find(mid);
+    if (sent == m_inFlight.end())
+        return; // QoS 0: handed to the socket, nothing comes back
+    WardMessage message = std::move(sent->second);
+    m_inFlight.erase(sent);
+    if (!WardReason::isRefusal(reasonCode)) {
+        // Taken: a topic refused before is allowed again.
+        if (m_refusedTopics.erase(message.topic) > 0 && m_refusedTopics.empty()) {
+            qCInfo(lcWard, "the ward's broker takes this client's messages again");
+            m_refusalBackoff.reset();
+            setRefusal(WardFault::none);
+        }
+        return;
+    }
+    ++m_refusals;
+    m_refusedTopics.insert(message.topic);
+    m_refused.push_back(std::move(message));
+    setRefusal(wardPublishFault(reasonCode));
+    if (m_held)
+        return;
+    // Hold everything (events must reach a station in their order) and offer it again later:
+    // an ACL is changed by hand, not within milliseconds, and a loop of refusals would load the
+    // broker for nothing.
+    m_held = true;
+    const std::chrono::milliseconds delay = m_refusalBackoff.next();
+    qCWarning(lcWard,
+              "the ward's broker refused a message on %s: %s (reason 0x%02x); %zu message(s) "
+              "kept, offered again in %lld s",
+              m_refused.back().topic.constData(), mosquitto_reason_string(reasonCode),
+              unsigned(reasonCode), waiting(),
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::seconds>(delay).count()));
+    m_resumeTimer = m_clock.startSingleShot(delay, [this] { resume(); });
+}
+
+void MosquittoTransport::resume()
+{
+    m_resumeTimer.reset();
+    m_held = false;
+    // Back in front of the outbox in their order; a state or presence refused is dropped when a
+    // newer one of its topic waits already.
+    while (!m_refused.empty()) {
+        m_outbox.putBack(std::move(m_refused.back()));
+        m_refused.pop_back();
+    }
+    if (m_phase != Phase::connected)
+        return;
+    for (const auto &[filter, qos] : m_subscriptions) {
+        if (!m_refusedSubscriptions.contains(filter))
+            continue;
+        int mid = 0;
+        if (mosquitto_subscribe(m_mosq, &mid, filter.constData(), qos) == MOSQ_ERR_SUCCESS)
+            m_pendingSubscriptions[mid] = filter;
+    }
     drain();
 }
 
-void MosquittoTransport::onDisconnect(mosquitto *, void *self, int rc)
+void MosquittoTransport::onSubscribe(mosquitto *, void *self, int mid, int count,
+                                     const int *granted, const mosquitto_property *)
 {
-    auto *transport = static_cast<MosquittoTransport *>(self);
-    // rc 0 is our own disconnect; anything else is a lost link, handled after the loop returns
-    // (or here, when the library noticed it inside a call of ours).
-    if (rc != 0 && transport->m_phase == Phase::connected)
-        transport->connectionLost(WardFault::unreachable);
+    static_cast<MosquittoTransport *>(self)->handleSuback(mid, count, granted);
 }
 
-void MosquittoTransport::onPublish(mosquitto *, void *self, int mid)
+void MosquittoTransport::handleSuback(int mid, int count, const int *granted)
 {
-    static_cast<MosquittoTransport *>(self)->m_inFlight.erase(mid);
+    const auto pending = m_pendingSubscriptions.find(mid);
+    if (pending == m_pendingSubscriptions.end())
+        return;
+    const QByteArray filter = pending->second;
+    m_pendingSubscriptions.erase(pending);
+    const int code = count > 0 && granted ? granted[0] : WardReason::unspecified;
+    if (!WardReason::isRefusal(code)) {
+        if (m_refusedSubscriptions.erase(filter) > 0 && m_refusedSubscriptions.empty()
+            && m_refusal == WardFault::subscriptionRefused)
+            setRefusal(m_refusedTopics.empty() ? WardFault::none : WardFault::publishRefused);
+        return;
+    }
+    qCWarning(lcWard, "the ward's broker refused the subscription to %s: %s (reason 0x%02x)",
+              filter.constData(), mosquitto_reason_string(code), unsigned(code));
+    m_refusedSubscriptions.insert(filter);
+    setRefusal(WardFault::subscriptionRefused);
+    // Asked for again with the held messages: the same back-off, the same chance of a fix.
+    if (!m_resumeTimer)
+        m_resumeTimer = m_clock.startSingleShot(m_refusalBackoff.next(), [this] { resume(); });
 }
 
 void MosquittoTransport::onLog(mosquitto *, void *self, int level, const char *text)
@@ -402,30 +532,47 @@ void MosquittoTransport::stop(std::optional<WardMessage> last)
         m_outbox.push(std::move(*last));
     // Deliver what waits, bounded: a bed being switched off must not hang on a dead broker.
     if (m_phase == Phase::connected) {
+        // A last offer of what was refused; refused again, it stays undelivered.
+        resume();
         const std::chrono::nanoseconds deadline = m_clock.monotonicNow() + stopWait;
-        while (m_phase == Phase::connected && (!m_outbox.isEmpty() || !m_inFlight.empty())
+        while (m_phase == Phase::connected && !m_held
+               && (!m_outbox.isEmpty() || !m_inFlight.empty())
                && m_clock.monotonicNow() < deadline) {
             drain();
             if (mosquitto_loop(m_mosq, 50, 1) != MOSQ_ERR_SUCCESS)
                 break;
         }
-        if (!m_outbox.isEmpty() || !m_inFlight.empty())
+        if (waiting() > 0)
             qCWarning(lcWard, "leaving the ward's broker with %zu message(s) undelivered",
-                      m_outbox.size() + m_inFlight.size());
+                      waiting());
         mosquitto_disconnect(m_mosq);
         mosquitto_loop(m_mosq, 0, 1);
     }
     m_phase = Phase::stopped;
     unwatchSocket();
     m_retryTimer.reset();
+    m_resumeTimer.reset();
     m_housekeeping.reset();
     emit statusChanged();
 }
 
 void MosquittoTransport::setFault(WardFault fault)
 {
-    if (m_fault == fault)
-        return;
     m_fault = fault;
+    report();
+}
+
+void MosquittoTransport::setRefusal(WardFault refusal)
+{
+    m_refusal = refusal;
+    report();
+}
+
+void MosquittoTransport::report()
+{
+    const WardFault shown = m_fault != WardFault::none ? m_fault : m_refusal;
+    if (shown == m_reported)
+        return;
+    m_reported = shown;
     emit statusChanged();
 }

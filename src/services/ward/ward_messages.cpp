@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -95,6 +96,8 @@ QJsonObject stateObject(const WardBedState &state, bool withTimes)
     object[QStringLiteral("simulated")] = state.simulated;
     object[QStringLiteral("replaying")] = state.replaying;
     object[QStringLiteral("care")] = careObject(state, withTimes);
+    if (!state.eventStream.isEmpty())
+        object[QStringLiteral("eventStream")] = state.eventStream;
     return object;
 }
 
@@ -271,17 +274,24 @@ QByteArray wardMapPayload(const MatReading &reading)
     return out.bytes();
 }
 
-QByteArray wardEventPayload(quint64 sequence, Timestamp time, const QString &kind,
-                            const QString &details, const QString &bed)
+QByteArray wardEventPayload(quint64 sequence, const QString &stream, Timestamp time,
+                            const QString &kind, const QString &details, const QString &bed)
 {
     QJsonObject object;
     object[QStringLiteral("schema")] = wardSchemaVersion;
     object[QStringLiteral("bed")] = bed;
+    object[QStringLiteral("stream")] = stream;
     object[QStringLiteral("seq")] = qint64(sequence);
     object[QStringLiteral("time")] = wardTime(time);
     object[QStringLiteral("kind")] = kind;
     object[QStringLiteral("details")] = details;
     return compactJson(object);
+}
+
+QString newWardEventStream()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16)
+        .rightJustified(16, QLatin1Char('0'));
 }
 
 QByteArray compactJson(const QJsonObject &object)

@@ -31,6 +31,8 @@ struct WardBedState
     CareStatus care;
     // When the next turn is due (whole seconds); none while paused.
     std::optional<Timestamp> dueAt;
+    // The id of the bed's current `events` stream (see wardEventPayload); empty: not published.
+    QString eventStream;
 };
 
 // The due time of a countdown read at `now`: whole seconds. The model counts in whole seconds, so
@@ -83,8 +85,14 @@ WardStateSignature wardStateSignature(const WardBedState &state);
 // The `map` message: the 64 cells, six temperatures, validity flags and the reading's time.
 QByteArray wardMapPayload(const MatReading &reading);
 
-// One `events` message: a recorded care event with its per-bed sequence number.
-QByteArray wardEventPayload(quint64 sequence, Timestamp time, const QString &kind,
-                            const QString &details, const QString &bed);
+// One `events` message: a recorded care event with its per-bed sequence number, and the id of
+// the stream that number belongs to. A bed starts a new stream (a new random id) whenever its
+// counter starts again from 1 (its sequence file lost, a new installation), so that a receiver
+// can tell a restarted counter from events it already has.
+QByteArray wardEventPayload(quint64 sequence, const QString &stream, Timestamp time,
+                            const QString &kind, const QString &details, const QString &bed);
+
+// A new stream id: 16 hexadecimal digits from the system's random source.
+QString newWardEventStream();
 
 QByteArray compactJson(const QJsonObject &object);

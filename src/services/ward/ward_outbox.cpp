@@ -50,6 +50,16 @@ std::optional<WardMessage> WardOutbox::take()
 
 void WardOutbox::putBack(WardMessage message)
 {
+    // A state or presence given back while a newer one of its topic waits is out of date. Kept,
+    // it would be the one a later push replaces in place, and the older picture would go last.
+    if (message.kind == WardMessage::Kind::state || message.kind == WardMessage::Kind::presence) {
+        const bool newer = std::any_of(
+            m_messages.begin(), m_messages.end(), [&message](const WardMessage &waiting) {
+                return waiting.kind == message.kind && waiting.topic == message.topic;
+            });
+        if (newer)
+            return;
+    }
     count(message, 1);
     m_messages.push_front(std::move(message));
 }

@@ -41,7 +41,8 @@ public:
     void push(WardMessage message);
     // The oldest waiting message, taken out; none when empty.
     std::optional<WardMessage> take();
-    // Puts a message taken but not delivered back at the front.
+    // Puts a message taken but not delivered back at the front; a state or presence only when no
+    // newer one of its topic waits (that one says what is true now).
     void putBack(WardMessage message);
 
     bool isEmpty() const { return m_messages.empty(); }

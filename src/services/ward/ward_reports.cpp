@@ -88,6 +88,10 @@ public:
         return value.toObject();
     }
     bool isNull(const char *name) const { return m_object.value(QLatin1String(name)).isNull(); }
+    bool isUndefined(const char *name) const
+    {
+        return m_object.value(QLatin1String(name)).isUndefined();
+    }
 
 private:
     QJsonObject m_object;
@@ -224,6 +228,11 @@ WardDecoded<WardStateReport> decodeWardState(const QByteArray &payload)
             alert.fail();
     }
     report.alertAcknowledged = alert.boolean("acknowledged");
+    if (!fields.isUndefined("eventStream")) {
+        report.eventStream = fields.text("eventStream");
+        if (!isValidWardId(*report.eventStream))
+            return WardInputProblem::malformed;
+    }
     // A countdown without its due time cannot be shown; only a paused one has none.
     if (!care.ok() || !alert.ok() || (report.careState != CareState::paused && !report.dueAt))
         return WardInputProblem::malformed;
@@ -272,6 +281,11 @@ WardDecoded<WardEventReport> decodeWardEvent(const QByteArray &payload)
     Fields fields(std::get<QJsonObject>(opened));
     WardEventReport report;
     report.bed = fields.text("bed");
+    if (!fields.isUndefined("stream")) {
+        report.stream = fields.text("stream");
+        if (!isValidWardId(report.stream))
+            fields.fail();
+    }
     report.seq = quint64(fields.integer("seq", 1, qint64(1) << 52));
     report.time = fields.time("time");
     report.kind = fields.text("kind");

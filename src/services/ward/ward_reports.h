@@ -65,6 +65,8 @@ struct WardStateReport
     std::optional<WardTurnReport> lastTurn;
     std::optional<CareState> alertLevel;
     bool alertAcknowledged = false;
+    // The bed's current events stream; none from a bed that does not name its streams.
+    std::optional<QString> eventStream;
 };
 
 inline constexpr int wardMapCells = 64;
@@ -79,6 +81,8 @@ struct WardMapReport
 struct WardEventReport
 {
     QString bed;
+    // The stream `seq` counts in; empty from a bed that does not name its streams (one stream).
+    QString stream;
     quint64 seq = 0;
     QDateTime time;
     QString kind;

@@ -12,6 +12,8 @@ enum class WardFault {
     certificateRefused, // the broker refused this bed's certificate (unknown CA, expired, revoked)
     identityRefused,    // connected, but the broker refused the identity (not authorized)
     wrongPassword,      // the user name or password was refused
+    publishRefused,     // connected, but the broker no longer takes this identity's messages
+    subscriptionRefused, // connected, but the broker refused a subscription
     badLocalFiles,      // the CA, certificate, key or password file cannot be used
     protocol,           // the broker spoke something unexpected
 };

@@ -14,7 +14,7 @@ void WardStatusPill::refresh(bool connected, WardFault fault, const AppLocalizat
 {
     const Palette &palette = theme().palette();
     const QString text = wardStatusText(connected, fault, l10n);
-    if (connected)
+    if (connected && fault == WardFault::none)
         set(QStringLiteral("cloud_done"), text, palette.green);
     else if (fault == WardFault::none)
         set(QStringLiteral("cloud_sync"), text, palette.orange);

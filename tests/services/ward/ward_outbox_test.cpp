@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <deque>
+
 namespace {
 
 WardMessage message(WardMessage::Kind kind, const QByteArray &payload, const QByteArray &topic = {})
@@ -84,6 +86,26 @@ private slots:
         QCOMPARE(outbox.eventCount(), std::size_t(1));
         QCOMPARE(drain(outbox), (QList<QByteArray>{"e1", "m1"}));
         QCOMPARE(outbox.droppedEvents(), quint64(0));
+    }
+
+    // Messages the broker refused come back in their order; a refused state whose topic has a
+    // newer one waiting is out of date and is not given back, else a later push would replace the
+    // newer one in place and the refused one would be published last.
+    void refusedMessagesComeBackInOrderAndAnOldStateNever()
+    {
+        WardOutbox outbox;
+        outbox.push(message(WardMessage::Kind::state, "s1"));
+        outbox.push(message(WardMessage::Kind::event, "e1"));
+        outbox.push(message(WardMessage::Kind::event, "e2"));
+        std::deque<WardMessage> refused;
+        while (std::optional<WardMessage> taken = outbox.take())
+            refused.push_back(std::move(*taken));
+        outbox.push(message(WardMessage::Kind::state, "s2"));
+        outbox.push(message(WardMessage::Kind::event, "e3"));
+        for (auto it = refused.rbegin(); it != refused.rend(); ++it)
+            outbox.putBack(std::move(*it));
+        outbox.push(message(WardMessage::Kind::state, "s3"));
+        QCOMPARE(drain(outbox), (QList<QByteArray>{"e1", "e2", "s3", "e3"}));
     }
 
     void backoffDoublesFromTwoToThirtySecondsAndStartsOverAfterASuccess()

@@ -57,6 +57,7 @@ private slots:
             turn.zone = CareZone::sacral;
         bed.care.lastTurn = turn;
         bed.dueAt = now - minutes(10);
+        bed.eventStream = QStringLiteral("00c0ffee12345678");
 
         const auto decoded = decodeWardState(compactJson(wardStateObject(bed)));
         QVERIFY(std::holds_alternative<WardStateReport>(decoded));
@@ -75,6 +76,7 @@ private slots:
         QCOMPARE(state.intervalMinutes, 120);
         QCOMPARE(state.alertLevel, std::optional(CareState::overdue));
         QVERIFY(state.alertAcknowledged);
+        QCOMPARE(state.eventStream, std::optional(bed.eventStream));
         const WardTurnReport &last = *state.lastTurn;
         const QString shown
             = QStringList{last.detected ? QStringLiteral("detected") : QStringLiteral("logged"),
@@ -96,11 +98,15 @@ private slots:
         QVERIFY(std::holds_alternative<WardMapReport>(map));
         QCOMPARE(std::get<WardMapReport>(map).pressures[9], 4095);
 
+        const QString stream = newWardEventStream();
+        QCOMPARE(stream.size(), 16);
+        QVERIFY(stream != newWardEventStream());
         const auto event = decodeWardEvent(wardEventPayload(
-            41, now, QStringLiteral("reposition_detected"), QStringLiteral("zone=zone_sacrum"),
-            QStringLiteral("bed12")));
+            41, stream, now, QStringLiteral("reposition_detected"),
+            QStringLiteral("zone=zone_sacrum"), QStringLiteral("bed12")));
         QVERIFY(std::holds_alternative<WardEventReport>(event));
         QCOMPARE(std::get<WardEventReport>(event).seq, quint64(41));
+        QCOMPARE(std::get<WardEventReport>(event).stream, stream);
         QCOMPARE(std::get<WardEventReport>(event).details, QStringLiteral("zone=zone_sacrum"));
     }
 
