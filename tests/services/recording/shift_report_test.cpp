@@ -308,7 +308,7 @@ void ShiftReportTest::eventsInWords()
 
 void ShiftReportTest::chartTicksOnTheClock_data()
 {
-    QTest::addColumn<QString>("start"); // local
+    QTest::addColumn<QString>("start"); // local, or UTC with a Z
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("a night: whole hours")
@@ -319,6 +319,14 @@ void ShiftReportTest::chartTicksOnTheClock_data()
         << QStringList{"22:00", "22:30", "23:00", "23:30", "00:00"};
     QTest::newRow("twenty minutes: every five")
         << "2026-03-02T10:03:00" << 20 << QStringList{"10:05", "10:10", "10:15", "10:20"};
+    // The second 02:00 of the night summer time ends: the offset where it changes.
+    QTest::newRow("across the end of summer time: the offset where it changes")
+        << "2026-10-25T00:50:00Z" << 20
+        << QStringList{"02:50 UTC+02:00", "02:55", "02:00 UTC+01:00", "02:05", "02:10"};
+    QTest::newRow("across the start of summer time, hourly")
+        << "2026-03-29T00:00:00" << 6 * 60
+        << QStringList{"00:00 UTC+01:00", "01:00", "03:00 UTC+02:00", "04:00", "05:00", "06:00",
+                       "07:00"};
 }
 
 void ShiftReportTest::chartTicksOnTheClock()
@@ -327,10 +335,10 @@ void ShiftReportTest::chartTicksOnTheClock()
     QFETCH(int, minutes);
     QFETCH(QStringList, expected);
     const Timestamp from = local(start);
+    const Timestamp to = from + std::chrono::minutes(minutes);
     QStringList labels;
-    for (const Timestamp tick : chartTimeTicks(from, from + std::chrono::minutes(minutes), 8))
-        labels << QDateTime::fromMSecsSinceEpoch(toMicroseconds(tick) / 1000, Qt::LocalTime)
-                      .toString(QStringLiteral("HH:mm"));
+    for (const ChartTimeLabel &label : chartTimeLabels(from, to, chartTimeTicks(from, to, 8)))
+        labels << (label.offset.isEmpty() ? label.time : label.time + u' ' + label.offset);
     QCOMPARE(labels, expected);
 }
 
@@ -406,6 +414,8 @@ void ShiftReportTest::reportText_data()
                        "The clock's offset from UTC changes in this period",
                        "02:55:00 (UTC+02:00) Turn logged by a carer",
                        "02:05:00 (UTC+01:00) Note: after the change",
+                       // The chart's ticks carry the offset where it changes.
+                       "02:50 02:55 02:00 02:05 02:10 UTC+02:00 UTC+01:00",
                        // Nothing was recorded by the care model: no figure is made up.
                        "The plan at the start was not recorded with this session",
                        "Cannot be measured: no interval came due in this range."}
