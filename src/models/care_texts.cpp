@@ -182,6 +182,12 @@ QString lastTurnText(const std::optional<LastTurn> &turn, PatientPostureMode mod
     return l10n.text(QStringLiteral("care_last_logged_not_confirmed"), timeParam(turn->time));
 }
 
+QString postureInText(PatientPostureMode mode, const AppLocalizations &l10n)
+{
+    return l10n.text(mode == PatientPostureMode::seated ? QStringLiteral("posture_in_text_seated")
+                                                        : QStringLiteral("posture_in_text_supine"));
+}
+
 QString skinSiteText(SkinSite site, const AppLocalizations &l10n)
 {
     return l10n.text(QStringLiteral("skin_site_") + skinSiteName(site));
@@ -197,6 +203,13 @@ QString nextSideText(const CareStatus &status, const AppLocalizations &l10n)
     if (status.nextSide->relieved >= RepositionMonitor::loadWindow)
         return l10n.text(QStringLiteral("care_suggest_next_never"),
                          {{QStringLiteral("position"), position}});
+    // Not loaded at all since watching began: no comparison to rest on yet (right after the
+    // start it would be seconds long), so the line says what is known, with a clock time that
+    // does not move.
+    if (status.nextSide->sinceWatchingBegan)
+        return l10n.text(QStringLiteral("care_suggest_next_since_start"),
+                         {{QStringLiteral("position"), position},
+                          {QStringLiteral("time"), formatClockTime(status.watchingSince)}});
     return l10n.text(QStringLiteral("care_suggest_next"),
                      {{QStringLiteral("position"), position},
                       {QStringLiteral("time"), formatCountdown(status.nextSide->relieved)}});
@@ -233,9 +246,7 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
     case CareEvent::Kind::postureModeChanged:
         return l10n.text(
             QStringLiteral("care_event_posture"),
-            {{QStringLiteral("posture"),
-              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
-                                                                 : QStringLiteral("supine"))}});
+            {{QStringLiteral("posture"), postureInText(event.mode, l10n)}});
     case CareEvent::Kind::dataLost:
         if (!event.reference)
             return l10n.text(QStringLiteral("care_event_data_lost"),
@@ -272,9 +283,7 @@ QString careEventText(const CareEvent &event, const AppLocalizations &l10n)
     case CareEvent::Kind::intervalChanged:
         return l10n.text(
             QStringLiteral("care_event_interval"),
-            {{QStringLiteral("posture"),
-              l10n.text(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
-                                                                 : QStringLiteral("supine"))},
+            {{QStringLiteral("posture"), postureInText(event.mode, l10n)},
              {QStringLiteral("old"), formatInterval(event.previousInterval)},
              {QStringLiteral("new"), formatInterval(event.interval)}});
     }

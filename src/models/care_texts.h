@@ -18,6 +18,10 @@ QString formatInterval(std::chrono::minutes interval);
 
 QString careStateKey(CareState state);
 
+// A posture mode in the middle of a sentence ("lying down"), where the mode's own name, a title
+// ("Lying down"), would read as a stray capital.
+QString postureInText(PatientPostureMode mode, const AppLocalizations &l10n);
+
 // What the state chip stands for. A condition that makes a reassuring countdown state untrue
 // takes the chip's place; the overdue states are never hidden behind one.
 enum class CareChipKind {

@@ -598,6 +598,7 @@ CareStatus RepositionMonitor::status(Timestamp now) const
     if (status.unverified)
         status.noDataSince = m_lastReading;
     status.simulated = m_simulated;
+    status.watchingSince = m_start;
     status.position = m_position;
     status.lastTurn = m_lastTurn;
     status.acknowledged = m_acknowledged && *m_acknowledged == status.state
@@ -622,13 +623,16 @@ CareStatus RepositionMonitor::status(Timestamp now) const
             const Zone &zone = m_zones[std::size_t(siteZone(site))];
             if (m_reddened[std::size_t(site)] || site == loadedNow || zone.run)
                 continue;
-            Timestamp since = m_siteLeftAt[std::size_t(site)].value_or(m_start);
+            const std::optional<Timestamp> &left = m_siteLeftAt[std::size_t(site)];
+            Timestamp since = left.value_or(m_start);
             if (!zone.spans.empty())
                 since = std::max(since, zone.spans.back().end);
+            const bool sinceStart = !left && zone.spans.empty();
             const seconds relieved = wholeSeconds(since, now);
             // Ties go to the first in order: the back, then the left, then the right side.
             if (!status.nextSide || relieved > status.nextSide->relieved)
-                status.nextSide = CareStatus::NextSide{positionLoading(site, m_mode), site, relieved};
+                status.nextSide = CareStatus::NextSide{positionLoading(site, m_mode), site,
+                                                       relieved, sinceStart};
         }
     }
     std::optional<Timestamp> longestStart;

@@ -211,15 +211,20 @@ struct CareStatus
     std::array<bool, skinSiteCount> reddened{};
     // Decision support: the position whose site has gone longest without load (since it was last
     // left or its zone last carried load, or since watching began), never a reddened site nor
-    // one loaded now. None while
-    // nobody is on the mat, or when no site qualifies.
+    // one loaded now. None while nobody is on the mat, or when no site qualifies.
     struct NextSide
     {
         BodyPosition position;
         SkinSite site;
         std::chrono::seconds relieved;
+        // The site has carried no load at all since watching began: its relief is as long as the
+        // watching, not a time measured against the other sites, and is said so (a few seconds
+        // after the start, "relieved the longest" would rest on nothing).
+        bool sinceWatchingBegan = false;
         bool operator==(const NextSide &) const = default;
     };
+    // When watching began: this model's start (a change of source starts a model afresh).
+    Timestamp watchingSince{};
     std::optional<NextSide> nextSide;
     // Every site is marked reddened: no side can be suggested.
     bool allSitesReddened = false;

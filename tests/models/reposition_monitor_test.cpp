@@ -308,14 +308,20 @@ void RepositionMonitorTest::turnsSayFromWhichPositionToWhich()
 void RepositionMonitorTest::nextSideSuggestion_data()
 {
     // Steps: "<position>:<seconds>" held (back, left, right, nobody), or "mark:<site>" /
-    // "clear:<site>". Expected: "<position> <seconds relieved>", "none" or "all reddened".
+    // "clear:<site>". Expected: "<position> <seconds relieved>", with " since start" when the
+    // site carried no load at all since watching began, "none" or "all reddened".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("skinEvents");
     QTest::newRow("on the back: both sides unloaded since the start, the left first")
-        << QStringList{"back:600"} << "left_side 600" << QStringList{};
+        << QStringList{"back:600"} << "left_side 600 since start" << QStringList{};
+    QTest::newRow("seconds after the start: no measured relief to compare")
+        << QStringList{"back:16"} << "left_side 16 since start" << QStringList{};
     QTest::newRow("after the left side: the right, never lain on")
-        << QStringList{"back:600", "left:600"} << "right_side 1200" << QStringList{};
+        << QStringList{"back:600", "left:600"} << "right_side 1200 since start" << QStringList{};
+    QTest::newRow("after a short time on the left: the right, never lain on, not the left")
+        << QStringList{"back:600", "left:120", "back:60"} << "right_side 780 since start"
+        << QStringList{};
     QTest::newRow("back, left, back, right: the left, left longest ago")
         << QStringList{"back:600", "left:600", "back:600", "right:600"} << "left_side 1200"
         << QStringList{};
@@ -332,7 +338,7 @@ void RepositionMonitorTest::nextSideSuggestion_data()
                        "08:10:00 reddened sacrum"};
     QTest::newRow("a cleared mark counts again")
         << QStringList{"back:600", "mark:left", "right:600", "clear:left", "clear:left"}
-        << "left_side 1200"
+        << "left_side 1200 since start"
         << QStringList{"08:10:00 reddened left", "08:20:00 cleared left"};
     // Loaded hips count as loaded whatever the rules call the position (here the back).
     QTest::newRow("a loaded zone is never suggested, whatever the position")
@@ -368,6 +374,8 @@ void RepositionMonitorTest::nextSideSuggestion()
                         : status.nextSide
                             ? bodyPositionName(status.nextSide->position) + u' '
                                   + QString::number(status.nextSide->relieved.count())
+                                  + (status.nextSide->sinceWatchingBegan ? QStringLiteral(" since start")
+                                                                         : QString())
                             : QStringLiteral("none");
     QCOMPARE(got, expected);
     QStringList checks;

@@ -132,7 +132,9 @@ void CareStripFitTest::noZoneNameIsCutWhereAShortFormFits()
     for (int z = 0; z < careZoneCount; ++z) {
         const CareZoneTile *tile = strip.zoneTile(CareZone(z));
         const QString key = careZoneKey(CareZone(z), posture);
-        QCOMPARE(tile->name(), l10n.text(key));
+        // The zone's name as a heading: the catalog's words with a capital first letter.
+        const QString words = l10n.text(key);
+        QCOMPARE(tile->name(), words.first(1).toUpper() + words.mid(1));
         QCOMPARE(tile->toolTip(), tile->name());
         QVERIFY(QAccessible::queryAccessibleInterface(const_cast<CareZoneTile *>(tile))
                     ->text(QAccessible::Name)

@@ -31,7 +31,7 @@ void CareStripNextSideTest::suggestionLine_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("current");     // data current
     QTest::addColumn<QString>("reddened"); // sites marked, e.g. "sacrum,right"
-    QTest::addColumn<int>("relievedSeconds"); // -1: no suggestion
+    QTest::addColumn<int>("relievedSeconds"); // -1: no suggestion; below -1: since the start
     QTest::addColumn<QString>("expected");
     QTest::newRow("en suggestion and a mark")
         << "en" << true << "sacrum" << 4200
@@ -39,6 +39,14 @@ void CareStripNextSideTest::suggestionLine_data()
     QTest::newRow("es suggestion")
         << "es" << true << "" << 600
         << "Sugerencia: lado izquierdo a continuación; es lo que lleva más tiempo sin carga (0:10:00)";
+    // A site not loaded since watching began claims no comparison: it says since when, as a
+    // clock time that stays put while the seconds pass.
+    QTest::newRow("en not loaded since watching began")
+        << "en" << true << "" << -16
+        << "Suggestion: left side next, not loaded since watching began at 08:00";
+    QTest::newRow("fr not loaded since watching began")
+        << "fr" << true << "" << -16
+        << "Suggestion : côté gauche ensuite, sans charge depuis le début de la surveillance à 08:00";
     QTest::newRow("en not loaded for the whole window")
         << "en" << true << "" << 5 * 3600 << "Suggestion: left side next, not loaded in the last 4 h";
     QTest::newRow("stale data: no suggestion, the marks stay")
@@ -67,6 +75,12 @@ void CareStripNextSideTest::suggestionLine()
     if (relievedSeconds >= 0)
         status.nextSide = CareStatus::NextSide{BodyPosition::leftSide, SkinSite::left,
                                                seconds(relievedSeconds)};
+    if (relievedSeconds < -1) {
+        status.watchingSince = Timestamp(duration_cast<Timestamp::duration>(
+            QDateTime(QDate(2026, 3, 2), QTime(8, 0)).toSecsSinceEpoch() * 1s));
+        status.nextSide = CareStatus::NextSide{BodyPosition::leftSide, SkinSite::left,
+                                               seconds(-relievedSeconds), true};
+    }
     strip.refresh(status, AppLocalizations(QLocale(language)));
     QCOMPARE(strip.suggestionText(), expected);
     for (QAction *action : strip.skinCheckMenu()->actions())

@@ -567,7 +567,7 @@ constexpr CatalogEntry entries[] = {
     {u"asymmetry_no_contact", u"{sensor} not in contact with the skin: {difference} colder than {twin}"},
     // [end turns]
     // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
-    {u"care_event_interval", u"Interval {posture}: {old} → {new}"},
+    {u"care_event_interval", u"Turning interval ({posture}): {old} → {new}"},
     {u"care_state_no_data", u"No data"},
     {u"care_no_data_yet", u"No data from the mat yet"},
     {u"care_countdown_no_turn", u"Unverified: counted from {time}, no turn seen yet"},
@@ -706,7 +706,7 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_check_mat", u"The mat read empty under warm skin sensors: check the mat"},
     {u"report_event_short_relief_one", u"Turned onto {zone}, which had only {count} minute of relief"},
     {u"report_event_short_relief_other", u"Turned onto {zone}, which had only {count} minutes of relief"},
-    {u"report_event_interval", u"Turning interval {posture}: {old} → {new}"},
+    {u"report_event_interval", u"Turning interval ({posture}): {old} → {new}"},
     {u"report_event_plan", u"Care plan: {posture}; lying down every {supine}, seated every {seated}"},
     {u"report_event_posture", u"Posture mode: {posture}"},
     {u"report_event_link_lost", u"Connection to the mat lost"},
@@ -800,6 +800,14 @@ constexpr CatalogEntry entries[] = {
     {u"ward_fault_subscription_refused", u"Ward: the broker does not let this identity read its topics (not authorised)"},
     {u"station_publish_refused", u"The broker refuses this station's acknowledgements (not authorised)"},
     {u"station_subscription_refused", u"The broker refuses this station's subscription to the ward (not authorised): no bed can be shown"},
+    // Care texts in running words: the next side since watching began, postures mid-sentence, figure groups
+    {u"care_suggest_next_since_start", u"Suggestion: {position} next, not loaded since watching began at {time}"},
+    {u"posture_in_text_supine", u"lying down"},
+    {u"posture_in_text_seated", u"seated"},
+    {u"a11y_temperature_figures", u"Temperature figures"},
+    {u"a11y_load_figures", u"Load figures"},
+    {u"a11y_history_figures", u"History figures"},
+    {u"a11y_trend_figures", u"Temperature trend figures"},
 };
 // clang-format on
 

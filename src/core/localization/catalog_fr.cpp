@@ -568,7 +568,7 @@ constexpr CatalogEntry entries[] = {
     {u"asymmetry_no_contact", u"{sensor} sans contact avec la peau : {difference} plus froid que {twin}"},
     // [end turns]
     // [care-safety] The care strip never reassures falsely: no data, sources, interval changes, plurals.
-    {u"care_event_interval", u"Intervalle {posture} : {old} → {new}"},
+    {u"care_event_interval", u"Intervalle de changement de position ({posture}) : {old} → {new}"},
     {u"care_state_no_data", u"Aucune donnée"},
     {u"care_no_data_yet", u"Aucune donnée du tapis pour l'instant"},
     {u"care_countdown_no_turn", u"Non vérifié : compté depuis {time}, aucun changement de position vu pour l'instant"},
@@ -707,7 +707,7 @@ constexpr CatalogEntry entries[] = {
     {u"report_event_check_mat", u"Le tapis s'est lu vide sous des capteurs de peau chauds : vérifiez le tapis"},
     {u"report_event_short_relief_one", u"Tourné sur {zone}, qui n'avait eu que {count} minute de soulagement"},
     {u"report_event_short_relief_other", u"Tourné sur {zone}, qui n'avait eu que {count} minutes de soulagement"},
-    {u"report_event_interval", u"Intervalle de changement de position {posture} : {old} → {new}"},
+    {u"report_event_interval", u"Intervalle de changement de position ({posture}) : {old} → {new}"},
     {u"report_event_plan", u"Plan de soins : {posture} ; allongé toutes les {supine}, assis toutes les {seated}"},
     {u"report_event_posture", u"Mode de posture : {posture}"},
     {u"report_event_link_lost", u"Connexion au tapis perdue"},
@@ -801,6 +801,14 @@ constexpr CatalogEntry entries[] = {
     {u"ward_fault_subscription_refused", u"Service : le broker ne laisse pas cette identité lire ses sujets (non autorisée)"},
     {u"station_publish_refused", u"Le broker refuse les acquittements de ce poste (non autorisé)"},
     {u"station_subscription_refused", u"Le broker refuse l'abonnement de ce poste au service (non autorisé) : aucun lit ne peut être affiché"},
+    // Care texts in running words: the next side since watching began, postures mid-sentence, figure groups
+    {u"care_suggest_next_since_start", u"Suggestion : {position} ensuite, sans charge depuis le début de la surveillance à {time}"},
+    {u"posture_in_text_supine", u"allongé"},
+    {u"posture_in_text_seated", u"assis"},
+    {u"a11y_temperature_figures", u"Chiffres de température"},
+    {u"a11y_load_figures", u"Chiffres de charge"},
+    {u"a11y_history_figures", u"Chiffres de l’historique"},
+    {u"a11y_trend_figures", u"Chiffres de tendance de température"},
 };
 // clang-format on
 

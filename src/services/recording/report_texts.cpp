@@ -132,7 +132,7 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
             words = text("report_event_other");
         else
             words = text("report_event_interval",
-                         {{QStringLiteral("posture"), postureWords(*changed, l10n)},
+                         {{QStringLiteral("posture"), postureInText(*changed, l10n)},
                           {QStringLiteral("old"), formatInterval(minutes(w[1].toInt()))},
                           {QStringLiteral("new"), formatInterval(minutes(w[3].toInt()))}});
     } else if (kind == QLatin1String("care_plan")) {
@@ -143,7 +143,7 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
             words = text("report_event_other");
         else
             words = text("report_event_plan",
-                         {{QStringLiteral("posture"), postureWords(*planned, l10n)},
+                         {{QStringLiteral("posture"), postureInText(*planned, l10n)},
                           {QStringLiteral("supine"), formatInterval(minutes(supine))},
                           {QStringLiteral("seated"), formatInterval(minutes(seated))}});
     } else if (kind == QLatin1String("care_skin_check")) {
@@ -153,7 +153,7 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
                     : text("report_event_skin_reddened", {{QStringLiteral("site"), site}});
     } else if (kind == QLatin1String("posture_changed")) {
         const std::optional<PatientPostureMode> changed = modeNamed(event.details);
-        words = changed ? text("report_event_posture", {{QStringLiteral("posture"), postureWords(*changed, l10n)}})
+        words = changed ? text("report_event_posture", {{QStringLiteral("posture"), postureInText(*changed, l10n)}})
                         : text("report_event_other");
     } else if (kind == QLatin1String("connection_lost")) {
         words = event.details.isEmpty()

@@ -92,11 +92,6 @@ private:
     QString m_offset;
 };
 
-QString clockTime(Timestamp time)
-{
-    return localDateTime(time).toString(QStringLiteral("HH:mm"));
-}
-
 // h:mm:ss, the same in every language.
 QString duration(microseconds span)
 {
@@ -276,6 +271,24 @@ QList<Timestamp> chartTimeTicks(Timestamp start, Timestamp end, int maxTicks)
     return ticks;
 }
 
+QList<ChartTimeLabel> chartTimeLabels(Timestamp start, Timestamp end,
+                                      const QList<Timestamp> &ticks)
+{
+    const bool offsetChanges
+        = localDateTime(start).offsetFromUtc() != localDateTime(end).offsetFromUtc();
+    QList<ChartTimeLabel> labels;
+    std::optional<int> previous;
+    for (const Timestamp tick : ticks) {
+        const QDateTime at = localDateTime(tick);
+        ChartTimeLabel label{at.toString(QStringLiteral("HH:mm")), QString()};
+        if (offsetChanges && previous != at.offsetFromUtc())
+            label.offset = QStringLiteral("UTC") + offsetText(at);
+        previous = at.offsetFromUtc();
+        labels.append(label);
+    }
+    return labels;
+}
+
 namespace {
 
 // Draws a line chart. Without fixed ticks the y range is widened to whole ticks with room above
@@ -321,8 +334,15 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         }
     }
     const double legendRoom = legendLines > 1 ? 11.0 * (legendLines - 1) : 0.0;
+    // Across a change of the clock's offset, the ticks where it changes carry it on a second line.
+    const Timestamp end = start + microseconds(qint64(xSpan * 1e6));
+    const QList<Timestamp> timeTicks = chartTimeTicks(start, end, 8);
+    const QList<ChartTimeLabel> timeLabels = chartTimeLabels(start, end, timeTicks);
+    const bool anyOffset = std::any_of(timeLabels.begin(), timeLabels.end(),
+                                       [](const ChartTimeLabel &l) { return !l.offset.isEmpty(); });
+    const double offsetRoom = anyOffset ? 10.0 : 0.0;
     const QRectF plot(area.left() + 34, area.top() + 22, area.width() - 40,
-                      area.height() - 52 - legendRoom);
+                      area.height() - 52 - legendRoom - offsetRoom);
     for (double value : ticks) {
         const double y = plot.bottom() - (value - yMin) / (yMax - yMin) * plot.height();
         painter.setPen(QPen(rule, 0.5));
@@ -331,15 +351,17 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(value, 'f', decimals ? 1 : 0));
     }
-    const Timestamp end = start + microseconds(qint64(xSpan * 1e6));
-    for (const Timestamp tick : chartTimeTicks(start, end, 8)) {
-        const double seconds = std::chrono::duration<double>(tick - start).count();
+    for (qsizetype i = 0; i < timeTicks.size(); ++i) {
+        const double seconds = std::chrono::duration<double>(timeTicks[i] - start).count();
         const double x = plot.left() + (xSpan > 0 ? seconds / xSpan : 0.5) * plot.width();
         painter.setPen(QPen(rule, 0.5));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom() + 2));
         painter.setPen(muted);
         painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, 12), Qt::AlignHCenter,
-                         clockTime(tick));
+                         timeLabels[i].time);
+        if (!timeLabels[i].offset.isEmpty())
+            painter.drawText(QRectF(x - 30, plot.bottom() + 13, 60, 12), Qt::AlignHCenter,
+                             timeLabels[i].offset);
     }
     painter.setPen(QPen(ink, 0.8));
     painter.drawRect(plot);
@@ -386,7 +408,7 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
     }
     // The legend wraps onto as many lines as its names need below the time axis.
     double legendX = plot.left();
-    double legendY = plot.bottom() + 24;
+    double legendY = plot.bottom() + 24 + offsetRoom;
     painter.setFont(PageFlow::font(7));
     for (const Series &line : series) {
         if (line.label.isEmpty())

@@ -38,6 +38,19 @@ struct ShiftReportHeader
 // 10, 15 or 30 minutes, or 1, 2, 3, 4, 6 or 12 hours), the finest giving at most `maxTicks`.
 QList<Timestamp> chartTimeTicks(Timestamp start, Timestamp end, int maxTicks);
 
+// The label under a chart's time tick: the local clock time, and the clock's offset from UTC
+// ("UTC+01:00") on the first tick and on each tick where the offset has changed, when the offset
+// changes between `start` and `end` (summer time), so that a second 02:00 reads in its true
+// order; no offset otherwise.
+struct ChartTimeLabel
+{
+    QString time;
+    QString offset;
+    bool operator==(const ChartTimeLabel &) const = default;
+};
+QList<ChartTimeLabel> chartTimeLabels(Timestamp start, Timestamp end,
+                                      const QList<Timestamp> &ticks);
+
 // A4, or Letter where it is the usual paper (the US and the countries that follow it).
 QPageSize::PageSizeId reportPageSize(const QLocale &locale);
 

@@ -213,8 +213,11 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
           new InfoPill(theme, QStringLiteral("check_circle"), QString(), theme.palette().green))
     , m_countdown(new FitLabel(QString(), theme.font(Theme::headlineSmall, QFont::Bold),
                                theme.palette().text))
+    // On a narrow strip the notices and the suggestion take more lines rather than losing their
+    // end ("... the countdown goes on", the suggestion's time) to an ellipsis; on a wide one they
+    // still take one or two.
     , m_notice(
-          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orangeText, 2))
+          new ElidedLabel(QString(), theme.font(Theme::labelMedium), theme.palette().orangeText, 4))
     , m_lastTurn(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
                                  theme.palette().secondaryText, 2))
     , m_repositioned(new ActionButton(theme, ActionButton::Kind::filled,
@@ -238,7 +241,7 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
                                     QString()))
     , m_skinMenu(new QMenu(this))
     , m_suggestion(new ElidedLabel(QString(), theme.font(Theme::bodyMedium),
-                                   theme.palette().secondaryText, 2))
+                                   theme.palette().secondaryText, 3))
     , m_zonesTitle(new ElidedLabel(QString(), theme.font(Theme::labelMedium),
                                    theme.palette().secondaryText, 1))
     , m_tileGrid(new QGridLayout)
@@ -337,10 +340,14 @@ CareStrip::CareStrip(const Theme &theme, QWidget *parent)
     column->addWidget(m_note);
     column->addWidget(m_log);
 
-    // The figures a carer checks (state, countdown, notice, last turn, risk, advice) are one Tab
-    // stop, walked with the arrow keys, rather than a stop each or none.
-    new FigureGroup(this, {m_stateChip, m_countdown, m_notice, m_lastTurn, m_risk, m_action},
-                    theme);
+    // The figures a carer checks (state, countdown, notice, last turn, risk, advice, suggestion,
+    // then each zone's time under pressure) are one Tab stop, walked with the arrow keys, rather
+    // than a stop each or none.
+    QList<QWidget *> figures{m_stateChip, m_countdown, m_notice, m_lastTurn,
+                             m_risk,      m_action,    m_suggestion};
+    for (CareZoneTile *tile : m_tiles)
+        figures << tile;
+    new FigureGroup(this, figures, theme);
 
     connect(m_repositioned, &QAbstractButton::clicked, this, &CareStrip::repositionedClicked);
     connect(m_acknowledge, &QAbstractButton::clicked, this, &CareStrip::acknowledgeClicked);
@@ -607,8 +614,16 @@ void CareStrip::refresh(const CareStatus &status, const AppLocalizations &l10n)
                   : l10n.text(QStringLiteral("care_zone_relieved"));
         const QString zoneKey = careZoneKey(CareZone(z), status.mode);
         const QString shortKey = shortZoneKey(zoneKey);
-        m_tiles[std::size_t(z)]->setShortName(shortKey.isEmpty() ? QString() : l10n.text(shortKey));
-        m_tiles[std::size_t(z)]->set(l10n.text(zoneKey), value,
+        // The zone's name heads its tile: a label, begun with a capital like the load card's,
+        // although the catalog words it for the middle of a sentence.
+        const auto heading = [&l10n](const QString &key) {
+            QString text = l10n.text(key);
+            if (!text.isEmpty())
+                text[0] = text[0].toUpper();
+            return text;
+        };
+        m_tiles[std::size_t(z)]->setShortName(shortKey.isEmpty() ? QString() : heading(shortKey));
+        m_tiles[std::size_t(z)]->set(heading(zoneKey), value,
                                      double(zone.timeAtPressure.count()) / interval,
                                      zone.underPressure, status.longestZone == CareZone(z), known);
     }

@@ -7,6 +7,7 @@
 #include "models/sensor_history.h"
 #include "services/history_trend_series.h"
 #include "views/widgets/common/accessible_value.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
@@ -363,6 +364,13 @@ HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
         metricLayout->addWidget(m_metrics.last().box);
     }
     column->addWidget(metrics);
+    // The window's four figures are one Tab stop, walked with the arrow keys; so are the
+    // sensors' trend tiles below (one group each: the charts lie between them).
+    QList<QWidget *> metricFigures;
+    for (const MetricTile &tile : std::as_const(m_metrics))
+        metricFigures << tile.value;
+    new FigureGroup(metrics, metricFigures, theme);
+    m_metricPanel = metrics;
     column->addSpacing(20);
 
     m_chartHeading = new ElidedLabel(QString(), theme.font(Theme::titleSmall, QFont::ExtraBold),
@@ -403,6 +411,7 @@ HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
     trendLayout->setGaps(tileGap, tileGap);
     trendLayout->setNaturalItemHeight(trendMinHeight);
     column->addWidget(m_trendGrid);
+    m_trendGroup = new FigureGroup(m_trendGrid, {}, theme);
     column->addSpacing(16);
 
     QFont noteFont = theme.font(Theme::bodySmall);
@@ -590,12 +599,17 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
         setAccessibleValue(tile.value, tile.label->text(), metrics[i].spoken);
     }
 
+    setAccessibleValue(m_metricPanel, l10n.text(QStringLiteral("a11y_history_figures")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     m_trendHeading->setText(l10n.text(QStringLiteral("trend_by_sensor")));
+    setAccessibleValue(m_trendGrid, l10n.text(QStringLiteral("a11y_trend_figures")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     const QStringList labels = ntcDisplayLabelsForMode(l10n, postureMode);
     const QList<NtcTrend> &trends = summary.ntcTrends();
     while (m_trends.size() < trends.size()) {
         m_trends.append(makeTrendTile(int(m_trends.size())));
         m_trendGrid->layout()->addWidget(m_trends.last().box);
+        m_trendGroup->addFigure(m_trends.last().temperature);
     }
     for (int i = 0; i < m_trends.size(); ++i) {
         const bool shown = i < trends.size();

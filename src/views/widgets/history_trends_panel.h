@@ -10,6 +10,7 @@
 
 class AppLocalizations;
 class ElidedLabel;
+class FigureGroup;
 class MaterialIcon;
 class NtcTrend;
 class RoundedBox;
@@ -96,6 +97,9 @@ private:
     QWidget *m_bannerSlot;
     ElidedLabel *m_bannerText;
     QList<MetricTile> m_metrics;
+    QWidget *m_metricPanel = nullptr;
+    // The trend tiles' keyboard group: tiles are made as sensors first appear.
+    FigureGroup *m_trendGroup = nullptr;
     ElidedLabel *m_trendHeading;
     QWidget *m_trendGrid;
     QList<TrendTile> m_trends;

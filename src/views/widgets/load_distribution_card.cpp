@@ -5,6 +5,7 @@
 #include "models/posture_labels.h"
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
@@ -228,6 +229,13 @@ LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
     column->addSpacing(10);
     m_bonyText = value("bonyText", 2);
     column->addWidget(m_bonyText);
+
+    // One Tab stop for the card's figures, walked with the arrow keys in reading order.
+    QList<QWidget *> figures{m_contactPill, m_leftText, m_rightText, m_centreText};
+    for (const ZoneRow &row : std::as_const(m_zones))
+        figures << row.percent;
+    figures << m_bonyText;
+    new FigureGroup(this, figures, theme);
 }
 
 void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode postureMode,
@@ -237,6 +245,8 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
     const LoadFigures figures = loadFigures(reading);
 
     m_header->setTitle(l10n.text(QStringLiteral("load_distribution")));
+    setAccessibleValue(this, l10n.text(QStringLiteral("a11y_load_figures")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     m_header->setSubtitle(l10n.text(QStringLiteral("load_subtitle")));
     if (figures.contactCells > 0) {
         m_contactPill->set(QStringLiteral("touch_app"),

@@ -11,6 +11,7 @@
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/material_icon.h"
@@ -145,6 +146,15 @@ TemperatureSection::TemperatureSection(const Theme &theme, QWidget *parent)
         layout->addWidget(m_cards.last().card);
     }
     column->addWidget(grid);
+
+    // One Tab stop for the section: the alert count, the flagged pairs while shown, then the six
+    // sensors, walked with the arrow keys.
+    QList<QWidget *> figures{m_countPill};
+    for (InfoPill *pill : std::as_const(m_asymmetryPills))
+        figures << pill;
+    for (const TemperatureCard &card : std::as_const(m_cards))
+        figures << card.value;
+    new FigureGroup(this, figures, theme);
 }
 
 TemperatureSection::TemperatureCard TemperatureSection::makeCard(int index)
@@ -206,6 +216,8 @@ void TemperatureSection::refresh(const MatReading &reading, PatientPostureMode p
     const bool seated = postureMode == PatientPostureMode::seated;
 
     m_header->setTitle(l10n.text(QStringLiteral("temperature_detail")));
+    setAccessibleValue(this, l10n.text(QStringLiteral("a11y_temperature_figures")),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     const QString posture = l10n.text(seated ? QStringLiteral("seated") : QStringLiteral("supine"));
     m_header->setSubtitle(l10n.text(QStringLiteral("temperature_subtitle"),
                                     {{QStringLiteral("posture"), posture.toLower()}}));

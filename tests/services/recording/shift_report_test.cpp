@@ -251,8 +251,8 @@ void ShiftReportTest::eventsInWords_data()
         << "en" << "reposition_detected" << "zone=zone_sacrum; from=back; to=left_side"
         << "Turn detected by the mat: back → left side, sacrum relieved";
     QTest::newRow("es mat emptied, simulated") << "es" << "reposition_detected" << "mat_empty; simulated"
-                                               << "Cambio postural detectado por la alfombra: la "
-                                                  "alfombra quedó vacía (simulado)";
+                                               << "Cambio postural detectado por el tapete: el "
+                                                  "tapete quedó vacío (simulado)";
     QTest::newRow("fr log confirmed")
         << "fr" << "care_log_confirmed" << "zone=zone_sacrum; logged_at=10:40:12"
         << "Noté par un soignant à 10:40:12 : confirmé par le tapis";
@@ -269,11 +269,18 @@ void ShiftReportTest::eventsInWords_data()
         << "Tourné sur sacrum, qui n'avait eu que 0 minute de soulagement";
     QTest::newRow("es discarded, several")
         << "es" << "discarded_data" << "count=12; not an object"
-        << "12 mensajes ilegibles de la alfombra descartados";
+        << "12 mensajes ilegibles del tapete descartados";
+    // A posture mode in the middle of a sentence is in lower case in every language.
     QTest::newRow("en interval") << "en" << "care_interval" << "seated 30 -> 45 min"
-                                 << "Turning interval Seated: 30 min → 45 min";
+                                 << "Turning interval (seated): 30 min → 45 min";
+    QTest::newRow("es interval") << "es" << "care_interval" << "supine 120 -> 90 min"
+                                 << "Intervalo de cambio postural (acostado): 2 h → 1 h 30 min";
+    QTest::newRow("fr interval") << "fr" << "care_interval" << "seated 30 -> 45 min"
+                                 << "Intervalle de changement de position (assis) : 30 min → 45 min";
     QTest::newRow("en plan") << "en" << "care_plan" << "mode=supine; supine_min=120; seated_min=30"
-                             << "Care plan: Lying down; lying down every 2 h, seated every 30 min";
+                             << "Care plan: lying down; lying down every 2 h, seated every 30 min";
+    QTest::newRow("fr posture") << "fr" << "posture_changed" << "seated"
+                                << "Mode de posture : assis";
     QTest::newRow("fr skin check") << "fr" << "care_skin_check" << "site=sacrum; reddened"
                                    << "Contrôle de la peau : rougeur au sacrum";
     QTest::newRow("en skin cleared") << "en" << "care_skin_check" << "site=right; cleared"
@@ -301,7 +308,7 @@ void ShiftReportTest::eventsInWords()
 
 void ShiftReportTest::chartTicksOnTheClock_data()
 {
-    QTest::addColumn<QString>("start"); // local
+    QTest::addColumn<QString>("start"); // local, or UTC with a Z
     QTest::addColumn<int>("minutes");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("a night: whole hours")
@@ -312,6 +319,14 @@ void ShiftReportTest::chartTicksOnTheClock_data()
         << QStringList{"22:00", "22:30", "23:00", "23:30", "00:00"};
     QTest::newRow("twenty minutes: every five")
         << "2026-03-02T10:03:00" << 20 << QStringList{"10:05", "10:10", "10:15", "10:20"};
+    // The second 02:00 of the night summer time ends: the offset where it changes.
+    QTest::newRow("across the end of summer time: the offset where it changes")
+        << "2026-10-25T00:50:00Z" << 20
+        << QStringList{"02:50 UTC+02:00", "02:55", "02:00 UTC+01:00", "02:05", "02:10"};
+    QTest::newRow("across the start of summer time, hourly")
+        << "2026-03-29T00:00:00" << 6 * 60
+        << QStringList{"00:00 UTC+01:00", "01:00", "03:00 UTC+02:00", "04:00", "05:00", "06:00",
+                       "07:00"};
 }
 
 void ShiftReportTest::chartTicksOnTheClock()
@@ -320,10 +335,10 @@ void ShiftReportTest::chartTicksOnTheClock()
     QFETCH(int, minutes);
     QFETCH(QStringList, expected);
     const Timestamp from = local(start);
+    const Timestamp to = from + std::chrono::minutes(minutes);
     QStringList labels;
-    for (const Timestamp tick : chartTimeTicks(from, from + std::chrono::minutes(minutes), 8))
-        labels << QDateTime::fromMSecsSinceEpoch(toMicroseconds(tick) / 1000, Qt::LocalTime)
-                      .toString(QStringLiteral("HH:mm"));
+    for (const ChartTimeLabel &label : chartTimeLabels(from, to, chartTimeTicks(from, to, 8)))
+        labels << (label.offset.isEmpty() ? label.time : label.time + u' ' + label.offset);
     QCOMPARE(labels, expected);
 }
 
@@ -366,7 +381,7 @@ void ShiftReportTest::reportText_data()
                "Turned onto sacrum, which had only 5 minutes of relief",
                "Note: Skin intact {ok}; simulated",
                "Skin check: reddened at left side",
-               "Turning interval Lying down: 1 h → 30 min",
+               "Turning interval (lying down): 1 h → 30 min",
                "Connection to the mat lost: Socket closed",
                "1 unreadable message from the mat discarded",
                "2026-03-02 23:44:50 – 2026-03-02 23:46:00 0:01:10"}
@@ -377,7 +392,7 @@ void ShiftReportTest::reportText_data()
                        "0:00:10 en 1 episodio", "1 hueco, 0:01:10",
                        "NTC3 · Pelvis izquierda / zona glútea 37.9 °C",
                        "Desde el inicio Acostado · cambio postural cada 1 h",
-                       "Cambios posturales detectados por la alfombra 2",
+                       "Cambios posturales detectados por el tapete 2",
                        "Registrados sin confirmar 1",
                        "Cambios a tiempo / intervalos vencidos 1 de 3 (33 %)",
                        "Cambio postural atrasado", "Giro sobre sacro, que solo tuvo 5 minutos de alivio",
@@ -399,6 +414,8 @@ void ShiftReportTest::reportText_data()
                        "The clock's offset from UTC changes in this period",
                        "02:55:00 (UTC+02:00) Turn logged by a carer",
                        "02:05:00 (UTC+01:00) Note: after the change",
+                       // The chart's ticks carry the offset where it changes.
+                       "02:50 02:55 02:00 02:05 02:10 UTC+02:00 UTC+01:00",
                        // Nothing was recorded by the care model: no figure is made up.
                        "The plan at the start was not recorded with this session",
                        "Cannot be measured: no interval came due in this range."}

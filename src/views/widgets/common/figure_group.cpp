@@ -49,6 +49,12 @@ FigureGroup::FigureGroup(QWidget *panel, QList<QWidget *> figures, const Theme &
     m_panel->installEventFilter(this);
 }
 
+void FigureGroup::addFigure(QWidget *figure)
+{
+    if (figure && !m_figures.contains(figure))
+        m_figures << figure;
+}
+
 QList<QWidget *> FigureGroup::shownFigures() const
 {
     QList<QWidget *> shown;
@@ -84,7 +90,9 @@ void FigureGroup::showCurrent(bool announce)
         return;
     }
     const QRect place(m_current->mapTo(m_panel, QPoint(0, 0)), m_current->size());
-    m_ring->setGeometry(place.adjusted(-4, -3, 4, 3));
+    // Kept within the panel: a figure on its edge (a pill in the heading) keeps a whole outline
+    // instead of one cut by the panel's border.
+    m_ring->setGeometry(place.adjusted(-4, -3, 4, 3).intersected(m_panel->rect()));
     m_ring->raise();
     m_ring->show();
     if (!announce)

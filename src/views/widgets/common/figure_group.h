@@ -19,6 +19,9 @@ class FigureGroup final : public QObject
 public:
     FigureGroup(QWidget *panel, QList<QWidget *> figures, const Theme &theme);
 
+    // A figure made after the group (a tile for a sensor first seen later), walked after the
+    // others.
+    void addFigure(QWidget *figure);
     QWidget *currentFigure() const;
     // Moves to the next (+1) or previous (-1) shown figure; false at either end.
     bool step(int direction);
