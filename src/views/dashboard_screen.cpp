@@ -71,8 +71,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_readingArea(new LiveDashboardContent(theme))
     , m_replayBar(new ReplayBar(theme))
 {
-    // The pictures are decoded before anything is shown, so the first recommendation has one.
-    m_pictures.preload();
+    // One set of pictures for the screen; each is decoded when a recommendation first shows it,
+    // at the ratio of the screen it is shown on.
     m_readingArea->clinicalLayout()->recommendationsPanel()->setPictures(&m_pictures);
 
     auto *column = new QVBoxLayout(m_contentColumn);
