@@ -11,13 +11,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
-
-// The sustained-load rule's "three readings in a row".
-constexpr int sustainedStreak = 3;
-
-} // namespace
-
 WardLink::WardLink(WardConfig config, DashboardController &controller, CareController &care,
                    WardTransport &transport, std::shared_ptr<ClockAndTimers> clock,
                    QString sequenceFile, QObject *parent)
@@ -161,8 +154,7 @@ void WardLink::refreshAdvice()
     m_adviceStale = false;
     // Only the rule that holds: the station words it in its own language.
     const IntelligentRecommendation::Outcome advice = IntelligentRecommendation::outcomeOf(
-        *m_latest, m_controller.highPressureStreak() >= sustainedStreak,
-        m_controller.postureMode());
+        *m_latest, m_controller.isHighPressureSustained(), m_controller.postureMode());
     m_risk = advice.level;
     m_action = advice.titleKey;
 }

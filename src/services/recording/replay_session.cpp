@@ -229,7 +229,7 @@ void ReplaySession::reset(Timestamp at)
     m_reading.reset();
     m_firstFed.reset();
     m_history = SensorHistoryService();
-    m_streak = 0;
+    m_streak.reset();
     m_zoneMonitor.reset();
 }
 
@@ -282,9 +282,7 @@ void ReplaySession::feed(const MatReading &reading)
         m_firstFed = time;
     m_history.record(reading);
     // As the live controller counts it: consecutive readings with a high-pressure point.
-    m_streak = reading.highPressurePointCount() == 0
-                   ? 0
-                   : std::min(m_streak + 1, highPressureStreakCap);
+    m_streak.add(reading.highPressurePointCount() > 0);
     const PatientPostureMode mode = postureAt(time);
     if (!m_zoneMonitor) {
         m_zoneMonitor = std::make_unique<RepositionMonitor>(m_context.careSettings, mode, time);

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/visual_mappers.h"
+#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int pictureBoxHeight = 220;
 constexpr int pictureBoxPadding = 14;
-constexpr int streakForRed = 3;
 constexpr qreal messageLineHeightFactor = 1.45;
 constexpr int zoneTileIndex = 2;
 constexpr int minimumZonePixelSize = 11;
@@ -260,7 +260,8 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
     // Small figures: the accents' text tones, readable on the tile (the accents are too light).
     const std::array<QColor, 3> colors
         = {palette.textTone(points > 0 ? palette.red : palette.green),
-           palette.textTone(highPressureStreak >= streakForRed ? palette.red : palette.orange),
+           palette.textTone(HighPressureStreak::isSustained(highPressureStreak) ? palette.red
+                                                                                : palette.orange),
            palette.primary};
     for (int i = 0; i < 3; ++i) {
         SignalTile &tile = m_tiles[i];
