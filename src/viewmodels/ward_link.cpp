@@ -2,6 +2,7 @@
 
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
+#include "services/recording/recorded_event_kinds.h"
 #include "services/ward/ward_log.h"
 #include "services/ward/ward_reports.h"
 #include "viewmodels/care_controller.h"
@@ -79,10 +80,18 @@ void WardLink::setReplaying(bool replaying)
 
 bool WardLink::isWardEventKind(const QString &kind)
 {
-    return kind.startsWith(QStringLiteral("care_"))
-           || kind.startsWith(QStringLiteral("reposition_")) || kind == QStringLiteral("note")
-           || kind == QStringLiteral("connection_lost") || kind == QStringLiteral("connection_back")
-           || kind == QStringLiteral("posture_changed");
+    // Everything of the care model, notes, the link's state and the posture mode; not the
+    // language of this screen nor its discarded frames.
+    const std::optional<RecordedEventKind> known = recordedEventKindNamed(kind);
+    if (!known)
+        return false;
+    switch (*known) {
+    case RecordedEventKind::discardedData:
+    case RecordedEventKind::languageChanged:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void WardLink::recordedEvent(Timestamp time, const QString &kind, const QString &details)
