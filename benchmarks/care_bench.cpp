@@ -8,6 +8,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "models/frame_decoder.h"
+#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "models/random_source.h"
@@ -131,13 +132,13 @@ public:
         column->addWidget(m_content);
 
         SensorHistoryService history;
-        int streak = 0;
+        HighPressureStreak streak;
         for (const MatReading &reading : simulatedReadings()) {
             history.record(reading);
-            streak = reading.highPressurePointCount() > 0 ? streak + 1 : 0;
-            m_steps.push_back({reading, streak >= 3, streak, PatientPostureMode::supine,
-                               history.summarize(HistoryWindow::fiveMinutes),
-                               HistoryWindow::fiveMinutes});
+            streak.add(reading.highPressurePointCount() > 0);
+            m_steps.push_back(
+                {reading, streak.isSustained(), streak.count(), PatientPostureMode::supine,
+                 history.summarize(HistoryWindow::fiveMinutes), HistoryWindow::fiveMinutes});
         }
         apply(0);
         m_page.setAttribute(Qt::WA_DontShowOnScreen);

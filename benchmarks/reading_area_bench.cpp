@@ -2,6 +2,7 @@
 // panel, the layout pass it causes, and rendering the page offscreen) against rendering the same
 // page without a change. Goal: a new reading costs at most twice a plain repaint and under 8 ms.
 #include "core/localization/app_localizations.h"
+#include "models/high_pressure_streak.h"
 #include "models/mat_reading.h"
 #include "models/random_source.h"
 #include "models/sensor_history.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QVBoxLayout>
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -51,15 +53,15 @@ public:
         SystemRandomSource random(2024);
         SensorHistoryService history;
         const Timestamp origin {std::chrono::seconds(1'765'000'000)};
-        int streak = 0;
+        HighPressureStreak streak;
         for (int i = 0; i < readingCount; ++i) {
             const MatReading drawn = MatReading::simulated(random);
             const MatReading reading(drawn.pressures(), drawn.temperatures(), drawn.ntcValid(),
                                      origin + std::chrono::seconds(i), true);
             history.record(reading);
-            streak = reading.highPressurePointCount() > 0 ? streak + 1 : 0;
+            streak.add(reading.highPressurePointCount() > 0);
             m_steps.push_back(
-                {{reading, streak >= 3, streak, PatientPostureMode::seated,
+                {{reading, streak.isSustained(), streak.count(), PatientPostureMode::seated,
                   history.summarize(HistoryWindow::fiveMinutes), HistoryWindow::fiveMinutes}});
         }
 

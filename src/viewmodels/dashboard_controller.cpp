@@ -429,7 +429,7 @@ void DashboardController::publishReading(const MatReading &reading)
         = reading.isSimulated() ? ReadingSource::simulation : ReadingSource::device;
     if (source != m_streakSource) {
         m_streakSource = source;
-        m_highPressureStreak = 0;
+        m_highPressureStreak.reset();
     }
     const std::chrono::nanoseconds frameAt = m_clock->monotonicNow();
     m_lastFrameAt = frameAt;
@@ -441,10 +441,7 @@ void DashboardController::publishReading(const MatReading &reading)
     if (snapshotAnswered)
         m_snapshotTimer.reset();
 
-    if (reading.highPressurePointCount() == 0)
-        m_highPressureStreak = 0;
-    else
-        m_highPressureStreak = std::min(m_highPressureStreak + 1, highPressureStreakCap);
+    m_highPressureStreak.add(reading.highPressurePointCount() > 0);
 
     m_pendingReading = reading;
     const std::chrono::nanoseconds now = frameAt;

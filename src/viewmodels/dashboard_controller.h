@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "models/enums.h"
+#include "models/high_pressure_streak.h"
 #include "models/mat_reading.h"
 #include "models/random_source.h"
 #include "models/sensor_history.h"
@@ -64,7 +65,7 @@ public:
     static constexpr std::chrono::milliseconds minimumPublishInterval{120};
     static constexpr std::chrono::milliseconds minimumParseErrorInterval{2000};
     static constexpr std::chrono::milliseconds simulationPeriod{650};
-    static constexpr int highPressureStreakCap = 999;
+    static constexpr int highPressureStreakCap = HighPressureStreak::cap;
     // Without a telemetry frame for this long, a connected device's readings are no longer current.
     static constexpr std::chrono::milliseconds staleDataAfter{5000};
     // Waits before the automatic connection attempts after a loss: 2, 4, 8, 16 s, then every 30 s.
@@ -83,7 +84,8 @@ public:
     // A finished, localized text, or none.
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     bool isSimulating() const { return m_isSimulating; }
-    int highPressureStreak() const { return m_highPressureStreak; }
+    int highPressureStreak() const { return m_highPressureStreak.count(); }
+    bool isHighPressureSustained() const { return m_highPressureStreak.isSustained(); }
     QString socketUrl() const { return m_socketUrl; }
     QString defaultSocketUrl() const { return m_defaultSocketUrl; }
     bool isRemoteMock() const { return m_isRemoteMock; }
@@ -210,7 +212,7 @@ private:
     Esp32ConnectionStatus m_connectionStatus = Esp32ConnectionStatus::connecting;
     std::optional<QString> m_errorMessage;
     bool m_isSimulating = false;
-    int m_highPressureStreak = 0;
+    HighPressureStreak m_highPressureStreak;
     int m_connectionGeneration = 0;
     QString m_socketUrl;
     bool m_isRemoteMock = false;

@@ -1,5 +1,6 @@
 #include "viewmodels/recording_link.h"
 
+#include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recorder.h"
 #include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
@@ -52,8 +53,9 @@ void RecordingLink::recordDiscarded()
     if (m_discardedPending == 0)
         return;
     // "count=N; <the last frame's reason>": the count keeps a burst's size, the reason its kind.
-    m_recorder.recordEvent(QStringLiteral("discarded_data"),
-                           QStringLiteral("count=%1; %2").arg(QString::number(m_discardedPending), m_discardReason));
+    m_recorder.recordEvent(
+        recordedEventName(RecordedEventKind::discardedData),
+        QStringLiteral("count=%1; %2").arg(QString::number(m_discardedPending), m_discardReason));
     m_discardedPending = 0;
     m_lastDiscardEvent = m_controller.clock()->monotonicNow();
 }
@@ -73,10 +75,11 @@ void RecordingLink::recordChanges()
         const bool failed = status == Esp32ConnectionStatus::error
                             || status == Esp32ConnectionStatus::disconnected;
         if (connected && m_lost) {
-            m_recorder.recordEvent(QStringLiteral("connection_back"), m_controller.socketUrl());
+            m_recorder.recordEvent(recordedEventName(RecordedEventKind::connectionBack),
+                                   m_controller.socketUrl());
             m_lost = false;
         } else if (failed && m_wasConnected && !m_lost) {
-            m_recorder.recordEvent(QStringLiteral("connection_lost"),
+            m_recorder.recordEvent(recordedEventName(RecordedEventKind::connectionLost),
                                    m_controller.errorMessage().value_or(QString()));
             m_lost = true;
         }
@@ -87,14 +90,13 @@ void RecordingLink::recordChanges()
     const PatientPostureMode posture = m_controller.postureMode();
     if (posture != m_posture) {
         m_posture = posture;
-        m_recorder.recordEvent(QStringLiteral("posture_changed"),
-                               posture == PatientPostureMode::seated ? QStringLiteral("seated")
-                                                                     : QStringLiteral("supine"));
+        m_recorder.recordEvent(recordedEventName(RecordedEventKind::postureChanged),
+                               postureModeName(posture));
     }
     const QLocale::Language language = m_controller.locale().language();
     if (language != m_language) {
         m_language = language;
-        m_recorder.recordEvent(QStringLiteral("language_changed"),
+        m_recorder.recordEvent(recordedEventName(RecordedEventKind::languageChanged),
                                QLocale(language).name().left(2));
     }
 }

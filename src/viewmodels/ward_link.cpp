@@ -2,6 +2,7 @@
 
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
+#include "services/recording/recorded_event_kinds.h"
 #include "services/ward/ward_log.h"
 #include "services/ward/ward_reports.h"
 #include "viewmodels/care_controller.h"
@@ -10,13 +11,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
-namespace {
-
-// The sustained-load rule's "three readings in a row".
-constexpr int sustainedStreak = 3;
-
-} // namespace
 
 WardLink::WardLink(WardConfig config, DashboardController &controller, CareController &care,
                    WardTransport &transport, std::shared_ptr<ClockAndTimers> clock,
@@ -96,10 +90,18 @@ void WardLink::setReplaying(bool replaying)
 
 bool WardLink::isWardEventKind(const QString &kind)
 {
-    return kind.startsWith(QStringLiteral("care_"))
-           || kind.startsWith(QStringLiteral("reposition_")) || kind == QStringLiteral("note")
-           || kind == QStringLiteral("connection_lost") || kind == QStringLiteral("connection_back")
-           || kind == QStringLiteral("posture_changed");
+    // Everything of the care model, notes, the link's state and the posture mode; not the
+    // language of this screen nor its discarded frames.
+    const std::optional<RecordedEventKind> known = recordedEventKindNamed(kind);
+    if (!known)
+        return false;
+    switch (*known) {
+    case RecordedEventKind::discardedData:
+    case RecordedEventKind::languageChanged:
+        return false;
+    default:
+        return true;
+    }
 }
 
 void WardLink::recordedEvent(Timestamp time, const QString &kind, const QString &details)
@@ -174,8 +176,7 @@ void WardLink::refreshAdvice()
     m_adviceStale = false;
     // Only the rule that holds: the station words it in its own language.
     const IntelligentRecommendation::Outcome advice = IntelligentRecommendation::outcomeOf(
-        *m_latest, m_controller.highPressureStreak() >= sustainedStreak,
-        m_controller.postureMode());
+        *m_latest, m_controller.isHighPressureSustained(), m_controller.postureMode());
     m_risk = advice.level;
     m_action = advice.titleKey;
 }

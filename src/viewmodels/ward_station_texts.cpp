@@ -260,7 +260,7 @@ QString stationLogText(const StationLogEntry &entry, PatientPostureMode mode,
     if (const std::optional<CareEvent> event
         = careEventFromRecord(entry.kind, entry.details, at, mode, std::nullopt))
         return careEventText(*event, l10n);
-    if (entry.kind == QLatin1String("note"))
+    if (entry.kind == recordedEventName(RecordedEventKind::note))
         return l10n.text(QStringLiteral("care_event_note"),
                          {{QStringLiteral("note"), entry.details}});
     // Another kind: its report title when it has one, else as it came.

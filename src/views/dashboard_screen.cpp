@@ -3,6 +3,7 @@
 #include "core/localization/app_localizations.h"
 #include "models/care_texts.h"
 #include "core/utils/formatters.h"
+#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
 #include "services/history_trend_series.h"
 #include "services/recording/care_event_record.h"
@@ -71,8 +72,8 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     , m_readingArea(new LiveDashboardContent(theme))
     , m_replayBar(new ReplayBar(theme))
 {
-    // The pictures are decoded before anything is shown, so the first recommendation has one.
-    m_pictures.preload();
+    // One set of pictures for the screen; each is decoded when a recommendation first shows it,
+    // at the ratio of the screen it is shown on.
     m_readingArea->clinicalLayout()->recommendationsPanel()->setPictures(&m_pictures);
 
     auto *column = new QVBoxLayout(m_contentColumn);
@@ -429,7 +430,7 @@ void DashboardScreen::refreshReadingArea()
     const DashboardController &controller = *m_controller;
     const int streak = controller.highPressureStreak();
     const LiveDashboardInput input {shownReading(),
-                                    streak >= 3,
+                                    HighPressureStreak::isSustained(streak),
                                     streak,
                                     controller.postureMode(),
                                     controller.historySummary(),
@@ -448,7 +449,7 @@ void DashboardScreen::refreshReadingArea()
         return;
     }
     const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            shownReading(), streak >= 3, l10n, controller.postureMode());
+            shownReading(), HighPressureStreak::isSustained(streak), l10n, controller.postureMode());
     m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
     refreshAnnouncements();
 }
@@ -589,8 +590,7 @@ void DashboardScreen::refreshAnnouncements()
     QString pressureMessage;
     if (controller.hasCurrentData() && m_latestReading) {
         const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            *m_latestReading, controller.highPressureStreak() >= 3, l10n,
-            controller.postureMode());
+            *m_latestReading, controller.isHighPressureSustained(), l10n, controller.postureMode());
         if (advice.level() != RiskLevel::low) {
             const QString risk = l10n.text(advice.level() == RiskLevel::high
                                                ? QStringLiteral("risk_high")
@@ -757,7 +757,7 @@ void DashboardScreen::refreshReplay()
     const int streak = session.highPressureStreak();
     const MatReading &reading = session.reading() ? *session.reading() : m_emptyReading;
     const LiveDashboardInput input {reading,
-                                    streak >= 3,
+                                    HighPressureStreak::isSustained(streak),
                                     streak,
                                     posture,
                                     session.history().summarize(window),
@@ -767,8 +767,8 @@ void DashboardScreen::refreshReplay()
     m_readingArea->refresh(input, l10n);
     m_readingArea->setTrendSeries(historyTrendSeries(session.history(), window), posture, l10n);
     if (session.hasCurrentData()) {
-        const IntelligentRecommendation advice
-            = IntelligentRecommendation::fromReading(reading, streak >= 3, l10n, posture);
+        const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
+            reading, HighPressureStreak::isSustained(streak), l10n, posture);
         m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
     } else {
         m_careStrip->setNoCurrentAdvice(l10n);

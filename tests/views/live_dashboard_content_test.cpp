@@ -13,8 +13,13 @@
 #include "views/widgets/summary_grid.h"
 #include "views/widgets/temperature_section.h"
 
+#include <QImage>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -45,6 +50,7 @@ private slots:
     void clinicalArrangement();
     void languageAndPostureFollowAtNextRefresh();
     void forwardsTheChosenWindow();
+    void dimmingShowsThePanelsOverThePageAtLowOpacity();
 
 private:
     Theme m_theme;
@@ -152,6 +158,68 @@ void LiveDashboardContentTest::forwardsTheChosenWindow()
     emit content.historyPanel()->historyWindowChanged(HistoryWindow::tenMinutes);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).value<HistoryWindow>(), HistoryWindow::tenMinutes);
+}
+
+void LiveDashboardContentTest::dimmingShowsThePanelsOverThePageAtLowOpacity()
+{
+    // On a page of its own colour, as on the dashboard; the summary figures stay the same while
+    // dimmed, so their pixels can be compared one by one.
+    QWidget page;
+    QPalette palette = page.palette();
+    const QColor background(0xF4, 0xF6, 0xFA);
+    palette.setColor(QPalette::Window, background);
+    page.setPalette(palette);
+    page.setAutoFillBackground(true);
+    auto *content = new LiveDashboardContent(m_theme, &page);
+    const AppLocalizations english(QLocale(QStringLiteral("en")));
+    LiveDashboardInput shown = input();
+    content->refresh(shown, english);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    const auto summaryAt = [&](int width) {
+        page.resize(width, content->heightForWidth(width));
+        content->resize(page.size());
+        const QRect area = content->summaryGrid()->geometry();
+        return page.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // The largest difference from the panels shown at 45 % over the page.
+    const auto worstDeviation = [&](const QImage &live, const QImage &dimmed) {
+        int worst = live.size() == dimmed.size() ? 0 : 255;
+        const auto expected = [](int panel, int page) { return qRound(0.45 * panel + 0.55 * page); };
+        for (int y = 0; y < live.height() && worst < 255; ++y) {
+            for (int x = 0; x < live.width(); ++x) {
+                const QColor a = live.pixelColor(x, y);
+                const QColor b = dimmed.pixelColor(x, y);
+                worst = std::max({worst, std::abs(b.red() - expected(a.red(), background.red())),
+                                  std::abs(b.green() - expected(a.green(), background.green())),
+                                  std::abs(b.blue() - expected(a.blue(), background.blue()))});
+            }
+        }
+        return worst;
+    };
+    const QImage live1000 = summaryAt(1000);
+    const QImage live1200 = summaryAt(1200);
+
+    shown.hasCurrentData = false;
+    content->refresh(shown, english);
+    QVERIFY(content->isDimmed());
+    // Without an offscreen render of the whole area for every paint.
+    QVERIFY(!content->graphicsEffect());
+    QVERIFY(worstDeviation(live1200, summaryAt(1200)) <= 2);
+    // At any size the area takes while dimmed.
+    QVERIFY(worstDeviation(live1000, summaryAt(1000)) <= 2);
+
+    // The panels under it still take the mouse.
+    const QPoint middle = content->summaryGrid()->geometry().center();
+    QWidget *hit = content->childAt(middle);
+    QVERIFY(hit == content->summaryGrid() || content->summaryGrid()->isAncestorOf(hit));
+
+    // Current data brings the panels back as they were.
+    shown.hasCurrentData = true;
+    content->refresh(shown, english);
+    QVERIFY(!content->isDimmed());
+    QCOMPARE(summaryAt(1000), live1000);
 }
 
 QTEST_MAIN(LiveDashboardContentTest)

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -115,6 +116,37 @@ private slots:
         QVERIFY(!wheel());
         plot->setInteraction(QCP::iRangeZoom, true);
         QVERIFY(wheel());
+    }
+
+    // A chart built before its window is shown draws once it has its size, not before; once
+    // shown, new lines are drawn at once, and a new width is drawn once, with its time labels
+    // set before it draws rather than in a second drawing.
+    void drawsWhenItHasItsSize()
+    {
+        const Theme theme;
+        TrendChart chart(theme);
+        QSignalSpy drawn(chart.plot(), &QCustomPlot::afterReplot);
+        chart.setLines({{QStringLiteral("Peak"), Qt::red, points({{0, 1}, {60, 2}}), {}}},
+                       std::pair{base, base + 60});
+        QCOMPARE(drawn.count(), 0);
+
+        chart.resize(450, 260);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        QCoreApplication::processEvents();
+        QVERIFY(drawn.count() >= 1);
+        QCOMPARE(chart.plot()->xAxis->ticker()->tickCount(), 450 / 90);
+        const int shown = int(drawn.count());
+
+        chart.setLines({{QStringLiteral("Peak"), Qt::red, points({{0, 3}, {60, 4}}), {}}},
+                       std::pair{base, base + 60});
+        QCOMPARE(drawn.count(), shown + 1);
+
+        chart.resize(720, 260);
+        QTRY_COMPARE(chart.plot()->width(), 720);
+        QCoreApplication::processEvents();
+        QCOMPARE(drawn.count(), shown + 2);
+        QCOMPARE(chart.plot()->xAxis->ticker()->tickCount(), 720 / 90);
     }
 };
 

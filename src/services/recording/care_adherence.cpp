@@ -8,13 +8,9 @@ namespace {
 
 std::optional<PatientPostureMode> recordedMode(const RecordedEvent &event)
 {
-    if (event.kind != QLatin1String("posture_changed"))
+    if (event.kind != recordedEventName(RecordedEventKind::postureChanged))
         return std::nullopt;
-    if (event.details == QLatin1String("seated"))
-        return PatientPostureMode::seated;
-    if (event.details == QLatin1String("supine"))
-        return PatientPostureMode::supine;
-    return std::nullopt;
+    return postureModeNamed(event.details);
 }
 
 PatientPostureMode other(PatientPostureMode mode)
@@ -46,7 +42,7 @@ void CareAdherence::addEvent(const RecordedEvent &event)
         }
         return;
     }
-    if (event.kind == QLatin1String("care_interval")) {
+    if (event.kind == recordedEventName(RecordedEventKind::careInterval)) {
         // "<mode> <old> -> <new> min"
         const QStringList words = event.details.split(u' ', Qt::SkipEmptyParts);
         if (words.size() >= 4 && (words[0] == QLatin1String("seated") || words[0] == QLatin1String("supine"))) {
@@ -63,11 +59,11 @@ void CareAdherence::addEvent(const RecordedEvent &event)
     // Before the first reading there is no interval yet for a logged turn to end.
     if (!m_monitor)
         return;
-    if (event.kind == QLatin1String("reposition_logged"))
+    if (event.kind == recordedEventName(RecordedEventKind::repositionLogged))
         m_monitor->logRepositioning(event.time);
-    else if (event.kind == QLatin1String("care_log_carer_confirmed"))
+    else if (event.kind == recordedEventName(RecordedEventKind::careLogCarerConfirmed))
         m_monitor->confirmUnseenTurn(event.time);
-    else if (event.kind == QLatin1String("care_log_undone"))
+    else if (event.kind == recordedEventName(RecordedEventKind::careLogUndone))
         m_monitor->undoLoggedTurn(event.time);
     else
         return;

@@ -1,6 +1,5 @@
 #include "services/recording/care_event_record.h"
 
-#include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "models/body_position.h"
 #include "services/recording/recorded_care.h"
@@ -8,31 +7,14 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <iterator>
-
 using namespace std::chrono;
 
 namespace {
 
-constexpr CareState allStates[] = {CareState::onSchedule, CareState::dueSoon, CareState::overdue,
-                                   CareState::severelyOverdue, CareState::paused};
-
-// The recorded name of a state is its catalog key without the "care_state_" prefix.
-std::optional<CareState> stateNamedImpl(QStringView name)
+std::optional<CareZone> zoneNamed(QStringView name)
 {
-    for (CareState state : allStates)
-        if (careStateKey(state).mid(qsizetype(std::size("care_state_") - 1)) == name)
-            return state;
-    return std::nullopt;
-}
-
-std::optional<CareZone> zoneNamed(QStringView key)
-{
-    for (PatientPostureMode mode : {PatientPostureMode::seated, PatientPostureMode::supine})
-        for (int z = 0; z < careZoneCount; ++z)
-            if (careZoneKey(CareZone(z), mode) == key)
-                return CareZone(z);
-    return std::nullopt;
+    const auto zone = careZoneNamed(name);
+    return zone ? std::optional<CareZone>(zone->first) : std::nullopt;
 }
 
 // The parts of a care event's details ("a -> b; zone=...; simulated").
@@ -50,7 +32,7 @@ struct CareDetails
 CareDetails careDetails(const QString &details)
 {
     CareDetails parsed;
-    parsed.parts = details.split(QStringLiteral("; "), Qt::SkipEmptyParts);
+    parsed.parts = recordedDetailList(details);
     for (const QString &part : parsed.parts) {
         if (part.startsWith(QLatin1String("zone=")))
             parsed.zone = zoneNamed(QStringView(part).mid(5));
@@ -76,20 +58,9 @@ CareDetails careDetails(const QString &details)
 
 } // namespace
 
-std::optional<CareState> careStateNamed(QStringView name)
-{
-    return stateNamedImpl(name);
-}
-
-// Its catalog key without the "care_state_" prefix: the names recordings already hold.
-QString careStateName(CareState state)
-{
-    return careStateKey(state).mid(qsizetype(std::size("care_state_") - 1));
-}
-
 RecordedCareEvent recordedCarePlan(PatientPostureMode mode, const RepositionSettings &settings)
 {
-    return RecordedCareEvent{QStringLiteral("care_plan"),
+    return RecordedCareEvent{recordedEventName(RecordedEventKind::carePlan),
                              carePlanDetails(mode, settings.interval(PatientPostureMode::supine),
                                              settings.interval(PatientPostureMode::seated))};
 }
@@ -99,7 +70,7 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
 {
     QStringList details;
     if (event.zone)
-        details << QStringLiteral("zone=") + careZoneKey(*event.zone, event.mode);
+        details << QStringLiteral("zone=") + careZoneName(*event.zone, event.mode);
     if (event.reference)
         details << QStringLiteral("logged_at=") + formatTime(*event.reference);
     if (event.fromPosition)
@@ -116,65 +87,64 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
                              .toString(Qt::ISODateWithMs);
     if (event.simulated)
         details << QStringLiteral("simulated");
-    QString kind;
+    RecordedEventKind kind = RecordedEventKind::note;
     switch (event.kind) {
     case CareEvent::Kind::repositioningDetected:
-        kind = QStringLiteral("reposition_detected");
+        kind = RecordedEventKind::repositionDetected;
         if (!event.zone)
             details.prepend(QStringLiteral("mat_empty"));
         break;
     case CareEvent::Kind::repositioningLogged:
-        kind = QStringLiteral("reposition_logged");
+        kind = RecordedEventKind::repositionLogged;
         break;
     case CareEvent::Kind::loggedConfirmed:
-        kind = QStringLiteral("care_log_confirmed");
+        kind = RecordedEventKind::careLogConfirmed;
         break;
     case CareEvent::Kind::loggedNotConfirmed:
-        kind = QStringLiteral("care_log_not_confirmed");
+        kind = RecordedEventKind::careLogNotConfirmed;
         break;
     case CareEvent::Kind::stateChanged:
-        kind = QStringLiteral("care_state");
+        kind = RecordedEventKind::careState;
         details.prepend(careStateName(event.previousState) + QStringLiteral(" -> ")
                         + careStateName(event.state));
         break;
     case CareEvent::Kind::alertAcknowledged:
-        kind = QStringLiteral("care_alert_acknowledged");
+        kind = RecordedEventKind::careAlertAcknowledged;
         details.prepend(careStateName(event.state));
         break;
     case CareEvent::Kind::loggedCarerConfirmed:
-        kind = QStringLiteral("care_log_carer_confirmed");
+        kind = RecordedEventKind::careLogCarerConfirmed;
         break;
     case CareEvent::Kind::loggedUndone:
-        kind = QStringLiteral("care_log_undone");
+        kind = RecordedEventKind::careLogUndone;
         break;
     case CareEvent::Kind::alertReminder:
-        kind = QStringLiteral("care_alert_reminder");
+        kind = RecordedEventKind::careAlertReminder;
         details.prepend(careStateName(event.state));
         break;
     case CareEvent::Kind::checkMat:
-        kind = QStringLiteral("care_check_mat");
+        kind = RecordedEventKind::careCheckMat;
         break;
     case CareEvent::Kind::shortRelief:
-        kind = QStringLiteral("care_short_relief");
+        kind = RecordedEventKind::careShortRelief;
         details << QStringLiteral("relief_s=") + QString::number(event.relief.count());
         break;
     case CareEvent::Kind::intervalChanged:
         // A care plan change is part of the record, whoever made it and from where.
-        kind = QStringLiteral("care_interval");
+        kind = RecordedEventKind::careInterval;
         details.prepend(QStringLiteral("%1 %2 -> %3 min")
-                            .arg(event.mode == PatientPostureMode::seated ? QStringLiteral("seated")
-                                                                          : QStringLiteral("supine"))
+                            .arg(postureModeName(event.mode))
                             .arg(event.previousInterval.count())
                             .arg(event.interval.count()));
         break;
     case CareEvent::Kind::skinCheck:
         // Kept until cleared: the record says both, so a report can tell what stood when.
-        kind = QStringLiteral("care_skin_check");
+        kind = RecordedEventKind::careSkinCheck;
         details.prepend(QStringLiteral("site=") + skinSiteName(event.site.value_or(SkinSite::sacrum)));
         details.insert(1, event.reddened ? QStringLiteral("reddened") : QStringLiteral("cleared"));
         break;
     case CareEvent::Kind::stationAcknowledged:
-        kind = QStringLiteral("care_station_acknowledged");
+        kind = RecordedEventKind::careStationAcknowledged;
         details.prepend(careStateName(event.state) + QStringLiteral("; station=") + event.note);
         break;
     case CareEvent::Kind::postureModeChanged:
@@ -183,20 +153,13 @@ std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event)
     case CareEvent::Kind::note: // the recorder stores notes itself
         return std::nullopt;
     }
-    return RecordedCareEvent{kind, details.join(QStringLiteral("; "))};
+    return RecordedCareEvent{recordedEventName(kind), joinRecordedDetails(details)};
 }
 
 bool isCareRecordKind(const QString &kind)
 {
-    static const QStringList kinds{
-        QStringLiteral("reposition_detected"),      QStringLiteral("reposition_logged"),
-        QStringLiteral("care_log_confirmed"),       QStringLiteral("care_log_not_confirmed"),
-        QStringLiteral("care_log_carer_confirmed"), QStringLiteral("care_log_undone"),
-        QStringLiteral("care_short_relief"),        QStringLiteral("care_check_mat"),
-        QStringLiteral("care_alert_reminder"),      QStringLiteral("care_state"),
-        QStringLiteral("care_alert_acknowledged"),  QStringLiteral("care_station_acknowledged"),
-        QStringLiteral("care_skin_check"),          QStringLiteral("care_interval")};
-    return kinds.contains(kind);
+    const std::optional<RecordedEventKind> known = recordedEventKindNamed(kind);
+    return known && isCareModelEvent(*known);
 }
 
 std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString &detailText,
@@ -213,36 +176,52 @@ std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString 
     event.relief = details.relief;
     event.fromPosition = details.from;
     event.toPosition = details.to;
-    if (kind == QLatin1String("reposition_detected")) {
+    const std::optional<RecordedEventKind> recorded = recordedEventKindNamed(kind);
+    if (!recorded)
+        return std::nullopt;
+    switch (*recorded) {
+    case RecordedEventKind::repositionDetected:
         event.kind = CareEvent::Kind::repositioningDetected;
-    } else if (kind == QLatin1String("reposition_logged")) {
+        break;
+    case RecordedEventKind::repositionLogged:
         event.kind = CareEvent::Kind::repositioningLogged;
-    } else if (kind == QLatin1String("care_log_confirmed")
-               || kind == QLatin1String("care_log_not_confirmed")) {
-        event.kind = kind == QLatin1String("care_log_confirmed") ? CareEvent::Kind::loggedConfirmed
-                                                                 : CareEvent::Kind::loggedNotConfirmed;
+        break;
+    case RecordedEventKind::careLogConfirmed:
+        event.kind = CareEvent::Kind::loggedConfirmed;
         event.reference = lastLogged;
-    } else if (kind == QLatin1String("care_log_carer_confirmed")
-               || kind == QLatin1String("care_log_undone")) {
-        event.kind = kind == QLatin1String("care_log_undone") ? CareEvent::Kind::loggedUndone
-                                                              : CareEvent::Kind::loggedCarerConfirmed;
+        break;
+    case RecordedEventKind::careLogNotConfirmed:
+        event.kind = CareEvent::Kind::loggedNotConfirmed;
         event.reference = lastLogged;
-    } else if (kind == QLatin1String("care_short_relief")) {
+        break;
+    case RecordedEventKind::careLogCarerConfirmed:
+        event.kind = CareEvent::Kind::loggedCarerConfirmed;
+        event.reference = lastLogged;
+        break;
+    case RecordedEventKind::careLogUndone:
+        event.kind = CareEvent::Kind::loggedUndone;
+        event.reference = lastLogged;
+        break;
+    case RecordedEventKind::careShortRelief:
         if (!event.zone)
             return std::nullopt;
         event.kind = CareEvent::Kind::shortRelief;
-    } else if (kind == QLatin1String("care_check_mat")) {
+        break;
+    case RecordedEventKind::careCheckMat:
         event.kind = CareEvent::Kind::checkMat;
-    } else if (kind == QLatin1String("care_alert_reminder")
-               || kind == QLatin1String("care_alert_acknowledged")) {
+        break;
+    case RecordedEventKind::careAlertReminder:
+    case RecordedEventKind::careAlertAcknowledged: {
         const std::optional<CareState> state = careStateNamed(details.parts.value(0));
         if (!state)
             return std::nullopt;
-        event.kind = kind == QLatin1String("care_alert_reminder")
+        event.kind = *recorded == RecordedEventKind::careAlertReminder
                          ? CareEvent::Kind::alertReminder
                          : CareEvent::Kind::alertAcknowledged;
         event.state = *state;
-    } else if (kind == QLatin1String("care_station_acknowledged")) {
+        break;
+    }
+    case RecordedEventKind::careStationAcknowledged: {
         // "overdue; station=station1"
         const std::optional<CareState> state = careStateNamed(details.parts.value(0));
         const QString station = details.parts.value(1);
@@ -251,7 +230,9 @@ std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString 
         event.kind = CareEvent::Kind::stationAcknowledged;
         event.state = *state;
         event.note = station.mid(8);
-    } else if (kind == QLatin1String("care_skin_check")) {
+        break;
+    }
+    case RecordedEventKind::careSkinCheck: {
         // "site=sacrum; reddened" or "site=sacrum; cleared"
         const QMap<QString, QString> parts = recordedDetailParts(detailText);
         event.site = skinSiteNamed(parts.value(QStringLiteral("site")));
@@ -259,18 +240,22 @@ std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString 
             return std::nullopt;
         event.kind = CareEvent::Kind::skinCheck;
         event.reddened = !parts.contains(QStringLiteral("cleared"));
-    } else if (kind == QLatin1String("care_interval")) {
+        break;
+    }
+    case RecordedEventKind::careInterval: {
         // "<mode> <old> -> <new> min": the care log shows the change as it was made.
         const QStringList words = detailText.split(u' ', Qt::SkipEmptyParts);
-        if (words.size() < 4
-            || (words[0] != QLatin1String("supine") && words[0] != QLatin1String("seated")))
+        const std::optional<PatientPostureMode> changed
+            = words.size() < 4 ? std::nullopt : postureModeNamed(words[0]);
+        if (!changed)
             return std::nullopt;
         event.kind = CareEvent::Kind::intervalChanged;
-        event.mode = words[0] == QLatin1String("seated") ? PatientPostureMode::seated
-                                                          : PatientPostureMode::supine;
+        event.mode = *changed;
         event.previousInterval = minutes(words[1].toInt());
         event.interval = minutes(words[3].toInt());
-    } else if (kind == QLatin1String("care_state")) {
+        break;
+    }
+    case RecordedEventKind::careState: {
         const QString change = details.parts.value(0);
         const std::optional<CareState> from
             = careStateNamed(change.section(QStringLiteral(" -> "), 0, 0));
@@ -281,7 +266,15 @@ std::optional<CareEvent> careEventFromRecord(const QString &kind, const QString 
         event.kind = CareEvent::Kind::stateChanged;
         event.previousState = *from;
         event.state = *to;
-    } else {
+        break;
+    }
+    case RecordedEventKind::postureChanged:
+    case RecordedEventKind::connectionLost:
+    case RecordedEventKind::connectionBack:
+    case RecordedEventKind::discardedData:
+    case RecordedEventKind::languageChanged:
+    case RecordedEventKind::note:
+    case RecordedEventKind::carePlan:
         return std::nullopt;
     }
     return event;

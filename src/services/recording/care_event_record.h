@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/reposition_monitor.h"
+#include "services/recording/recorded_event_kinds.h"
 
 #include <QString>
 
@@ -14,17 +15,12 @@ struct RecordedCareEvent
     QString details;
 };
 
-// A state's stable name in the record ("on_schedule", "due_soon", "overdue", ...).
-QString careStateName(CareState state);
-
 // The care plan in force as a session starts (`care_plan`): the posture mode and both intervals,
 // so that a report or a replay judges each stretch by the plan it was recorded under.
 RecordedCareEvent recordedCarePlan(PatientPostureMode mode, const RepositionSettings &settings);
 
 // None for the events recorded elsewhere (posture and data changes come from the link).
 std::optional<RecordedCareEvent> recordedCareEvent(const CareEvent &event);
-
-std::optional<CareState> careStateNamed(QStringView name);
 
 // Whether `kind` is one of the care kinds careEventFromRecord reads.
 bool isCareRecordKind(const QString &kind);

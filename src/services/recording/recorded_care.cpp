@@ -8,15 +8,6 @@ using namespace std::chrono;
 
 namespace {
 
-std::optional<PatientPostureMode> modeNamed(QStringView name)
-{
-    if (name == u"seated")
-        return PatientPostureMode::seated;
-    if (name == u"supine")
-        return PatientPostureMode::supine;
-    return std::nullopt;
-}
-
 std::optional<minutes> intervalNamed(const QString &text)
 {
     bool ok = false;
@@ -33,24 +24,10 @@ bool isSimulatedEvent(const RecordedEvent &event)
 
 } // namespace
 
-QMap<QString, QString> recordedDetailParts(const QString &details)
-{
-    QMap<QString, QString> parts;
-    for (const QString &part : details.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
-        const qsizetype equals = part.indexOf(u'=');
-        if (equals < 0)
-            parts.insert(part.trimmed(), QString());
-        else
-            parts.insert(part.left(equals).trimmed(), part.mid(equals + 1).trimmed());
-    }
-    return parts;
-}
-
 QString carePlanDetails(PatientPostureMode mode, minutes supine, minutes seated)
 {
     return QStringLiteral("mode=%1; supine_min=%2; seated_min=%3")
-        .arg(mode == PatientPostureMode::seated ? QStringLiteral("seated")
-                                                : QStringLiteral("supine"))
+        .arg(postureModeName(mode))
         .arg(supine.count())
         .arg(seated.count());
 }
@@ -67,9 +44,9 @@ QList<CarePlanPeriod> carePlanPeriods(const QList<RecordedEvent> &events, Timest
     for (const RecordedEvent &event : events) {
         CarePlanPeriod next = current;
         next.recorded = true;
-        if (event.kind == QLatin1String("care_plan")) {
+        if (isRecordedEvent(event.kind, RecordedEventKind::carePlan)) {
             const QMap<QString, QString> parts = recordedDetailParts(event.details);
-            const auto mode = modeNamed(parts.value(QStringLiteral("mode")));
+            const auto mode = postureModeNamed(parts.value(QStringLiteral("mode")));
             const auto supine = intervalNamed(parts.value(QStringLiteral("supine_min")));
             const auto seated = intervalNamed(parts.value(QStringLiteral("seated_min")));
             if (!mode || !supine || !seated)
@@ -77,17 +54,17 @@ QList<CarePlanPeriod> carePlanPeriods(const QList<RecordedEvent> &events, Timest
             next.mode = *mode;
             next.supine = *supine;
             next.seated = *seated;
-        } else if (event.kind == QLatin1String("posture_changed")) {
-            const auto mode = modeNamed(event.details);
+        } else if (isRecordedEvent(event.kind, RecordedEventKind::postureChanged)) {
+            const auto mode = postureModeNamed(event.details);
             if (!mode)
                 continue;
             next.mode = *mode;
-        } else if (event.kind == QLatin1String("care_interval")) {
+        } else if (isRecordedEvent(event.kind, RecordedEventKind::careInterval)) {
             // "<mode> <old> -> <new> min"
             const QStringList words = event.details.split(u' ', Qt::SkipEmptyParts);
             if (words.size() < 4)
                 continue;
-            const auto mode = modeNamed(words[0]);
+            const auto mode = postureModeNamed(words[0]);
             const auto interval = intervalNamed(words[3]);
             if (!mode || !interval)
                 continue;
@@ -118,7 +95,8 @@ TurnTally::TurnTally(bool simulated)
 
 bool TurnTally::isTurnEvent(const QString &kind)
 {
-    return kind.startsWith(QLatin1String("reposition_")) || kind.startsWith(QLatin1String("care_log_"));
+    const std::optional<RecordedEventKind> known = recordedEventKindNamed(kind);
+    return known && ::isTurnEvent(*known);
 }
 
 void TurnTally::turn(Timestamp at)
@@ -134,16 +112,16 @@ void TurnTally::addEvent(const RecordedEvent &event)
     if (m_finished || (!m_simulated && isSimulatedEvent(event)))
         return;
     const QString &kind = event.kind;
-    if (kind == QLatin1String("reposition_detected")) {
+    if (isRecordedEvent(kind, RecordedEventKind::repositionDetected)) {
         m_modelEvents = true;
         ++m_counts.detected;
         m_lastDetection = event.time;
         turn(event.time);
-    } else if (kind == QLatin1String("reposition_logged")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::repositionLogged)) {
         ++m_counts.logged;
         m_lastLog = event.time;
         m_lastLogConfirmedByMat = false;
-    } else if (kind == QLatin1String("care_log_confirmed")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::careLogConfirmed)) {
         m_modelEvents = true;
         ++m_counts.confirmedByMat;
         m_lastLogConfirmedByMat = true;
@@ -156,28 +134,28 @@ void TurnTally::addEvent(const RecordedEvent &event)
             m_lastDetection = event.time;
             turn(m_lastLog.value_or(event.time));
         }
-    } else if (kind == QLatin1String("care_log_not_confirmed")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::careLogNotConfirmed)) {
         m_modelEvents = true;
         ++m_counts.notConfirmed;
-    } else if (kind == QLatin1String("care_log_carer_confirmed")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::careLogCarerConfirmed)) {
         m_modelEvents = true;
         ++m_counts.confirmedByCarer;
         m_counts.notConfirmed = std::max(0, m_counts.notConfirmed - 1);
         // The countdown runs from the press again: an overdue state reached after it is undone.
         turn(m_lastLog.value_or(event.time));
-    } else if (kind == QLatin1String("care_log_undone")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::careLogUndone)) {
         m_modelEvents = true;
         m_counts.logged = std::max(0, m_counts.logged - 1);
         if (m_lastLogConfirmedByMat)
             m_counts.confirmedByMat = std::max(0, m_counts.confirmedByMat - 1);
         m_lastLog.reset();
         m_lastLogConfirmedByMat = false;
-    } else if (kind == QLatin1String("care_state")) {
+    } else if (isRecordedEvent(kind, RecordedEventKind::careState)) {
         m_modelEvents = true;
-        const QString change = event.details.section(QStringLiteral("; "), 0, 0);
-        const QString now = change.section(QStringLiteral(" -> "), 1).trimmed();
-        if ((now == QLatin1String("overdue") || now == QLatin1String("severely_overdue"))
-            && !m_overdueSince)
+        const QString change = event.details.section(recordedDetailSeparator, 0, 0);
+        const std::optional<CareState> now
+            = careStateNamed(change.section(QStringLiteral(" -> "), 1).trimmed());
+        if (now && isAlertState(*now) && !m_overdueSince)
             m_overdueSince = event.time;
     }
 }

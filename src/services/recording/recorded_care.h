@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enums.h"
+#include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recording_types.h"
 
 #include <QList>
@@ -12,10 +13,6 @@
 
 // Reading the care events back out of a recording: their `key=value; ...` details, the care plan
 // in force over time, and the turns with their adherence, exactly as the record tells them.
-
-// The `; `-separated parts of an event's details: `key=value` parts by key, bare words under
-// their own name with an empty value.
-QMap<QString, QString> recordedDetailParts(const QString &details);
 
 // The care plan recorded at a session's start (`care_plan`): posture mode and both intervals.
 QString carePlanDetails(PatientPostureMode mode, std::chrono::minutes supine,

@@ -1,6 +1,7 @@
 #include "services/recording/recorder.h"
 
 #include "core/logging/log_categories.h"
+#include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recording_writer.h"
 #include "core/clock_and_timers.h"
 
@@ -128,7 +129,7 @@ bool Recorder::recordNote(const QString &text)
     // Never half a character: a cut between a surrogate pair would store invalid text.
     if (length < text.size() && length > 0 && text.at(length - 1).isHighSurrogate())
         --length;
-    recordEvent(QStringLiteral("note"), text.left(length));
+    recordEvent(recordedEventName(RecordedEventKind::note), text.left(length));
     return true;
 }
 

@@ -15,15 +15,11 @@ using namespace std::chrono;
 
 namespace {
 
-const QString postureKind = QStringLiteral("posture_changed");
+const QString postureKind = recordedEventName(RecordedEventKind::postureChanged);
 
 std::optional<PatientPostureMode> postureOf(const QString &details)
 {
-    if (details == QLatin1String("seated"))
-        return PatientPostureMode::seated;
-    if (details == QLatin1String("supine"))
-        return PatientPostureMode::supine;
-    return std::nullopt;
+    return postureModeNamed(details);
 }
 
 PatientPostureMode other(PatientPostureMode mode)
@@ -57,21 +53,22 @@ QString replayOpenErrorKey(ReplayOpenError error)
 std::optional<ReplayMarkKind> replayMarkKind(const RecordedEvent &event)
 {
     const QString &kind = event.kind;
-    if (kind == QLatin1String("reposition_detected") || kind == QLatin1String("reposition_logged"))
+    if (kind == recordedEventName(RecordedEventKind::repositionDetected)
+        || kind == recordedEventName(RecordedEventKind::repositionLogged))
         return ReplayMarkKind::turn;
-    if (kind == QLatin1String("care_state")) {
-        const QString to = event.details.section(QStringLiteral("; "), 0, 0)
-                                   .section(QStringLiteral(" -> "), 1, 1);
+    if (kind == recordedEventName(RecordedEventKind::careState)) {
+        const QString to = event.details.section(recordedDetailSeparator, 0, 0)
+                               .section(QStringLiteral(" -> "), 1, 1);
         const std::optional<CareState> state = careStateNamed(to);
         return state && isAlertState(*state) ? ReplayMarkKind::careAlert : ReplayMarkKind::care;
     }
-    if (kind == QLatin1String("care_alert_acknowledged")
-        || kind == QLatin1String("care_log_confirmed")
-        || kind == QLatin1String("care_log_not_confirmed"))
+    if (kind == recordedEventName(RecordedEventKind::careAlertAcknowledged)
+        || kind == recordedEventName(RecordedEventKind::careLogConfirmed)
+        || kind == recordedEventName(RecordedEventKind::careLogNotConfirmed))
         return ReplayMarkKind::care;
-    if (kind == QLatin1String("connection_lost"))
+    if (kind == recordedEventName(RecordedEventKind::connectionLost))
         return ReplayMarkKind::connectionLost;
-    if (kind == QLatin1String("connection_back"))
+    if (kind == recordedEventName(RecordedEventKind::connectionBack))
         return ReplayMarkKind::connectionBack;
     if (kind == postureKind)
         return ReplayMarkKind::posture;
@@ -167,7 +164,7 @@ bool ReplaySession::loadEvents()
         if (event.kind == postureKind) {
             if (const std::optional<PatientPostureMode> mode = postureOf(event.details))
                 m_postureChanges.emplace_back(event.time, *mode);
-        } else if (event.kind == QLatin1String("connection_lost")) {
+        } else if (event.kind == recordedEventName(RecordedEventKind::connectionLost)) {
             m_connectionLost.push_back(event.time);
         }
     }
@@ -175,9 +172,11 @@ bool ReplaySession::loadEvents()
     // of its first change (only changes are recorded), else what the live view assumes.
     const std::optional<RecordedEvent> before = m_reader->lastEventBefore(postureKind, m_info.start);
     // The plan recorded with the session's first reading says it outright.
-    const auto plan = std::find_if(m_events.cbegin(), m_events.cend(), [this](const RecordedEvent &e) {
-        return e.kind == QLatin1String("care_plan") && e.time <= m_info.start + seconds(1);
-    });
+    const auto plan
+        = std::find_if(m_events.cbegin(), m_events.cend(), [this](const RecordedEvent &e) {
+              return e.kind == recordedEventName(RecordedEventKind::carePlan)
+                     && e.time <= m_info.start + seconds(1);
+          });
     const std::optional<PatientPostureMode> planned
         = plan == m_events.cend()
               ? std::nullopt
@@ -196,7 +195,7 @@ bool ReplaySession::loadEvents()
         const std::optional<CareEvent> read
             = careEventFromRecord(recorded.kind, recorded.details, recorded.time,
                                   postureAt(recorded.time), lastLogged);
-        if (recorded.kind == QLatin1String("reposition_logged"))
+        if (recorded.kind == recordedEventName(RecordedEventKind::repositionLogged))
             lastLogged = recorded.time;
         if (!read) {
             if (!isCareRecordKind(recorded.kind)) {
@@ -229,7 +228,7 @@ void ReplaySession::reset(Timestamp at)
     m_reading.reset();
     m_firstFed.reset();
     m_history = SensorHistoryService();
-    m_streak = 0;
+    m_streak.reset();
     m_zoneMonitor.reset();
 }
 
@@ -282,9 +281,7 @@ void ReplaySession::feed(const MatReading &reading)
         m_firstFed = time;
     m_history.record(reading);
     // As the live controller counts it: consecutive readings with a high-pressure point.
-    m_streak = reading.highPressurePointCount() == 0
-                   ? 0
-                   : std::min(m_streak + 1, highPressureStreakCap);
+    m_streak.add(reading.highPressurePointCount() > 0);
     const PatientPostureMode mode = postureAt(time);
     if (!m_zoneMonitor) {
         m_zoneMonitor = std::make_unique<RepositionMonitor>(m_context.careSettings, mode, time);

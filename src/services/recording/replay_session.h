@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/enums.h"
+#include "models/high_pressure_streak.h"
 #include "models/mat_reading.h"
 #include "models/reposition_monitor.h"
 #include "services/recording/recording_reader.h"
@@ -70,7 +71,7 @@ public:
     // No reading for this long before the position: the data was no longer current, as live.
     static constexpr std::chrono::milliseconds staleAfter{5000};
     // The live controller's cap on the streak.
-    static constexpr int highPressureStreakCap = 999;
+    static constexpr int highPressureStreakCap = HighPressureStreak::cap;
     // A forward move longer than this is a seek: reading the window afresh costs less.
     static constexpr std::chrono::microseconds incrementalLimit = SensorHistoryService::retention;
 
@@ -105,7 +106,8 @@ public:
     // The last reading at or before the position.
     const std::optional<MatReading> &reading() const { return m_reading; }
     const SensorHistoryService &history() const { return m_history; }
-    int highPressureStreak() const { return m_streak; }
+    int highPressureStreak() const { return m_streak.count(); }
+    bool isHighPressureSustained() const { return m_streak.isSustained(); }
     PatientPostureMode postureMode() const { return postureAt(m_position); }
     bool hasCurrentData() const;
     std::optional<Timestamp> lastReadingTime() const;
@@ -148,7 +150,7 @@ private:
     std::optional<MatReading> m_reading;
     std::optional<Timestamp> m_firstFed;
     SensorHistoryService m_history;
-    int m_streak = 0;
+    HighPressureStreak m_streak;
     std::unique_ptr<RepositionMonitor> m_zoneMonitor;
     qint64 m_decoded = 0;
 };

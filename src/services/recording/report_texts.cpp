@@ -17,22 +17,12 @@ QString postureWords(PatientPostureMode mode, const AppLocalizations &l10n)
                                                         : QStringLiteral("supine"));
 }
 
-std::optional<PatientPostureMode> modeNamed(QStringView name)
+// A zone's words from its recorded name; the name tells the posture too.
+QString zoneWords(const QString &name, const AppLocalizations &l10n)
 {
-    if (name == u"seated")
-        return PatientPostureMode::seated;
-    if (name == u"supine")
-        return PatientPostureMode::supine;
-    return std::nullopt;
-}
-
-// A zone's words from its recorded catalog key; the key names the posture itself.
-QString zoneWords(const QString &key, const AppLocalizations &l10n)
-{
-    if (!key.startsWith(QLatin1String("zone_")))
-        return l10n.text(QStringLiteral("report_unknown_zone"));
-    const QString words = l10n.text(key);
-    return words == key ? l10n.text(QStringLiteral("report_unknown_zone")) : words;
+    const auto zone = careZoneNamed(name);
+    return zone ? l10n.text(careZoneKey(zone->first, zone->second))
+                : l10n.text(QStringLiteral("report_unknown_zone"));
 }
 
 QString positionWords(const QString &name, const AppLocalizations &l10n)
@@ -44,12 +34,10 @@ QString positionWords(const QString &name, const AppLocalizations &l10n)
 // The countdown state a recorded name stands for, in the report's words.
 QString stateWords(const QString &name, const AppLocalizations &l10n)
 {
-    static const QStringList known = {QStringLiteral("on_schedule"), QStringLiteral("due_soon"),
-                                      QStringLiteral("overdue"), QStringLiteral("severely_overdue"),
-                                      QStringLiteral("paused")};
-    if (!known.contains(name))
+    const std::optional<CareState> state = careStateNamed(name);
+    if (!state)
         return l10n.text(QStringLiteral("report_state_unknown"));
-    return l10n.text(QStringLiteral("report_state_") + name);
+    return l10n.text(QStringLiteral("report_state_") + careStateName(*state));
 }
 
 QString skinSiteWords(const QString &name, const AppLocalizations &l10n)
@@ -87,9 +75,9 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
         return l10n.text(QString::fromLatin1(key), params);
     };
     QString words;
-    if (kind == QLatin1String("language_changed")) {
+    if (kind == recordedEventName(RecordedEventKind::languageChanged)) {
         return std::nullopt;
-    } else if (kind == QLatin1String("reposition_detected")) {
+    } else if (kind == recordedEventName(RecordedEventKind::repositionDetected)) {
         if (parts.contains(QStringLiteral("mat_empty")))
             words = text("report_event_turn_detected_empty");
         else if (parts.contains(QStringLiteral("from")) && parts.contains(QStringLiteral("to")))
@@ -100,34 +88,37 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
         else
             words = text("report_event_turn_detected",
                          {{QStringLiteral("zone"), zoneWords(parts.value(QStringLiteral("zone")), l10n)}});
-    } else if (kind == QLatin1String("reposition_logged")) {
+    } else if (kind == recordedEventName(RecordedEventKind::repositionLogged)) {
         words = text("report_event_turn_logged");
-    } else if (kind == QLatin1String("care_log_confirmed")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careLogConfirmed)) {
         words = text("report_event_log_confirmed", logged);
-    } else if (kind == QLatin1String("care_log_not_confirmed")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careLogNotConfirmed)) {
         words = text("report_event_log_not_confirmed", logged);
-    } else if (kind == QLatin1String("care_log_carer_confirmed")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careLogCarerConfirmed)) {
         words = text("report_event_log_carer_confirmed", logged);
-    } else if (kind == QLatin1String("care_log_undone")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careLogUndone)) {
         words = text("report_event_log_undone", logged);
-    } else if (kind == QLatin1String("care_state")) {
-        const QString change = event.details.section(QStringLiteral("; "), 0, 0);
+    } else if (kind == recordedEventName(RecordedEventKind::careState)) {
+        const QString change = event.details.section(recordedDetailSeparator, 0, 0);
         words = stateWords(change.section(QStringLiteral(" -> "), 1).trimmed(), l10n);
-    } else if (kind == QLatin1String("care_alert_reminder")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careAlertReminder)) {
         words = text("report_event_reminder",
-                     {{QStringLiteral("state"), stateWords(event.details.section(QStringLiteral("; "), 0, 0), l10n)}});
-    } else if (kind == QLatin1String("care_alert_acknowledged")) {
+                     {{QStringLiteral("state"),
+                       stateWords(event.details.section(recordedDetailSeparator, 0, 0), l10n)}});
+    } else if (kind == recordedEventName(RecordedEventKind::careAlertAcknowledged)) {
         words = text("report_event_acknowledged",
-                     {{QStringLiteral("state"), stateWords(event.details.section(QStringLiteral("; "), 0, 0), l10n)}});
-    } else if (kind == QLatin1String("care_check_mat")) {
+                     {{QStringLiteral("state"),
+                       stateWords(event.details.section(recordedDetailSeparator, 0, 0), l10n)}});
+    } else if (kind == recordedEventName(RecordedEventKind::careCheckMat)) {
         words = text("report_event_check_mat");
-    } else if (kind == QLatin1String("care_short_relief")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careShortRelief)) {
         const qint64 relief = parts.value(QStringLiteral("relief_s")).toLongLong();
         words = countedText(l10n, QStringLiteral("report_event_short_relief"), relief / 60,
                             {{QStringLiteral("zone"), zoneWords(parts.value(QStringLiteral("zone")), l10n)}});
-    } else if (kind == QLatin1String("care_interval")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careInterval)) {
         const QStringList w = event.details.split(u' ', Qt::SkipEmptyParts);
-        const std::optional<PatientPostureMode> changed = w.isEmpty() ? std::nullopt : modeNamed(w[0]);
+        const std::optional<PatientPostureMode> changed
+            = w.isEmpty() ? std::nullopt : postureModeNamed(w[0]);
         if (w.size() < 4 || !changed)
             words = text("report_event_other");
         else
@@ -135,8 +126,9 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
                          {{QStringLiteral("posture"), postureInText(*changed, l10n)},
                           {QStringLiteral("old"), formatInterval(minutes(w[1].toInt()))},
                           {QStringLiteral("new"), formatInterval(minutes(w[3].toInt()))}});
-    } else if (kind == QLatin1String("care_plan")) {
-        const std::optional<PatientPostureMode> planned = modeNamed(parts.value(QStringLiteral("mode")));
+    } else if (kind == recordedEventName(RecordedEventKind::carePlan)) {
+        const std::optional<PatientPostureMode> planned
+            = postureModeNamed(parts.value(QStringLiteral("mode")));
         const int supine = parts.value(QStringLiteral("supine_min")).toInt();
         const int seated = parts.value(QStringLiteral("seated_min")).toInt();
         if (!planned)
@@ -146,31 +138,32 @@ std::optional<QString> reportEventText(const RecordedEvent &event, const AppLoca
                          {{QStringLiteral("posture"), postureInText(*planned, l10n)},
                           {QStringLiteral("supine"), formatInterval(minutes(supine))},
                           {QStringLiteral("seated"), formatInterval(minutes(seated))}});
-    } else if (kind == QLatin1String("care_skin_check")) {
+    } else if (kind == recordedEventName(RecordedEventKind::careSkinCheck)) {
         const QString site = skinSiteWords(parts.value(QStringLiteral("site")), l10n);
         words = parts.contains(QStringLiteral("cleared"))
                     ? text("report_event_skin_cleared", {{QStringLiteral("site"), site}})
                     : text("report_event_skin_reddened", {{QStringLiteral("site"), site}});
-    } else if (kind == QLatin1String("posture_changed")) {
-        const std::optional<PatientPostureMode> changed = modeNamed(event.details);
+    } else if (kind == recordedEventName(RecordedEventKind::postureChanged)) {
+        const std::optional<PatientPostureMode> changed = postureModeNamed(event.details);
         words = changed ? text("report_event_posture", {{QStringLiteral("posture"), postureInText(*changed, l10n)}})
                         : text("report_event_other");
-    } else if (kind == QLatin1String("connection_lost")) {
+    } else if (kind == recordedEventName(RecordedEventKind::connectionLost)) {
         words = event.details.isEmpty()
                     ? text("report_event_link_lost")
                     : text("report_event_link_lost_because", {{QStringLiteral("error"), event.details}});
-    } else if (kind == QLatin1String("connection_back")) {
+    } else if (kind == recordedEventName(RecordedEventKind::connectionBack)) {
         words = text("report_event_link_back");
-    } else if (kind == QLatin1String("discarded_data")) {
+    } else if (kind == recordedEventName(RecordedEventKind::discardedData)) {
         words = countedText(l10n, QStringLiteral("report_event_discarded"),
                             parts.value(QStringLiteral("count")).toLongLong());
-    } else if (kind == QLatin1String("note")) {
+    } else if (kind == recordedEventName(RecordedEventKind::note)) {
         words = text("care_event_note", {{QStringLiteral("note"), event.details}});
     } else {
         // A kind a later version added: kept, never shown by its stored name.
         words = text("report_event_other");
     }
-    if (parts.contains(QStringLiteral("simulated")) && kind != QLatin1String("note"))
+    if (parts.contains(QStringLiteral("simulated"))
+        && kind != recordedEventName(RecordedEventKind::note))
         words += QStringLiteral(" ") + text("report_simulated");
     return words;
 }

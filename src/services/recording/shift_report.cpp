@@ -754,10 +754,10 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     const double timeShare = std::min(0.45, (timeWidth + 8) / flow.contentWidth());
     for (const RecordedEvent &event : events) {
         // A countdown back on schedule right after a turn repeats the turn's own row.
-        if (event.kind == QLatin1String("care_state")
+        if (isRecordedEvent(event.kind, RecordedEventKind::careState)
             && event.details.section(QStringLiteral(" -> "), 1).section(u';', 0, 0).trimmed()
-                   == QLatin1String("on_schedule")
-            && !event.details.startsWith(QLatin1String("paused")))
+                   == careStateName(CareState::onSchedule)
+            && !event.details.startsWith(careStateName(CareState::paused)))
             continue;
         const std::optional<QString> words = reportEventText(event, l10n);
         if (!words)

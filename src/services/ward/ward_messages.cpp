@@ -154,7 +154,7 @@ QString wardRiskName(RiskLevel level)
 
 QString wardPostureName(PatientPostureMode mode)
 {
-    return mode == PatientPostureMode::seated ? QStringLiteral("seated") : QStringLiteral("supine");
+    return postureModeName(mode);
 }
 
 QString wardCareStateName(CareState state)

@@ -6,13 +6,39 @@
 
 #include "views/widgets/smart_recommendations_panel.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 // Old figures stay legible but visibly step back.
 constexpr qreal dimmedOpacity = 0.45;
+
+// Dims the panels under it by painting the page's background over them at the opacity the
+// panels lose: showing the panels at 45 % over the page is the same picture as the page at 55 %
+// over the panels. Unlike an opacity effect on the area, which renders the whole area into an
+// offscreen pixmap on every paint, it costs one translucent fill of the repainted region. It
+// takes no mouse events, so hovering and clicking reach the panels as before.
+class DimmingVeil final : public QWidget
+{
+public:
+    explicit DimmingVeil(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(1.0 - dimmedOpacity);
+        painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    }
+};
 
 } // namespace
 
@@ -47,19 +73,24 @@ void LiveDashboardContent::refresh(const LiveDashboardInput &input, const AppLoc
     if (!input.hasCurrentData)
         m_clinical->recommendationsPanel()->showNoCurrentData(l10n);
 
-    // The effect exists only while dimmed: it renders the whole area off screen, which readings
-    // arriving five times a second need not pay for.
     const bool dim = !input.hasCurrentData;
     if (dim != m_isDimmed) {
         m_isDimmed = dim;
-        if (dim) {
-            auto *effect = new QGraphicsOpacityEffect(this);
-            effect->setOpacity(dimmedOpacity);
-            setGraphicsEffect(effect);
-        } else {
-            setGraphicsEffect(nullptr);
+        if (dim && !m_veil)
+            m_veil = new DimmingVeil(this);
+        if (m_veil) {
+            m_veil->setGeometry(rect());
+            m_veil->raise();
+            m_veil->setVisible(dim);
         }
     }
+}
+
+void LiveDashboardContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_veil)
+        m_veil->setGeometry(rect());
 }
 
 void LiveDashboardContent::setTrendSeries(const TrendSeriesSet &series,

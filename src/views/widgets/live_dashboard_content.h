@@ -60,10 +60,15 @@ signals:
     // The user picked a history window in the history panel.
     void historyWindowChanged(HistoryWindow window);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     SummaryGrid *m_summary;
     HistoryTrendsPanel *m_history;
     ClinicalLayout *m_clinical;
     bool m_isDimmed = false;
+    // Over the panels while dimmed; made the first time the area is dimmed.
+    QWidget *m_veil = nullptr;
     std::optional<LiveDashboardInput> m_shown;
 };

@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/visual_mappers.h"
+#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
@@ -19,12 +20,12 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <functional>
 
 namespace {
 
 constexpr int pictureBoxHeight = 220;
 constexpr int pictureBoxPadding = 14;
-constexpr int streakForRed = 3;
 constexpr qreal messageLineHeightFactor = 1.45;
 constexpr int zoneTileIndex = 2;
 constexpr int minimumZonePixelSize = 11;
@@ -52,12 +53,15 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    void setPicture(const QString &asset, const QPixmap &picture)
+    // `load` is asked for the picture when the box is first painted with it: a recommendation
+    // set while the box is hidden (no current data, as at start) decodes nothing.
+    void setPicture(const QString &asset, std::function<QPixmap()> load)
     {
         if (asset == m_asset)
             return;
         m_asset = asset;
-        m_picture = picture;
+        m_load = std::move(load);
+        m_picture = QPixmap();
         setProperty("asset", asset);
         update();
     }
@@ -68,6 +72,10 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         RoundedBox::paintEvent(event);
+        if (m_load) {
+            m_picture = m_load();
+            m_load = nullptr;
+        }
         if (m_picture.isNull())
             return;
         const QRect area = rect().adjusted(pictureBoxPadding, pictureBoxPadding, -pictureBoxPadding,
@@ -94,6 +102,7 @@ protected:
 
 private:
     QString m_asset;
+    std::function<QPixmap()> m_load;
     QPixmap m_picture;
     // The scaled copy of each picture shown so far, by the picture's cache key (there are five
     // pictures), so that a recommendation switching back and forth does not scale its picture
@@ -171,7 +180,6 @@ QPixmap SmartRecommendationsPanel::picture(const QString &asset)
 {
     if (m_sharedPictures)
         return m_sharedPictures->picture(asset, devicePixelRatioF());
-    m_ownPictures.preload();
     return m_ownPictures.picture(asset, devicePixelRatioF());
 }
 
@@ -234,7 +242,8 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
                                            : QStringLiteral("recommendation_supine_subtitle")));
     m_badge->setLevel(recommendation.level(), l10n);
 
-    m_picture->setPicture(recommendation.imageAsset(), picture(recommendation.imageAsset()));
+    m_picture->setPicture(recommendation.imageAsset(),
+                          [this, asset = recommendation.imageAsset()] { return picture(asset); });
     m_title->setText(recommendation.title());
     m_action->setText(recommendation.action());
     // The action is small text: the accent's darker text tone keeps it readable.
@@ -251,7 +260,8 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
     // Small figures: the accents' text tones, readable on the tile (the accents are too light).
     const std::array<QColor, 3> colors
         = {palette.textTone(points > 0 ? palette.red : palette.green),
-           palette.textTone(highPressureStreak >= streakForRed ? palette.red : palette.orange),
+           palette.textTone(HighPressureStreak::isSustained(highPressureStreak) ? palette.red
+                                                                                : palette.orange),
            palette.primary};
     for (int i = 0; i < 3; ++i) {
         SignalTile &tile = m_tiles[i];

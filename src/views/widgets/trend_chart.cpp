@@ -239,18 +239,35 @@ void TrendChart::setLines(const QList<ChartLine> &lines,
     if (namesChanged)
         rebuildLegend();
     if (replotNow)
+        replotWhenSized();
+}
+
+void TrendChart::replotWhenSized()
+{
+    // A plot that has not been given its size yet (a chart built before its window is shown)
+    // draws itself when the size comes: drawing it now would be thrown away.
+    if (!m_plot->testAttribute(Qt::WA_PendingResizeEvent))
         m_plot->replot();
 }
 
 void TrendChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // About one time label per 90 pixels, so that labels never run into each other.
-    const int ticks = std::max(2, width() / 90);
-    if (m_plot->xAxis->ticker()->tickCount() != ticks) {
-        m_plot->xAxis->ticker()->setTickCount(ticks);
+    // A shown chart's plot was given its width before this and drew itself at it (see
+    // eventFilter). At the first show the chart comes first: the plot draws itself when its own
+    // size arrives, with the labels set here, so there is nothing to draw now.
+    if (fitTickCount(width()) && !m_plot->testAttribute(Qt::WA_PendingResizeEvent))
         m_plot->replot(QCustomPlot::rpQueuedReplot);
-    }
+}
+
+bool TrendChart::fitTickCount(int chartWidth)
+{
+    // About one time label per 90 pixels, so that labels never run into each other.
+    const int ticks = std::max(2, chartWidth / 90);
+    if (m_plot->xAxis->ticker()->tickCount() == ticks)
+        return false;
+    m_plot->xAxis->ticker()->setTickCount(ticks);
+    return true;
 }
 
 void TrendChart::fitValueAxis()
@@ -315,6 +332,12 @@ bool TrendChart::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_plot)
         return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
+        // The plot draws itself at its new size as soon as this returns: the time labels for
+        // that width are set first, so that it draws once, not a second time for the labels.
+        fitTickCount(static_cast<QResizeEvent *>(event)->size().width());
+        return false;
+    }
     if (event->type() == QEvent::Wheel
         && !m_plot->interactions().testFlag(QCP::iRangeZoom)) {
         // The plot would take every wheel event and do nothing with it; unless it zooms, the

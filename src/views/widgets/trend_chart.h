@@ -73,6 +73,9 @@ protected:
 private:
     void rebuildLegend();
     void fitValueAxis();
+    void replotWhenSized();
+    // Sets the number of time labels for a width; true when it changed.
+    bool fitTickCount(int chartWidth);
 
     const Theme &m_theme;
     ElidedLabel *m_title;

@@ -21,32 +21,45 @@ QString RecommendationPictures::doubleResolutionPath(const QString &resourcePath
     return dot < 0 ? path + QStringLiteral("@2x") : path.insert(dot, QStringLiteral("@2x"));
 }
 
+const QPixmap &RecommendationPictures::single(const QString &resource) const
+{
+    auto found = m_pictures.find(resource);
+    if (found == m_pictures.end())
+        found = m_pictures.insert(resource, QPixmap(resource));
+    return *found;
+}
+
+const QPixmap &RecommendationPictures::doubled(const QString &resource) const
+{
+    auto found = m_doublePictures.find(resource);
+    if (found == m_doublePictures.end()) {
+        QPixmap pixmap(doubleResolutionPath(resource));
+        if (!pixmap.isNull())
+            pixmap.setDevicePixelRatio(2.0);
+        found = m_doublePictures.insert(resource, pixmap);
+    }
+    return *found;
+}
+
 int RecommendationPictures::preload()
 {
-    if (m_preloaded)
-        return int(m_pictures.size());
-    m_preloaded = true;
+    int decoded = 0;
     for (const QString &path : assetPaths()) {
         const QString resource = resourcePath(path);
-        const QPixmap pixmap(resource);
-        if (!pixmap.isNull())
-            m_pictures.insert(resource, pixmap);
-        QPixmap doubled(doubleResolutionPath(resource));
-        if (!doubled.isNull()) {
-            doubled.setDevicePixelRatio(2.0);
-            m_doublePictures.insert(resource, doubled);
-        }
+        decoded += single(resource).isNull() ? 0 : 1;
+        doubled(resource);
     }
-    return int(m_pictures.size());
+    m_preloaded = true;
+    return decoded;
 }
 
 QPixmap RecommendationPictures::picture(const QString &assetPath, qreal devicePixelRatio) const
 {
     const QString resource = resourcePath(assetPath);
     if (devicePixelRatio > 1.0) {
-        const auto doubled = m_doublePictures.constFind(resource);
-        if (doubled != m_doublePictures.constEnd())
-            return *doubled;
+        const QPixmap &pixmap = doubled(resource);
+        if (!pixmap.isNull())
+            return pixmap;
     }
-    return m_pictures.value(resource);
+    return single(resource);
 }

@@ -1,0 +1,47 @@
+// The floor under startup_bench: a bare Qt window with one label, measured exactly as the
+// dashboard is (first completed frame, resident memory after the same wait, peak), so that the
+// dashboard's figures can be read as ratios to what any Qt Widgets program costs on this machine.
+//
+//   QT_QPA_PLATFORM=offscreen startup_bare_bench [seconds, default 60]
+
+#include "support/first_frame.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    bench::FirstFrameApplication application(argc, argv, sinceStart);
+    int seconds = 60;
+    if (argc > 1) {
+        bool ok = false;
+        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+        if (!ok || seconds < 0) {
+            std::fprintf(stderr, "usage: startup_bare_bench [seconds]\n");
+            return 2;
+        }
+    }
+
+    QLabel window(QStringLiteral("Varnelo"));
+    window.resize(1400, 900);
+    application.watch(&window);
+    window.show();
+    const qint64 firstFrameMs = bench::waitForFirstFrame(application, sinceStart);
+    const long startKiB = bench::procStatusKiB("VmRSS");
+
+    QTimer::singleShot(std::chrono::seconds(seconds), &application, &QCoreApplication::quit);
+    application.exec();
+    const long afterKiB = bench::procStatusKiB("VmRSS");
+
+    bench::printStartupFigures(firstFrameMs, application.firstFrameCpuMs(), startKiB, afterKiB,
+                               bench::procStatusKiB("VmHWM"), seconds);
+    return firstFrameMs >= 0 ? 0 : 1;
+}
