@@ -14,6 +14,8 @@ namespace {
 
 constexpr int padding = 10;
 constexpr int mapSize = 56;
+// Under the label, the countdown and the chip.
+constexpr int mapTop = padding + 22 + 28 + 28;
 
 void drawText(QPainter &painter, const QRect &rect, const QFont &font, const QColor &color,
               const QString &text, int flags = Qt::AlignLeft | Qt::AlignVCenter)
@@ -58,30 +60,61 @@ QColor StationTile::toneColor(const Theme &theme, StationTone tone)
     return palette.text;
 }
 
+namespace {
+
+// What the tile's picture shows of a bed beyond its texts (the map's cells are painted apart).
+bool samePicture(const StationBedView &a, const StationBedView &b)
+{
+    const auto risk = [](const StationBedView &bed) {
+        return bed.state ? bed.state->risk : std::nullopt;
+    };
+    return a.stale == b.stale && a.escalated == b.escalated && a.data == b.data
+           && risk(a) == risk(b) && a.map.has_value() == b.map.has_value();
+}
+
+} // namespace
+
 void StationTile::show(const StationBedView &bed, const StationTileTexts &texts)
 {
+    const bool first = m_bed.id.isEmpty();
+    const bool samePictureAsBefore = !first && texts == m_texts && samePicture(bed, m_bed);
+    const bool sameMap = !m_bed.map || !bed.map || m_bed.map->pressures == bed.map->pressures;
     m_bed = bed;
+    if (samePictureAsBefore) {
+        // A new map alone: its cells only.
+        if (!sameMap)
+            update(mapRect());
+        return;
+    }
     m_texts = texts;
     setAccessibleName(texts.label + QStringLiteral(": ") + texts.chip + QStringLiteral(", ")
                       + texts.countdown + QStringLiteral(", ") + texts.data
                       + (texts.marks.isEmpty() ? QString()
                                                : QStringLiteral(", ") + texts.marks.join(u", ")));
+    m_picture = QPixmap();
     update();
 }
 
-void StationTile::paintEvent(QPaintEvent *)
+const QPixmap &StationTile::frame(const PictureKey &key)
 {
+    if (key == m_frameKey && !m_frame.isNull())
+        return m_frame;
+    m_frameKey = key;
+    m_frame = QPixmap(size() * key.pixelRatio);
+    m_frame.setDevicePixelRatio(key.pixelRatio);
+    m_frame.fill(Qt::transparent);
+
     const Palette &palette = m_theme.palette();
-    QPainter painter(this);
+    QPainter painter(&m_frame);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = toneColor(m_theme, m_texts.tone);
     const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
-    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF outline = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
 
     // The background: the alert colour washes over an alarming tile; a bed that is not a live
     // patient is hatched.
     QPainterPath shape;
-    shape.addRoundedRect(frame, 12, 12);
+    shape.addRoundedRect(outline, 12, 12);
     painter.fillPath(shape, alarm ? blendOver(accent, 34, palette.surface) : palette.surface);
     if (m_texts.notLive) {
         painter.save();
@@ -98,10 +131,54 @@ void StationTile::paintEvent(QPaintEvent *)
                 alarm ? 3 : (offline ? 2 : 1.5));
     if (offline)
         border.setStyle(Qt::DashLine);
-    if (hasFocus())
+    if (key.focus)
         border = QPen(palette.primary, 3);
     painter.setPen(border);
     painter.drawPath(shape);
+    return m_frame;
+}
+
+const QPixmap &StationTile::picture()
+{
+    const PictureKey key{size(), devicePixelRatioF(), m_texts.tone, m_texts.notLive, hasFocus()};
+    if (key == m_pictureKey && !m_picture.isNull())
+        return m_picture;
+    m_pictureKey = key;
+    m_picture = frame(key).copy();
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
+    paintContent(painter, toneColor(m_theme, m_texts.tone), alarm);
+    return m_picture;
+}
+
+void StationTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture());
+    if (!m_bed.map)
+        return;
+    const Palette &palette = m_theme.palette();
+    const QRect map = mapRect();
+    const qreal cell = mapSize / 8.0;
+    for (int i = 0; i < wardMapCells; ++i) {
+        QColor color = pressureColor(m_bed.map->pressures[std::size_t(i)]);
+        if (m_bed.stale || m_bed.data != StationDataState::live)
+            color = blendOver(color, 90, palette.surface);
+        painter.fillRect(QRectF(map.left() + (i % 8) * cell, map.top() + (i / 8) * cell,
+                                cell - 0.5, cell - 0.5),
+                         color);
+    }
+}
+
+QRect StationTile::mapRect()
+{
+    return QRect(padding, mapTop, mapSize, mapSize);
+}
+
+void StationTile::paintContent(QPainter &painter, const QColor &accent, bool alarm)
+{
+    const Palette &palette = m_theme.palette();
 
     const int w = width() - 2 * padding;
     const QColor text = m_bed.stale ? palette.secondaryText : palette.text;
@@ -174,20 +251,12 @@ void StationTile::paintEvent(QPaintEvent *)
     y += 28;
 
     // The map, and beside it posture, risk and data state.
-    const QRect mapRect(padding, y, mapSize, mapSize);
-    if (m_bed.map) {
-        const qreal cell = mapSize / 8.0;
-        for (int i = 0; i < wardMapCells; ++i) {
-            QColor color = pressureColor(m_bed.map->pressures[std::size_t(i)]);
-            if (m_bed.stale || m_bed.data != StationDataState::live)
-                color = blendOver(color, 90, palette.surface);
-            painter.fillRect(QRectF(mapRect.left() + (i % 8) * cell, mapRect.top() + (i / 8) * cell,
-                                    cell - 0.5, cell - 0.5),
-                             color);
-        }
-    } else {
+    // The map's cells are painted over the picture (they change every second); without a map
+    // its place is marked.
+    Q_ASSERT(y == mapTop);
+    if (!m_bed.map) {
         painter.setPen(QPen(palette.outline, 1, Qt::DashLine));
-        painter.drawRect(mapRect.adjusted(0, 0, -1, -1));
+        painter.drawRect(mapRect().adjusted(0, 0, -1, -1));
     }
     const int sideX = padding + mapSize + 8;
     const int sideW = width() - padding - sideX;
