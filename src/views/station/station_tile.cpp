@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -77,22 +78,38 @@ bool samePicture(const StationBedView &a, const StationBedView &b)
 void StationTile::show(const StationBedView &bed, const StationTileTexts &texts)
 {
     const bool first = m_bed.id.isEmpty();
-    const bool samePictureAsBefore = !first && texts == m_texts && samePicture(bed, m_bed);
+    StationTileTexts withoutCountdown = texts;
+    withoutCountdown.countdown = m_texts.countdown;
+    withoutCountdown.countdownFigure = m_texts.countdownFigure;
+    const bool samePictureAsBefore
+        = !first && withoutCountdown == m_texts && samePicture(bed, m_bed);
+    const bool sameCountdown = texts.countdown == m_texts.countdown;
     const bool sameMap = !m_bed.map || !bed.map || m_bed.map->pressures == bed.map->pressures;
     m_bed = bed;
     if (samePictureAsBefore) {
-        // A new map alone: its cells only.
+        // A new map or the countdown's next second alone: those only.
+        if (!sameCountdown) {
+            m_texts = texts;
+            updateAccessibleName();
+            update(countdownRect());
+        }
         if (!sameMap)
             update(mapRect());
         return;
     }
     m_texts = texts;
-    setAccessibleName(texts.label + QStringLiteral(": ") + texts.chip + QStringLiteral(", ")
-                      + texts.countdown + QStringLiteral(", ") + texts.data
-                      + (texts.marks.isEmpty() ? QString()
-                                               : QStringLiteral(", ") + texts.marks.join(u", ")));
+    updateAccessibleName();
     m_picture = QPixmap();
     update();
+}
+
+void StationTile::updateAccessibleName()
+{
+    setAccessibleName(m_texts.label + QStringLiteral(": ") + m_texts.chip + QStringLiteral(", ")
+                      + m_texts.countdown + QStringLiteral(", ") + m_texts.data
+                      + (m_texts.marks.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", ") + m_texts.marks.join(u", ")));
 }
 
 const QPixmap &StationTile::frame(const PictureKey &key)
@@ -152,11 +169,15 @@ const QPixmap &StationTile::picture()
     return m_picture;
 }
 
-void StationTile::paintEvent(QPaintEvent *)
+void StationTile::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, picture());
-    if (!m_bed.map)
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A new map repaints the map's cells only, a new second the countdown only.
+    if (event->region().intersects(countdownRect()))
+        paintCountdown(painter);
+    if (!m_bed.map || !event->region().intersects(mapRect()))
         return;
     const Palette &palette = m_theme.palette();
     const QRect map = mapRect();
@@ -174,6 +195,49 @@ void StationTile::paintEvent(QPaintEvent *)
 QRect StationTile::mapRect()
 {
     return QRect(padding, mapTop, mapSize, mapSize);
+}
+
+void StationTile::paintCountdown(QPainter &painter)
+{
+    const Palette &palette = m_theme.palette();
+    const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
+    const QColor countdownColor = alarm ? toneColor(m_theme, m_texts.tone)
+                                        : (m_bed.stale ? palette.secondaryText : palette.text);
+    const int w = width() - 2 * padding;
+    const int y = countdownRect().top();
+    // The countdown, large. Where the whole sentence does not fit (the longer languages), the
+    // figure stays large and its words go small beside it, on two lines if need be.
+    QFont large = m_theme.font(Theme::titleLarge, QFont::DemiBold);
+    large.setPixelSize(21);
+    const QString figure = m_texts.countdownFigure;
+    const qsizetype at = figure.isEmpty() ? -1 : m_texts.countdown.indexOf(figure);
+    if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) <= w || at < 0) {
+        if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) > w)
+            large.setPixelSize(16);
+        drawText(painter, QRect(padding, y, w, 26), large, countdownColor, m_texts.countdown);
+    } else {
+        const QString before = m_texts.countdown.left(at).trimmed();
+        const QString after = m_texts.countdown.mid(at + figure.size()).trimmed();
+        const QFont words = m_theme.font(Theme::labelSmall);
+        const int figureWidth = qCeil(QFontMetricsF(large).horizontalAdvance(figure)) + 2;
+        const int wordsWidth = w - figureWidth - 6;
+        const int flags = Qt::AlignVCenter | Qt::TextWordWrap;
+        if (!before.isEmpty()) {
+            drawText(painter, QRect(padding, y, wordsWidth, 26), words, countdownColor, before,
+                     flags | Qt::AlignRight);
+            drawText(painter, QRect(padding + wordsWidth + 6, y, figureWidth, 26), large,
+                     countdownColor, figure);
+        } else {
+            drawText(painter, QRect(padding, y, figureWidth, 26), large, countdownColor, figure);
+            drawText(painter, QRect(padding + figureWidth + 6, y, wordsWidth, 26), words,
+                     countdownColor, after, flags | Qt::AlignLeft);
+        }
+    }
+}
+
+QRect StationTile::countdownRect() const
+{
+    return QRect(padding, padding + 22, width() - 2 * padding, 26);
 }
 
 void StationTile::paintContent(QPainter &painter, const QColor &accent, bool alarm)
@@ -202,35 +266,7 @@ void StationTile::paintContent(QPainter &painter, const QColor &accent, bool ala
              text, m_texts.label);
     y += 22;
 
-    // The countdown, large. Where the whole sentence does not fit (the longer languages), the
-    // figure stays large and its words go small beside it, on two lines if need be.
-    const QColor countdownColor = alarm ? accent : text;
-    QFont large = m_theme.font(Theme::titleLarge, QFont::DemiBold);
-    large.setPixelSize(21);
-    const QString figure = m_texts.countdownFigure;
-    const qsizetype at = figure.isEmpty() ? -1 : m_texts.countdown.indexOf(figure);
-    if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) <= w || at < 0) {
-        if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) > w)
-            large.setPixelSize(16);
-        drawText(painter, QRect(padding, y, w, 26), large, countdownColor, m_texts.countdown);
-    } else {
-        const QString before = m_texts.countdown.left(at).trimmed();
-        const QString after = m_texts.countdown.mid(at + figure.size()).trimmed();
-        const QFont words = m_theme.font(Theme::labelSmall);
-        const int figureWidth = qCeil(QFontMetricsF(large).horizontalAdvance(figure)) + 2;
-        const int wordsWidth = w - figureWidth - 6;
-        const int flags = Qt::AlignVCenter | Qt::TextWordWrap;
-        if (!before.isEmpty()) {
-            drawText(painter, QRect(padding, y, wordsWidth, 26), words, countdownColor, before,
-                     flags | Qt::AlignRight);
-            drawText(painter, QRect(padding + wordsWidth + 6, y, figureWidth, 26), large,
-                     countdownColor, figure);
-        } else {
-            drawText(painter, QRect(padding, y, figureWidth, 26), large, countdownColor, figure);
-            drawText(painter, QRect(padding + figureWidth + 6, y, wordsWidth, 26), words,
-                     countdownColor, after, flags | Qt::AlignLeft);
-        }
-    }
+    // The countdown (painted over the picture: it changes every second).
     y += 28;
 
     // The state chip: icon and word in the tone's colour, on a tint of it.

@@ -64,6 +64,9 @@ private:
     const QPixmap &frame(const PictureKey &key);
     void paintContent(QPainter &painter, const QColor &accent, bool alarm);
     static QRect mapRect();
+    void paintCountdown(QPainter &painter);
+    QRect countdownRect() const;
+    void updateAccessibleName();
 
     const Theme &m_theme;
     StationBedView m_bed;

@@ -199,7 +199,8 @@ void StationWindow::refresh()
         headerChanged = true;
     };
     setText(m_title, header.title);
-    setText(m_clock, formatClockTime(m_station.now()));
+    // The clock's minute changes nothing of the header's height.
+    m_clock->setText(formatClockTime(m_station.now()));
     setText(m_broker, m_synthetic ? l10n.text(QStringLiteral("station_synthetic")) : header.broker);
     const QColor brokerColor = m_synthetic ? m_theme.palette().amber
                                : header.brokerProblem ? m_theme.palette().redText
