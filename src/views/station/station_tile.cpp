@@ -212,8 +212,12 @@ void StationTile::paintCountdown(QPainter &painter)
     const QString figure = m_texts.countdownFigure;
     const qsizetype at = figure.isEmpty() ? -1 : m_texts.countdown.indexOf(figure);
     if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) <= w || at < 0) {
-        if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) > w)
-            large.setPixelSize(16);
+        // A sentence without a figure ("Countdown paused") steps down until it fits whole.
+        for (const int size : {16, 14}) {
+            if (QFontMetricsF(large).horizontalAdvance(m_texts.countdown) <= w)
+                break;
+            large.setPixelSize(size);
+        }
         drawText(painter, QRect(padding, y, w, 26), large, countdownColor, m_texts.countdown);
     } else {
         const QString before = m_texts.countdown.left(at).trimmed();
@@ -269,20 +273,24 @@ void StationTile::paintContent(QPainter &painter, const QColor &accent, bool ala
     // The countdown (painted over the picture: it changes every second).
     y += 28;
 
-    // The state chip: icon and word in the tone's colour, on a tint of it.
+    // The state chip: icon and word in the tone's colour, on a tint of it. The word's width is
+    // rounded up and given a pixel to spare: elision measures the shaped text, which may come out
+    // a fraction wider than the rounded advance, and would then cut a word that fits.
     {
         QFont font = m_theme.font(Theme::labelMedium);
-        if (QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead > w)
+        const auto advance = [&](const QFont &f) {
+            return qCeil(QFontMetricsF(f).horizontalAdvance(m_texts.chip)) + 1;
+        };
+        if (advance(font) + chipOverhead > w)
             font = m_theme.font(Theme::labelSmall);
-        const int chipWidth
-            = std::min(w, QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead);
+        const int chipWidth = std::min(w, advance(font) + chipOverhead);
         const QRect chip(padding, y, chipWidth, 24);
         QPainterPath pill;
         pill.addRoundedRect(chip, 12, 12);
         painter.fillPath(pill, blendOver(accent, alarm ? 60 : 30, palette.surface));
         paintMaterialIcon(painter, m_theme, QRectF(chip.left() + 5, chip.top() + 3, 18, 18),
                           m_texts.chipIcon, 16, accent);
-        drawText(painter, chip.adjusted(chipOverhead - 6, 0, -6, 0), font, accent, m_texts.chip);
+        drawText(painter, chip.adjusted(chipOverhead - 6, 0, -5, 0), font, accent, m_texts.chip);
     }
     y += 28;
 

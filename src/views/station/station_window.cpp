@@ -114,7 +114,7 @@ StationWindow::StationWindow(WardStation &station, const Theme &theme, const QLo
     m_empty = new QLabel(l10n.text(QStringLiteral("station_no_beds")), m_grid);
     m_empty->move(StationGridLayout::margin, StationGridLayout::margin);
     m_scroll->setWidget(m_grid);
-    // The viewport narrows when the scroll bar appears: the columns follow it.
+    // The scroll bar comes and goes with the window's height: the columns follow (placeTiles).
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
@@ -253,9 +253,21 @@ void StationWindow::refresh()
 
 void StationWindow::placeTiles()
 {
-    const int width = m_scroll->viewport()->width();
-    const StationGridLayout layout = stationGridLayout(width, int(m_order.size()));
-    m_grid->resize(width, std::max(layout.height, m_scroll->viewport()->height()));
+    // The columns are chosen for the whole width when every tile fits without scrolling, else
+    // for the width beside the scroll bar. Measured on the viewport alone, a width near a column
+    // boundary would flip: the scroll bar takes a column away, which adds a row, which keeps the
+    // scroll bar (a ward that fits showed a scroll bar's edge and a cut-off last row).
+    const int full = m_scroll->width();
+    const int count = int(m_order.size());
+    StationGridLayout layout = stationGridLayout(full, count);
+    int width = full;
+    if (layout.height > m_scroll->height()) {
+        width = full - m_scroll->verticalScrollBar()->sizeHint().width();
+        layout = stationGridLayout(width, count);
+    }
+    m_grid->resize(width, std::max(layout.height, layout.height > m_scroll->height()
+                                                      ? 0
+                                                      : m_scroll->height()));
     for (qsizetype i = 0; i < m_order.size(); ++i)
         m_order.at(i)->setGeometry(layout.tileRect(int(i)));
 }
