@@ -267,13 +267,15 @@ private slots:
         const auto seen = [&] { return station.bed("bed5"); };
 
         // Time moves 4 s at a time (less than the 5 s after which a silent mat counts as no
-        // data), each step once the mat has sent a new reading and the station has had a moment
-        // to take what the bed published.
+        // data), each step once the mat has sent a new reading and the station has had what the
+        // bed published: a step takes milliseconds, so a network slower than that for a moment
+        // (a loaded machine) would otherwise let the ward's clock run past the 30 s after which
+        // a silent bed is "no news".
         const auto step = [&] {
             const int before = bed.readings;
             clock->advance(seconds(4));
             QTRY_VERIFY_WITH_TIMEOUT(bed.readings > before, 5000);
-            QTest::qWait(5);
+            QTRY_VERIFY_WITH_TIMEOUT(!seen() || !seen()->state || seen()->age < seconds(20), 10000);
         };
         const auto runUntil = [&](auto reached, minutes limit) {
             const nanoseconds end = clock->monotonicNow() + limit;
