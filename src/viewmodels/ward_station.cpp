@@ -170,6 +170,7 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
             return ignore(*problem);
         // A map changes no alert: the tile is repainted, nothing else.
         bedNamed(parsed->bed).map = std::get<WardMapReport>(decoded);
+        emit bedChanged(parsed->bed);
         emit changed();
         return;
     }
@@ -200,6 +201,8 @@ void WardStation::receive(const QByteArray &topic, const QByteArray &payload, bo
     }
     }
     evaluate(bed);
+    if (bed)
+        emit bedChanged(bed->id);
     emit changed();
 }
 
@@ -313,6 +316,7 @@ bool WardStation::acknowledge(const QString &id)
     emit acknowledgementReady(
         WardMessage{WardMessage::Kind::event, topic, wardAckPayload(ack), 1, false});
     evaluate(&bed);
+    emit bedChanged(bed.id);
     emit changed();
     return true;
 }

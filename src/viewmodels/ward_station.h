@@ -162,6 +162,9 @@ public:
 
 signals:
     void changed();
+    // One bed's messages or acknowledgement changed it (emitted just before changed()); a
+    // changed() without it concerns the whole ward (the once-a-second pass, the broker).
+    void bedChanged(const QString &bed);
     // Beds that entered an alert level not acknowledged (several at once after a start).
     void alertsRaised(const QList<StationAlertNotice> &notices);
     void soundRequested();

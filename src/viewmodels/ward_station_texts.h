@@ -39,6 +39,8 @@ struct StationTileTexts
     // "Escalated", "Acknowledged" or empty.
     QString alertMark;
     bool notLive = false; // simulated or replay: never looks like a live patient
+
+    bool operator==(const StationTileTexts &) const = default;
 };
 
 StationTileTexts stationTileTexts(const StationBedView &bed, const AppLocalizations &l10n);

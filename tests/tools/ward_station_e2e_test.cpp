@@ -1,6 +1,8 @@
 // The station end to end, on loopback: a real Mosquitto with the shipped configuration, four
 // emulated mats with a headless bedside each, and the station (model, link and window,
-// offscreen) in this process as station1 of ward1.
+// offscreen) in this process as station1 of ward1. A still bed's long countdown runs on a manual
+// clock: that bedside is put together in this process, as `varnelo --headless` puts it together,
+// with its clock injected (its network and the broker stay real).
 
 #include "services/ward/mosquitto_transport.h"
 #include "services/ward/ward_reports.h"
@@ -8,6 +10,10 @@
 #include "tools/headless_bed_process.h"
 #include "tools/ward_broker_process.h"
 #include "core/clock_and_timers.h"
+#include "viewmodels/care_controller.h"
+#include "viewmodels/dashboard_controller.h"
+#include "support/manual_clock.h"
+#include "viewmodels/ward_link.h"
 #include "viewmodels/ward_station.h"
 #include "viewmodels/ward_station_link.h"
 #include "views/station/station_tile.h"
@@ -26,10 +32,14 @@ namespace {
 
 constexpr int waitMs = 40000;
 
-// The station as `varnelo --station` puts it together.
+// The station as `varnelo --station` puts it together, on `clock` (the system's by default);
+// its link's network timers always run on real time.
 struct Station
 {
-    explicit Station(const WardBroker &broker)
+    explicit Station(const WardBroker &broker,
+                     std::shared_ptr<ClockAndTimers> stationClock
+                     = std::make_shared<SystemClockAndTimers>())
+        : clock(std::move(stationClock))
     {
         WardConfig config;
         applyWardUrl(broker.url(), config);
@@ -38,7 +48,7 @@ struct Station
         config.caFile = broker.file(QStringLiteral("ca.crt"));
         config.certFile = broker.file(QStringLiteral("station1.crt"));
         config.keyFile = broker.file(QStringLiteral("station1.key"));
-        link = std::make_unique<WardStationLink>(config, station, *clock);
+        link = std::make_unique<WardStationLink>(config, station, network);
         station.start();
         link->start();
         window.resize(1366, 768);
@@ -51,11 +61,75 @@ struct Station
         return station.bed(QString::fromLatin1(id));
     }
 
-    std::shared_ptr<SystemClockAndTimers> clock = std::make_shared<SystemClockAndTimers>();
+    std::shared_ptr<ClockAndTimers> clock;
+    SystemClockAndTimers network;
     WardStation station{QStringLiteral("ward1"), QStringLiteral("station1"), clock};
     std::unique_ptr<WardStationLink> link;
     Theme theme{loadFonts()};
     StationWindow window{station, theme, QLocale(QLocale::English)};
+};
+
+// A bedside as `varnelo --headless` puts it together (device link, care model, ward link), with
+// the care and device link on `clock` and the broker's connection on real time.
+struct InProcessBed
+{
+    InProcessBed(const WardBroker &broker, const QString &bed, const QString &matUrl,
+                 std::shared_ptr<ClockAndTimers> bedClock, std::chrono::minutes interval)
+        : clock(std::move(bedClock))
+        , controller(QLocale(QLocale::English),
+                     [&] {
+                         DashboardControllerSeams seams;
+                         seams.clock = clock;
+                         seams.initialSocketUrl = matUrl;
+                         return seams;
+                     }())
+        , care(clock, settings(interval), PatientPostureMode::supine)
+    {
+        applyWardUrl(broker.url(), config);
+        config.wardId = QStringLiteral("ward1");
+        config.bedId = bed;
+        config.bedLabel = QStringLiteral("Room 5");
+        config.caFile = broker.file(QStringLiteral("ca.crt"));
+        config.certFile = broker.file(bed + QStringLiteral(".crt"));
+        config.keyFile = broker.file(bed + QStringLiteral(".key"));
+        transport = std::make_unique<MosquittoTransport>(config, WardLink::offlineMessage(config),
+                                                         network);
+        link = std::make_unique<WardLink>(config, controller, care, *transport, clock);
+        QObject::connect(&controller, &DashboardController::readingPublished, &care,
+                         [this](const MatReading &reading) {
+                             ++readings;
+                             care.setPostureMode(controller.postureMode());
+                             care.setDataAvailability(controller.hasCurrentData(),
+                                                      controller.lastReadingTime());
+                             care.addReading(reading);
+                         });
+        QObject::connect(&controller, &DashboardController::changed, &care, [this] {
+            care.setDataAvailability(controller.hasCurrentData(), controller.lastReadingTime());
+        });
+        link->start();
+        controller.connect();
+    }
+    ~InProcessBed()
+    {
+        link->stop();
+        controller.dispose();
+    }
+    static RepositionSettings settings(std::chrono::minutes interval)
+    {
+        RepositionSettings settings;
+        settings.setInterval(PatientPostureMode::supine, interval);
+        settings.setAlertSound(false);
+        return settings;
+    }
+
+    std::shared_ptr<ClockAndTimers> clock;
+    SystemClockAndTimers network;
+    WardConfig config;
+    DashboardController controller;
+    CareController care;
+    std::unique_ptr<MosquittoTransport> transport;
+    std::unique_ptr<WardLink> link;
+    int readings = 0;
 };
 
 } // namespace
@@ -166,6 +240,83 @@ private slots:
         QCOMPARE(station->window.tiles().constLast()->bedId() == QStringLiteral("bed4")
                      || station->bed("bed4")->group == StationGroup::offline,
                  true);
+    }
+
+    // A still patient on a 15-minute interval: the bed's countdown runs out on the manual clock
+    // (the mat still reading), the station shows it overdue, then severely overdue, raises both
+    // alerts, and escalates once nobody acknowledged it for the station's 15 minutes; an
+    // acknowledgement at the station ends the escalation and resets nothing at the bed.
+    void aStillBedGoesOverdueAndEscalates()
+    {
+        WardBroker broker;
+        const QString failure
+            = broker.start({QStringLiteral("bed5"), QStringLiteral("station1")});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        DeviceEmulatorProcess mat;
+        const QString started = mat.start({QStringLiteral("--scenario"), QStringLiteral("still"),
+                                           QStringLiteral("--rate"), QStringLiteral("20")});
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+
+        // One manual clock for the bed's care and the station's alerts: the ward's time.
+        auto clock = std::make_shared<ManualClock>();
+        InProcessBed bed(broker, QStringLiteral("bed5"), mat.url(), clock, minutes(15));
+        Station station(broker, clock);
+        QList<StationAlertNotice> raised;
+        QObject::connect(&station.station, &WardStation::alertsRaised,
+                         [&](const QList<StationAlertNotice> &notices) { raised += notices; });
+        const auto seen = [&] { return station.bed("bed5"); };
+
+        // Time moves 4 s at a time (less than the 5 s after which a silent mat counts as no
+        // data), each step once the mat has sent a new reading and the station has had what the
+        // bed published: a step takes milliseconds, so a network slower than that for a moment
+        // (a loaded machine) would otherwise let the ward's clock run past the 30 s after which
+        // a silent bed is "no news".
+        const auto step = [&] {
+            const int before = bed.readings;
+            clock->advance(seconds(4));
+            QTRY_VERIFY_WITH_TIMEOUT(bed.readings > before, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!seen() || !seen()->state || seen()->age < seconds(20), 10000);
+        };
+        const auto runUntil = [&](auto reached, minutes limit) {
+            const nanoseconds end = clock->monotonicNow() + limit;
+            while (!reached() && clock->monotonicNow() < end)
+                step();
+            // What the bed published last may still be on its way.
+            QTRY_VERIFY_WITH_TIMEOUT(reached(), 5000);
+        };
+        // The countdown starts with the first reading; the bed publishes on its clock.
+        QTRY_VERIFY_WITH_TIMEOUT(bed.readings > 0, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(bed.transport->isConnected() && station.station.isBrokerConnected(),
+                                 waitMs);
+        const nanoseconds start = clock->monotonicNow();
+        runUntil([&] { return seen() && seen()->state && seen()->data == StationDataState::live; },
+                 minutes(1));
+        QCOMPARE(seen()->state->intervalMinutes, 15);
+        QCOMPARE(seen()->group, StationGroup::onSchedule);
+        runUntil([&] { return seen()->group == StationGroup::overdue; }, minutes(17));
+        QVERIFY(clock->monotonicNow() - start >= minutes(15) - seconds(30));
+        QCOMPARE(seen()->alert, std::optional(WardAlertLevel::overdue));
+        QVERIFY(seen()->data == StationDataState::live);
+        runUntil([&] { return seen()->group == StationGroup::severelyOverdue; }, minutes(9));
+        const nanoseconds severeAt = clock->monotonicNow();
+        QVERIFY(severeAt - start >= minutes(22));
+        QCOMPARE(raised.size(), 2);
+        QCOMPARE(raised.at(0).level, WardAlertLevel::overdue);
+        QCOMPARE(raised.at(1).level, WardAlertLevel::severelyOverdue);
+        QVERIFY(!seen()->escalated);
+        QVERIFY(station.window.escalationLabel()->isHidden());
+
+        runUntil([&] { return seen()->escalated; }, minutes(16));
+        QVERIFY(clock->monotonicNow() - severeAt >= station.station.settings().escalateAfter);
+        QCOMPARE(seen()->group, StationGroup::severelyOverdue);
+        QTRY_VERIFY(!station.window.escalationLabel()->isHidden());
+        QVERIFY(station.window.escalationLabel()->text().contains(QStringLiteral("Room 5")));
+
+        // Acknowledged at the station: the escalation ends there; the bed is still overdue.
+        QVERIFY(station.station.acknowledge(QStringLiteral("bed5")));
+        QVERIFY(!seen()->escalated);
+        step();
+        QCOMPARE(bed.care.status().state, CareState::severelyOverdue);
     }
 };
 

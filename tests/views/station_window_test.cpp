@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,6 +88,45 @@ private slots:
         QCOMPARE(window.tiles().size(), 32);
         for (StationTile *tile : window.tiles())
             QVERIFY2(tile->mapTo(&window, QPoint(0, tile->height())).y() <= 1080,
+                     qPrintable(tile->bedId()));
+    }
+
+    // A ward that fits its window shows no scroll bar, whatever the width: where the scroll bar
+    // would take a column away, measuring beside it added a row that kept the scroll bar (and
+    // cut the last row off). A window too short scrolls, every tile beside the scroll bar.
+    void scrollBarOnlyWhenTheWardDoesNotFit_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("extraHeight"); // beyond the height every tile needs
+        QTest::newRow("fits at 1366, a scroll bar would take a column") << 1366 << 0;
+        QTest::newRow("fits at 1920") << 1920 << 40;
+        QTest::newRow("one pixel short at 1366") << 1366 << -1;
+        QTest::newRow("phone, far too short") << 360 << -4000;
+    }
+    void scrollBarOnlyWhenTheWardDoesNotFit()
+    {
+        QFETCH(int, width);
+        QFETCH(int, extraHeight);
+        const Theme theme(loadFonts());
+        Ward ward(32);
+        StationWindow window(ward.station, theme, QLocale(QLocale::English));
+        window.resize(width, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *scroll = window.findChild<QScrollArea *>();
+        const int header = window.height() - scroll->height();
+        const StationGridLayout wide = stationGridLayout(width, 32);
+        window.resize(width, header + wide.height + extraHeight);
+        QCoreApplication::processEvents();
+        const bool fits = extraHeight >= 0;
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), !fits);
+        const int columns = fits ? wide.columns
+                                 : stationGridLayout(scroll->viewport()->width(), 32).columns;
+        QCOMPARE(window.tiles().at(columns - 1)->y(), window.tiles().at(0)->y());
+        if (window.tiles().size() > columns)
+            QVERIFY(window.tiles().at(columns)->y() > window.tiles().at(0)->y());
+        for (StationTile *tile : window.tiles())
+            QVERIFY2(tile->geometry().right() < scroll->viewport()->width(),
                      qPrintable(tile->bedId()));
     }
 

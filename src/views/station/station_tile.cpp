@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int padding = 10;
 constexpr int mapSize = 56;
+// Under the label, the countdown and the chip.
+constexpr int mapTop = padding + 22 + 28 + 28;
 
 void drawText(QPainter &painter, const QRect &rect, const QFont &font, const QColor &color,
               const QString &text, int flags = Qt::AlignLeft | Qt::AlignVCenter)
@@ -58,30 +61,77 @@ QColor StationTile::toneColor(const Theme &theme, StationTone tone)
     return palette.text;
 }
 
+namespace {
+
+// What the tile's picture shows of a bed beyond its texts (the map's cells are painted apart).
+bool samePicture(const StationBedView &a, const StationBedView &b)
+{
+    const auto risk = [](const StationBedView &bed) {
+        return bed.state ? bed.state->risk : std::nullopt;
+    };
+    return a.stale == b.stale && a.escalated == b.escalated && a.data == b.data
+           && risk(a) == risk(b) && a.map.has_value() == b.map.has_value();
+}
+
+} // namespace
+
 void StationTile::show(const StationBedView &bed, const StationTileTexts &texts)
 {
+    const bool first = m_bed.id.isEmpty();
+    StationTileTexts withoutCountdown = texts;
+    withoutCountdown.countdown = m_texts.countdown;
+    withoutCountdown.countdownFigure = m_texts.countdownFigure;
+    const bool samePictureAsBefore
+        = !first && withoutCountdown == m_texts && samePicture(bed, m_bed);
+    const bool sameCountdown = texts.countdown == m_texts.countdown;
+    const bool sameMap = !m_bed.map || !bed.map || m_bed.map->pressures == bed.map->pressures;
     m_bed = bed;
+    if (samePictureAsBefore) {
+        // A new map or the countdown's next second alone: those only.
+        if (!sameCountdown) {
+            m_texts = texts;
+            updateAccessibleName();
+            update(countdownRect());
+        }
+        if (!sameMap)
+            update(mapRect());
+        return;
+    }
     m_texts = texts;
-    setAccessibleName(texts.label + QStringLiteral(": ") + texts.chip + QStringLiteral(", ")
-                      + texts.countdown + QStringLiteral(", ") + texts.data
-                      + (texts.marks.isEmpty() ? QString()
-                                               : QStringLiteral(", ") + texts.marks.join(u", ")));
+    updateAccessibleName();
+    m_picture = QPixmap();
     update();
 }
 
-void StationTile::paintEvent(QPaintEvent *)
+void StationTile::updateAccessibleName()
 {
+    setAccessibleName(m_texts.label + QStringLiteral(": ") + m_texts.chip + QStringLiteral(", ")
+                      + m_texts.countdown + QStringLiteral(", ") + m_texts.data
+                      + (m_texts.marks.isEmpty()
+                             ? QString()
+                             : QStringLiteral(", ") + m_texts.marks.join(u", ")));
+}
+
+const QPixmap &StationTile::frame(const PictureKey &key)
+{
+    if (key == m_frameKey && !m_frame.isNull())
+        return m_frame;
+    m_frameKey = key;
+    m_frame = QPixmap(size() * key.pixelRatio);
+    m_frame.setDevicePixelRatio(key.pixelRatio);
+    m_frame.fill(Qt::transparent);
+
     const Palette &palette = m_theme.palette();
-    QPainter painter(this);
+    QPainter painter(&m_frame);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = toneColor(m_theme, m_texts.tone);
     const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
-    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF outline = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
 
     // The background: the alert colour washes over an alarming tile; a bed that is not a live
     // patient is hatched.
     QPainterPath shape;
-    shape.addRoundedRect(frame, 12, 12);
+    shape.addRoundedRect(outline, 12, 12);
     painter.fillPath(shape, alarm ? blendOver(accent, 34, palette.surface) : palette.surface);
     if (m_texts.notLive) {
         painter.save();
@@ -98,10 +148,105 @@ void StationTile::paintEvent(QPaintEvent *)
                 alarm ? 3 : (offline ? 2 : 1.5));
     if (offline)
         border.setStyle(Qt::DashLine);
-    if (hasFocus())
+    if (key.focus)
         border = QPen(palette.primary, 3);
     painter.setPen(border);
     painter.drawPath(shape);
+    return m_frame;
+}
+
+const QPixmap &StationTile::picture()
+{
+    const PictureKey key{size(), devicePixelRatioF(), m_texts.tone, m_texts.notLive, hasFocus()};
+    if (key == m_pictureKey && !m_picture.isNull())
+        return m_picture;
+    m_pictureKey = key;
+    m_picture = frame(key).copy();
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
+    paintContent(painter, toneColor(m_theme, m_texts.tone), alarm);
+    return m_picture;
+}
+
+void StationTile::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture());
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A new map repaints the map's cells only, a new second the countdown only.
+    if (event->region().intersects(countdownRect()))
+        paintCountdown(painter);
+    if (!m_bed.map || !event->region().intersects(mapRect()))
+        return;
+    const Palette &palette = m_theme.palette();
+    const QRect map = mapRect();
+    const qreal cell = mapSize / 8.0;
+    for (int i = 0; i < wardMapCells; ++i) {
+        QColor color = pressureColor(m_bed.map->pressures[std::size_t(i)]);
+        if (m_bed.stale || m_bed.data != StationDataState::live)
+            color = blendOver(color, 90, palette.surface);
+        painter.fillRect(QRectF(map.left() + (i % 8) * cell, map.top() + (i / 8) * cell,
+                                cell - 0.5, cell - 0.5),
+                         color);
+    }
+}
+
+QRect StationTile::mapRect()
+{
+    return QRect(padding, mapTop, mapSize, mapSize);
+}
+
+void StationTile::paintCountdown(QPainter &painter)
+{
+    const Palette &palette = m_theme.palette();
+    const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
+    const QColor countdownColor = alarm ? toneColor(m_theme, m_texts.tone)
+                                        : (m_bed.stale ? palette.secondaryText : palette.text);
+    const int w = width() - 2 * padding;
+    const int y = countdownRect().top();
+    // The countdown, large. Where the whole sentence does not fit (the longer languages), the
+    // figure stays large and its words go small beside it, on two lines if need be.
+    QFont large = m_theme.font(Theme::titleLarge, QFont::DemiBold);
+    large.setPixelSize(21);
+    const QString figure = m_texts.countdownFigure;
+    const qsizetype at = figure.isEmpty() ? -1 : m_texts.countdown.indexOf(figure);
+    if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) <= w || at < 0) {
+        // A sentence without a figure ("Countdown paused") steps down until it fits whole.
+        for (const int size : {16, 14}) {
+            if (QFontMetricsF(large).horizontalAdvance(m_texts.countdown) <= w)
+                break;
+            large.setPixelSize(size);
+        }
+        drawText(painter, QRect(padding, y, w, 26), large, countdownColor, m_texts.countdown);
+    } else {
+        const QString before = m_texts.countdown.left(at).trimmed();
+        const QString after = m_texts.countdown.mid(at + figure.size()).trimmed();
+        const QFont words = m_theme.font(Theme::labelSmall);
+        const int figureWidth = qCeil(QFontMetricsF(large).horizontalAdvance(figure)) + 2;
+        const int wordsWidth = w - figureWidth - 6;
+        const int flags = Qt::AlignVCenter | Qt::TextWordWrap;
+        if (!before.isEmpty()) {
+            drawText(painter, QRect(padding, y, wordsWidth, 26), words, countdownColor, before,
+                     flags | Qt::AlignRight);
+            drawText(painter, QRect(padding + wordsWidth + 6, y, figureWidth, 26), large,
+                     countdownColor, figure);
+        } else {
+            drawText(painter, QRect(padding, y, figureWidth, 26), large, countdownColor, figure);
+            drawText(painter, QRect(padding + figureWidth + 6, y, wordsWidth, 26), words,
+                     countdownColor, after, flags | Qt::AlignLeft);
+        }
+    }
+}
+
+QRect StationTile::countdownRect() const
+{
+    return QRect(padding, padding + 22, width() - 2 * padding, 26);
+}
+
+void StationTile::paintContent(QPainter &painter, const QColor &accent, bool alarm)
+{
+    const Palette &palette = m_theme.palette();
 
     const int w = width() - 2 * padding;
     const QColor text = m_bed.stale ? palette.secondaryText : palette.text;
@@ -125,69 +270,37 @@ void StationTile::paintEvent(QPaintEvent *)
              text, m_texts.label);
     y += 22;
 
-    // The countdown, large. Where the whole sentence does not fit (the longer languages), the
-    // figure stays large and its words go small beside it, on two lines if need be.
-    const QColor countdownColor = alarm ? accent : text;
-    QFont large = m_theme.font(Theme::titleLarge, QFont::DemiBold);
-    large.setPixelSize(21);
-    const QString figure = m_texts.countdownFigure;
-    const qsizetype at = figure.isEmpty() ? -1 : m_texts.countdown.indexOf(figure);
-    if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) <= w || at < 0) {
-        if (QFontMetrics(large).horizontalAdvance(m_texts.countdown) > w)
-            large.setPixelSize(16);
-        drawText(painter, QRect(padding, y, w, 26), large, countdownColor, m_texts.countdown);
-    } else {
-        const QString before = m_texts.countdown.left(at).trimmed();
-        const QString after = m_texts.countdown.mid(at + figure.size()).trimmed();
-        const QFont words = m_theme.font(Theme::labelSmall);
-        const int figureWidth = qCeil(QFontMetricsF(large).horizontalAdvance(figure)) + 2;
-        const int wordsWidth = w - figureWidth - 6;
-        const int flags = Qt::AlignVCenter | Qt::TextWordWrap;
-        if (!before.isEmpty()) {
-            drawText(painter, QRect(padding, y, wordsWidth, 26), words, countdownColor, before,
-                     flags | Qt::AlignRight);
-            drawText(painter, QRect(padding + wordsWidth + 6, y, figureWidth, 26), large,
-                     countdownColor, figure);
-        } else {
-            drawText(painter, QRect(padding, y, figureWidth, 26), large, countdownColor, figure);
-            drawText(painter, QRect(padding + figureWidth + 6, y, wordsWidth, 26), words,
-                     countdownColor, after, flags | Qt::AlignLeft);
-        }
-    }
+    // The countdown (painted over the picture: it changes every second).
     y += 28;
 
-    // The state chip: icon and word in the tone's colour, on a tint of it.
+    // The state chip: icon and word in the tone's colour, on a tint of it. The word's width is
+    // rounded up and given a pixel to spare: elision measures the shaped text, which may come out
+    // a fraction wider than the rounded advance, and would then cut a word that fits.
     {
         QFont font = m_theme.font(Theme::labelMedium);
-        if (QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead > w)
+        const auto advance = [&](const QFont &f) {
+            return qCeil(QFontMetricsF(f).horizontalAdvance(m_texts.chip)) + 1;
+        };
+        if (advance(font) + chipOverhead > w)
             font = m_theme.font(Theme::labelSmall);
-        const int chipWidth
-            = std::min(w, QFontMetrics(font).horizontalAdvance(m_texts.chip) + chipOverhead);
+        const int chipWidth = std::min(w, advance(font) + chipOverhead);
         const QRect chip(padding, y, chipWidth, 24);
         QPainterPath pill;
         pill.addRoundedRect(chip, 12, 12);
         painter.fillPath(pill, blendOver(accent, alarm ? 60 : 30, palette.surface));
         paintMaterialIcon(painter, m_theme, QRectF(chip.left() + 5, chip.top() + 3, 18, 18),
                           m_texts.chipIcon, 16, accent);
-        drawText(painter, chip.adjusted(chipOverhead - 6, 0, -6, 0), font, accent, m_texts.chip);
+        drawText(painter, chip.adjusted(chipOverhead - 6, 0, -5, 0), font, accent, m_texts.chip);
     }
     y += 28;
 
     // The map, and beside it posture, risk and data state.
-    const QRect mapRect(padding, y, mapSize, mapSize);
-    if (m_bed.map) {
-        const qreal cell = mapSize / 8.0;
-        for (int i = 0; i < wardMapCells; ++i) {
-            QColor color = pressureColor(m_bed.map->pressures[std::size_t(i)]);
-            if (m_bed.stale || m_bed.data != StationDataState::live)
-                color = blendOver(color, 90, palette.surface);
-            painter.fillRect(QRectF(mapRect.left() + (i % 8) * cell, mapRect.top() + (i / 8) * cell,
-                                    cell - 0.5, cell - 0.5),
-                             color);
-        }
-    } else {
+    // The map's cells are painted over the picture (they change every second); without a map
+    // its place is marked.
+    Q_ASSERT(y == mapTop);
+    if (!m_bed.map) {
         painter.setPen(QPen(palette.outline, 1, Qt::DashLine));
-        painter.drawRect(mapRect.adjusted(0, 0, -1, -1));
+        painter.drawRect(mapRect().adjusted(0, 0, -1, -1));
     }
     const int sideX = padding + mapSize + 8;
     const int sideW = width() - padding - sideX;

@@ -3,6 +3,7 @@
 #include "viewmodels/ward_station.h"
 #include "viewmodels/ward_station_texts.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class Theme;
@@ -24,9 +25,13 @@ public:
     StationTile(const Theme &theme, QWidget *parent = nullptr);
     ~StationTile() override;
 
+    // Repaints only when something the tile paints changed: a station of a few hundred beds is
+    // told of every bed's map each second.
     void show(const StationBedView &bed, const StationTileTexts &texts);
     const QString &bedId() const { return m_bed.id; }
     const StationTileTexts &texts() const { return m_texts; }
+    // What the tile shows now.
+    const StationBedView &bed() const { return m_bed; }
 
     // The accent of a tone: the tile's border and the chip's colour.
     static QColor toneColor(const Theme &theme, StationTone tone);
@@ -40,7 +45,34 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // What the picture was painted for besides the bed and its texts.
+    struct PictureKey
+    {
+        QSize size;
+        qreal pixelRatio = 1;
+        StationTone tone = StationTone::calm;
+        bool notLive = false;
+        bool focus = false;
+        bool operator==(const PictureKey &) const = default;
+    };
+    // The tile but the map's cells, painted once per change into a pixmap and then copied: the tiles move
+    // whenever a bed changes place in the order, and antialiased strokes and shaped text over a
+    // few hundred tiles would hold the event loop for a tenth of a second each time.
+    const QPixmap &picture();
+    // Its background, hatching and border alone, which change with the tone only: the wide
+    // antialiased strokes are the dearest part, and the map changes every second.
+    const QPixmap &frame(const PictureKey &key);
+    void paintContent(QPainter &painter, const QColor &accent, bool alarm);
+    static QRect mapRect();
+    void paintCountdown(QPainter &painter);
+    QRect countdownRect() const;
+    void updateAccessibleName();
+
     const Theme &m_theme;
     StationBedView m_bed;
     StationTileTexts m_texts;
+    QPixmap m_picture;
+    PictureKey m_pictureKey;
+    QPixmap m_frame;
+    PictureKey m_frameKey;
 };

@@ -114,20 +114,27 @@ StationWindow::StationWindow(WardStation &station, const Theme &theme, const QLo
     m_empty = new QLabel(l10n.text(QStringLiteral("station_no_beds")), m_grid);
     m_empty->move(StationGridLayout::margin, StationGridLayout::margin);
     m_scroll->setWidget(m_grid);
-    // The viewport narrows when the scroll bar appears: the columns follow it.
+    // The scroll bar comes and goes with the window's height: the columns follow (placeTiles).
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
 
     connect(m_sound, &QCheckBox::toggled, &m_station, &WardStation::setSoundEnabled);
     // A broker delivers many messages per read: one repaint for what arrived in one turn of the
-    // event loop.
+    // event loop, and of the tiles those messages were about when that is all that changed (a
+    // ward of 200 beds sends 200 maps a second).
+    connect(&m_station, &WardStation::bedChanged, this, [this](const QString &bed) {
+        m_changedBeds.insert(bed);
+        ++m_bedChanges;
+    });
     connect(&m_station, &WardStation::changed, this, [this] {
+        ++m_changes;
         if (m_refreshPending)
             return;
         m_refreshPending = true;
         QTimer::singleShot(0, this, [this] {
             m_refreshPending = false;
-            refresh();
+            if (!refreshBeds())
+                refresh();
         });
     });
     connect(&m_station, &WardStation::alertsRaised, this, &StationWindow::alertsRaised);
@@ -144,20 +151,65 @@ QList<StationTile *> StationWindow::tiles() const
     return m_order;
 }
 
+bool StationWindow::refreshBeds()
+{
+    const bool onlyBeds = m_changes == m_bedChanges && !m_changedBeds.isEmpty();
+    const QSet<QString> changed = std::exchange(m_changedBeds, {});
+    m_changes = 0;
+    m_bedChanges = 0;
+    if (!onlyBeds)
+        return false;
+    QList<std::pair<StationTile *, StationBedView>> updates;
+    for (const QString &id : changed) {
+        StationTile *tile = m_tiles.value(id);
+        const std::optional<StationBedView> now = m_station.bed(id);
+        if (!tile || !now)
+            return false;
+        // What places the tile, or shows in the header, changed: the whole screen is redone.
+        const StationBedView &shown = tile->bed();
+        const auto dueAt = [](const StationBedView &bed) {
+            return bed.state ? bed.state->dueAt : std::nullopt;
+        };
+        if (now->group != shown.group || now->label != shown.label || now->alert != shown.alert
+            || now->escalated != shown.escalated || now->acknowledged != shown.acknowledged
+            || now->state.has_value() != shown.state.has_value() || dueAt(*now) != dueAt(shown))
+            return false;
+        updates.append({tile, *now});
+    }
+    const AppLocalizations l10n(m_locale);
+    for (const auto &[tile, bed] : std::as_const(updates))
+        tile->show(bed, stationTileTexts(bed, l10n));
+    return true;
+}
+
 void StationWindow::refresh()
 {
+    m_changedBeds.clear();
+    m_changes = 0;
+    m_bedChanges = 0;
     const AppLocalizations l10n(m_locale);
     const StationHeaderTexts header = stationHeaderTexts(m_station, l10n);
-    m_title->setText(header.title);
+    // The header is laid out again (its wrapped rich text measured) only when a text changed:
+    // this runs every second and on every change of order.
+    bool headerChanged = false;
+    const auto setText = [&headerChanged](QLabel *label, const QString &text) {
+        if (label->text() == text)
+            return;
+        label->setText(text);
+        headerChanged = true;
+    };
+    setText(m_title, header.title);
+    // The clock's minute changes nothing of the header's height.
     m_clock->setText(formatClockTime(m_station.now()));
-    m_broker->setText(m_synthetic ? l10n.text(QStringLiteral("station_synthetic"))
-                                  : header.broker);
-    QPalette brokerPalette = m_broker->palette();
-    brokerPalette.setColor(QPalette::WindowText, m_synthetic ? m_theme.palette().amber
-                                                 : header.brokerProblem
-                                                     ? m_theme.palette().redText
-                                                     : m_theme.palette().greenText);
-    m_broker->setPalette(brokerPalette);
+    setText(m_broker, m_synthetic ? l10n.text(QStringLiteral("station_synthetic")) : header.broker);
+    const QColor brokerColor = m_synthetic ? m_theme.palette().amber
+                               : header.brokerProblem ? m_theme.palette().redText
+                                                      : m_theme.palette().greenText;
+    if (m_broker->palette().color(QPalette::WindowText) != brokerColor) {
+        QPalette brokerPalette = m_broker->palette();
+        brokerPalette.setColor(QPalette::WindowText, brokerColor);
+        m_broker->setPalette(brokerPalette);
+    }
     const auto counts = m_station.counts();
     QStringList parts;
     for (int group = 0; group < stationGroupCount; ++group) {
@@ -166,12 +218,13 @@ void StationWindow::refresh()
                      .arg(color.name(), header.groupNames.at(group).toHtmlEscaped())
                      .arg(counts[std::size_t(group)]);
     }
-    m_counts->setText(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
-    m_escalation->setText(header.escalation);
+    setText(m_counts, parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+    setText(m_escalation, header.escalation);
     m_escalation->setVisible(!header.escalation.isEmpty());
-    m_ignored->setText(header.ignored);
+    setText(m_ignored, header.ignored);
     m_ignored->setVisible(!header.ignored.isEmpty());
-    fitHeader();
+    if (headerChanged)
+        fitHeader();
 
     const QList<StationBedView> beds = m_station.beds();
     QList<StationTile *> order;
@@ -200,9 +253,21 @@ void StationWindow::refresh()
 
 void StationWindow::placeTiles()
 {
-    const int width = m_scroll->viewport()->width();
-    const StationGridLayout layout = stationGridLayout(width, int(m_order.size()));
-    m_grid->resize(width, std::max(layout.height, m_scroll->viewport()->height()));
+    // The columns are chosen for the whole width when every tile fits without scrolling, else
+    // for the width beside the scroll bar. Measured on the viewport alone, a width near a column
+    // boundary would flip: the scroll bar takes a column away, which adds a row, which keeps the
+    // scroll bar (a ward that fits showed a scroll bar's edge and a cut-off last row).
+    const int full = m_scroll->width();
+    const int count = int(m_order.size());
+    StationGridLayout layout = stationGridLayout(full, count);
+    int width = full;
+    if (layout.height > m_scroll->height()) {
+        width = full - m_scroll->verticalScrollBar()->sizeHint().width();
+        layout = stationGridLayout(width, count);
+    }
+    m_grid->resize(width, std::max(layout.height, layout.height > m_scroll->height()
+                                                      ? 0
+                                                      : m_scroll->height()));
     for (qsizetype i = 0; i < m_order.size(); ++i)
         m_order.at(i)->setGeometry(layout.tileRect(int(i)));
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class CareAlerts;
@@ -46,6 +47,9 @@ protected:
 
 private:
     void refresh();
+    // Only the tiles of beds whose messages arrived, when nothing else (order, header) can have
+    // changed; false when the whole refresh is needed.
+    bool refreshBeds();
     void placeTiles();
     void fitHeader();
     void alertsRaised(const QList<StationAlertNotice> &notices);
@@ -61,6 +65,10 @@ private:
     bool m_narrow = false;
     bool m_synthetic = false;
     bool m_refreshPending = false;
+    // Since the last refresh: the beds told of, and whether anything else changed.
+    QSet<QString> m_changedBeds;
+    int m_bedChanges = 0;
+    int m_changes = 0;
     QLabel *m_title = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_broker = nullptr;
