@@ -192,6 +192,8 @@ struct WardLoad::Bed
     std::unique_ptr<MosquittoTransport> transport;
     int seed = 0;
     quint64 sequence = 0;
+    // A made-up bed counts its events from 1 in a stream of its own, as a fresh bedside does.
+    QString stream = newWardEventStream();
     nanoseconds nextMap{0};
     nanoseconds nextState{0};
     nanoseconds nextTurn{0};
@@ -335,6 +337,7 @@ void WardLoad::publishState(Bed &bed, Timestamp now)
                        : left < minutes(15) ? CareState::dueSoon
                                             : CareState::onSchedule;
     state.dueAt = bed.dueAt;
+    state.eventStream = bed.stream;
     bed.transport->publish(WardMessage{WardMessage::Kind::state, bed.config.topic("state"),
                                        compactJson(wardStateObject(state)), 1, true});
     ++m_counts.states;
@@ -349,7 +352,7 @@ void WardLoad::turn(Bed &bed, Timestamp now)
     bed.dueAt = bed.lastTurn.time + minutes(120);
     bed.transport->publish(WardMessage{
         WardMessage::Kind::event, bed.config.topic("events"),
-        wardEventPayload(++bed.sequence, now, QStringLiteral("reposition_detected"),
+        wardEventPayload(++bed.sequence, bed.stream, now, QStringLiteral("reposition_detected"),
                          QStringLiteral("zone=%1; simulated")
                              .arg(bed.lastTurn.zone == CareZone::sacral ? QStringLiteral("sacrum")
                                                                         : QStringLiteral("left_hip")),
