@@ -4,7 +4,8 @@
 // tooltip and the accessible name. Tested over postures too, with the longest values a tile can
 // show beside its name.
 // The button row: Acknowledge coming and going moves no other control, and its kept place never
-// leaves an empty line.
+// leaves an empty line; on a page narrower than its longest button, the row takes the height its
+// lines need and nothing below is drawn over it.
 
 #include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace std::chrono;
 
@@ -70,6 +72,8 @@ private slots:
     void noZoneNameIsCutWhereAShortFormFits();
     void acknowledgeMovesNothingAndLeavesNoEmptyLine_data();
     void acknowledgeMovesNothingAndLeavesNoEmptyLine();
+    void narrowPageDrawsNothingOverTheButtons_data();
+    void narrowPageDrawsNothingOverTheButtons();
 };
 
 void CareStripFitTest::fittedLabelPrefersTheShortFormToAnEllipsis_data()
@@ -224,6 +228,72 @@ void CareStripFitTest::acknowledgeMovesNothingAndLeavesNoEmptyLine()
     for (QWidget *widget : aimedAt)
         QVERIFY(!QRect(widget->mapTo(&strip, QPoint(0, 0)), widget->size())
                      .intersects(strip.acknowledgeButton()->geometry()));
+}
+
+void CareStripFitTest::narrowPageDrawsNothingOverTheButtons_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QLocale::Language>("language");
+    for (const int width : {320, 348, 368, 408})
+        for (const QLocale::Language language :
+             {QLocale::Spanish, QLocale::English, QLocale::French})
+            QTest::newRow(qPrintable(QStringLiteral("%1 px, %2").arg(width).arg(langName(language))))
+                << width << language;
+}
+
+void CareStripFitTest::narrowPageDrawsNothingOverTheButtons()
+{
+    QFETCH(int, width);
+    QFETCH(QLocale::Language, language);
+    const Theme theme(loadFonts());
+    const AppLocalizations l10n{QLocale(language)};
+    // On a page, as in the window: a child is given the page's width even where a button's
+    // words are longer (it then shows them shortened), unlike a window of its own.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    auto *strip = new CareStrip(theme);
+    column->addWidget(strip);
+    column->addStretch();
+    // The longest row of buttons: a logged turn the mat did not confirm offers its second step.
+    CareStatus status = countdownAt(12min);
+    LastTurn logged;
+    logged.source = LastTurn::Source::logged;
+    logged.confirmation = LastTurn::Confirmation::notConfirmed;
+    status.lastTurn = logged;
+    strip->refresh(status, l10n);
+    page.setMinimumSize(0, 0);
+    page.resize(width, 2000);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    column->activate();
+    QCOMPARE(strip->width(), width);
+
+    // Every control and label the strip shows (the innermost widgets), each in its own place.
+    QList<QWidget *> shown;
+    QList<QRect> places;
+    for (QWidget *child : strip->findChildren<QWidget *>()) {
+        // Plain QWidgets are frames and overlays drawn around others, not content.
+        if (!child->isVisible() || child->isWindow() || child->size().isEmpty()
+            || child->metaObject() == &QWidget::staticMetaObject)
+            continue;
+        const QList<QWidget *> inner = child->findChildren<QWidget *>();
+        if (std::any_of(inner.begin(), inner.end(), [](QWidget *w) { return w->isVisible(); }))
+            continue;
+        shown << child;
+        places << QRect(child->mapTo(strip, QPoint(0, 0)), child->size());
+    }
+    QVERIFY(shown.size() > 5);
+    QVERIFY(strip->confirmUnseenButton()->isVisible());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!places.at(i).intersects(places.at(j)),
+                     qPrintable(QStringLiteral("%1 \"%2\" overlaps %3 \"%4\"")
+                                    .arg(QString::fromLatin1(shown.at(i)->metaObject()->className()),
+                                         shown.at(i)->accessibleName(),
+                                         QString::fromLatin1(shown.at(j)->metaObject()->className()),
+                                         shown.at(j)->accessibleName())));
 }
 
 QTEST_MAIN(CareStripFitTest)

@@ -68,3 +68,12 @@ int FlowLayout::naturalWidth(const QList<QLayoutItem *> &visible) const
         sizes.append(QSize(itemNaturalWidth(item), 0));
     return flowSingleLineWidth(sizes, m_options.spacing);
 }
+
+// Items narrower than the line are placed at the line's width (a button then shortens its words),
+// so the row fits any width. Claiming the widest item's width as a minimum made the layouts above
+// ask for the row's height at that width while it was placed narrower, on more lines: the lines
+// that did not fit were drawn over by what follows.
+int FlowLayout::minimumWidth(const QList<QLayoutItem *> &) const
+{
+    return 0;
+}

@@ -26,6 +26,7 @@ public:
 protected:
     Placement place(const QList<QLayoutItem *> &visible, int width) const override;
     int naturalWidth(const QList<QLayoutItem *> &visible) const override;
+    int minimumWidth(const QList<QLayoutItem *> &visible) const override;
 
 private:
     FlowGeometry geometryFor(const QList<QLayoutItem *> &visible, int width) const;
