@@ -167,6 +167,10 @@ void KeyboardReaderTest::figuresAreOneTabStopWalkedByArrows_data()
         << "Maximum pressure: 3000 of 4095, yellow, high pressure";
     QTest::newRow("history: stops at the persistent zone")
         << "history" << QList<int>(5, Qt::Key_Right) << 3 << none;
+    QTest::newRow("thermal summary: the peak first")
+        << "thermal" << QList<int>{} << 0 << "Max. clinical temp.: 38.2 °C, high temperature";
+    QTest::newRow("thermal summary: a sensor with its grade")
+        << "thermal" << QList<int>(6, Qt::Key_Right) << 6 << "Sacrum: 38.2 °C, high temperature";
     QTest::newRow("trends: the first sensor's trend")
         << "trends" << QList<int>{} << 0 << none;
     QTest::newRow("trends: End, the sixth sensor")
@@ -218,6 +222,20 @@ void KeyboardReaderTest::figuresAreOneTabStopWalkedByArrows()
         figures = {section->findChild<QWidget *>(QStringLiteral("countPill"))};
         figures << named(section, QStringLiteral("temperatureValue"));
         root = section;
+    } else if (panel == QLatin1String("thermal")) {
+        auto *map = new PressureHeatmapPanel(m_theme, &window);
+        QList<double> temperatures(6, 36.4);
+        temperatures[4] = 38.2;
+        map->refresh(MatReading(QList<int>(64, 100), temperatures, QList<bool>(6, true),
+                                Timestamp{}, false),
+                     PatientPostureMode::supine, english);
+        root = map->findChild<QWidget *>(QStringLiteral("thermalSummary"));
+        figures = {map->findChild<QWidget *>(QStringLiteral("peakPill")),
+                   map->findChild<QWidget *>(QStringLiteral("countPill"))};
+        for (int i = 0; i < 6; ++i)
+            figures << map->findChild<QWidget *>(QStringLiteral("thermalChip%1").arg(i))
+                           ->findChild<QWidget *>(QStringLiteral("chipValue"));
+        map->resize(900, 1400);
     } else if (panel == QLatin1String("load")) {
         auto *card = new LoadDistributionCard(m_theme, &window);
         card->refresh(readingWith(sacrumOnly), PatientPostureMode::supine, english);

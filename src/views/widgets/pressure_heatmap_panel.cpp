@@ -9,6 +9,7 @@
 #include "views/widgets/common/accessible_value.h"
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
+#include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/pills.h"
@@ -480,6 +481,9 @@ public:
         setAccessibleValue(m_value, label, temperatureInWords(temperature, valid, l10n));
     }
 
+    // The figure a keyboard reaches: the value, read with the sensor's name and grade.
+    QWidget *valueWidget() const { return m_value; }
+
 private:
     static BoxStyle chipStyle(const Theme &theme)
     {
@@ -592,6 +596,14 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
     }
     summaryColumn->addWidget(chips);
     column->addWidget(summary);
+    m_thermalSummary = summary;
+
+    // One Tab stop for the thermal summary, apart from the map's own: the peak, the alert count,
+    // then the six sensors, walked with the arrow keys.
+    QList<QWidget *> figures{m_peakPill, m_countPill};
+    for (ThermalChip *chip : std::as_const(m_chips))
+        figures << chip->valueWidget();
+    new FigureGroup(summary, figures, theme);
 }
 
 void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode postureMode,
@@ -637,6 +649,9 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
         markFixedText(label);
 
     m_thermalTitle->setText(l10n.text(QStringLiteral("thermal_summary")));
+    // Named as the group of figures a keyboard reaches (see FigureGroup).
+    setAccessibleValue(m_thermalSummary, m_thermalTitle->text(),
+                       l10n.text(QStringLiteral("a11y_figures_keys")));
     const int validClinical = reading.validClinicalTemperatureSensorCount();
     if (validClinical == 0) {
         m_peakPill->set(QStringLiteral("sensors_off"), l10n.text(QStringLiteral("no_reading")),

@@ -58,6 +58,7 @@ private:
     ElidedLabel *m_centreLegend;
     CentreOfPressureTrail m_trail;
     QList<FitLabel *> m_legendLabels;
+    QWidget *m_thermalSummary = nullptr;
     ElidedLabel *m_thermalTitle;
     InfoPill *m_peakPill;
     InfoPill *m_countPill;
