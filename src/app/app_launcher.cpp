@@ -70,10 +70,7 @@ CommandLineOutcome parseArguments(const QStringList &arguments,
                                   const QList<StartupCommand> &commands,
                                   const AppLocalizations &messages, QCommandLineParser &parser)
 {
-    CommandLineContext context;
-    context.version = QCoreApplication::applicationVersion();
-    context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
-    context.defaultDataDir = DataFolder::defaultPath();
+    const CommandLineContext context = programCommandLineContext();
     QList<CommandLineExtension> extensions;
     for (const StartupCommand &command : commands)
         extensions << command.commandLine;
@@ -86,19 +83,9 @@ void startEarly(EarlyStart &start, const QStringList &arguments,
 {
     const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
     start.outcome = parseArguments(arguments, commands, messages, start.parser);
-    switch (start.outcome.action) {
-    case CommandLineOutcome::Action::showHelp:
-    case CommandLineOutcome::Action::showVersion:
-        printLine(stdout, start.outcome.text);
-        start.exitCode = start.outcome.exitCode();
+    start.exitCode = finishCommandLine(start.outcome);
+    if (start.exitCode)
         return;
-    case CommandLineOutcome::Action::fail:
-        printLine(stderr, start.outcome.text);
-        start.exitCode = start.outcome.exitCode();
-        return;
-    case CommandLineOutcome::Action::run:
-        break;
-    }
     const CommandLineOptions &options = start.outcome.options;
     start.prepared = DataFolder::prepare(options.dataDir.value_or(DataFolder::defaultPath()),
                                          messages.languageCode());

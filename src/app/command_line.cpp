@@ -1,6 +1,11 @@
 #include "app/command_line.h"
 
+#include "app/console.h"
+#include "app/data_folder.h"
+#include "viewmodels/dashboard_controller.h"
 #include "viewmodels/socket_url.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -199,4 +204,29 @@ CommandLineHints readCommandLineHints(const QStringList &arguments)
     if (dirs.size() == 1 && !dirs.constFirst().trimmed().isEmpty())
         hints.dataDir = dirs.constFirst();
     return hints;
+}
+
+CommandLineContext programCommandLineContext()
+{
+    CommandLineContext context;
+    context.version = QCoreApplication::applicationVersion();
+    context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
+    context.defaultDataDir = DataFolder::defaultPath();
+    return context;
+}
+
+std::optional<int> finishCommandLine(const CommandLineOutcome &outcome)
+{
+    switch (outcome.action) {
+    case CommandLineOutcome::Action::showHelp:
+    case CommandLineOutcome::Action::showVersion:
+        printLine(stdout, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::fail:
+        printLine(stderr, outcome.text);
+        return outcome.exitCode();
+    case CommandLineOutcome::Action::run:
+        break;
+    }
+    return std::nullopt;
 }

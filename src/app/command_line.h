@@ -73,6 +73,14 @@ CommandLineOutcome parseCommandLine(const QStringList &arguments, const AppLocal
                                     const QList<CommandLineExtension> &extensions,
                                     QCommandLineParser &parser);
 
+// This program's facts for the help and version texts: its version, the device's address and the
+// data folder used by default.
+CommandLineContext programCommandLineContext();
+
+// Ends a start that the command line finished: prints the help or version text to standard output,
+// or the error to standard error, and gives the exit status; nothing for an outcome that runs.
+std::optional<int> finishCommandLine(const CommandLineOutcome &outcome);
+
 // The language code and data folder given on a command line, read before anything else so that the
 // help and error texts can be shown in the chosen or stored language. Unparsable lines and bad
 // values give none; the full parse reports them.

@@ -156,24 +156,12 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
     const CommandLineHints hints = readCommandLineHints(arguments);
     const AppLocalizations messages{QLocale(hints.languageCode.value_or(QStringLiteral("es")))};
 
-    CommandLineContext context;
-    context.version = QCoreApplication::applicationVersion();
-    context.defaultSocketUrl = QString::fromLatin1(productionSocketUrl);
-    context.defaultDataDir = DataFolder::defaultPath();
+    const CommandLineContext context = programCommandLineContext();
     QCommandLineParser parser;
     const CommandLineOutcome outcome
         = parseCommandLine(arguments, messages, context, extensions, parser);
-    switch (outcome.action) {
-    case CommandLineOutcome::Action::showHelp:
-    case CommandLineOutcome::Action::showVersion:
-        printLine(stdout, outcome.text);
-        return outcome.exitCode();
-    case CommandLineOutcome::Action::fail:
-        printLine(stderr, outcome.text);
-        return outcome.exitCode();
-    case CommandLineOutcome::Action::run:
-        break;
-    }
+    if (const std::optional<int> finished = finishCommandLine(outcome))
+        return *finished;
     const CommandLineOptions &options = outcome.options;
 
     const PreparedDataFolder prepared = DataFolder::prepare(
