@@ -20,15 +20,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     bench::FirstFrameApplication application(argc, argv, sinceStart);
-    int seconds = 60;
-    if (argc > 1) {
-        bool ok = false;
-        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
-        if (!ok || seconds < 0) {
-            std::fprintf(stderr, "usage: startup_bare_bench [seconds]\n");
-            return 2;
-        }
-    }
+    const std::optional<int> argument = bench::secondsArgument(argc, argv, "usage: startup_bare_bench [seconds]");
+    if (!argument)
+        return 2;
+    const int seconds = *argument;
 
     QLabel window(QStringLiteral("Varnelo"));
     window.resize(1400, 900);

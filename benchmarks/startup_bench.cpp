@@ -31,15 +31,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     bench::FirstFrameApplication application(argc, argv, sinceStart);
-    int seconds = 60;
-    if (argc > 1) {
-        bool ok = false;
-        seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
-        if (!ok || seconds < 0) {
-            std::fprintf(stderr, "usage: startup_bench [seconds of simulation]\n");
-            return 2;
-        }
-    }
+    const std::optional<int> argument = bench::secondsArgument(argc, argv, "usage: startup_bench [seconds of simulation]");
+    if (!argument)
+        return 2;
+    const int seconds = *argument;
 
     const Theme theme(loadFonts());
     applyApplicationTheme(application, theme);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 #include <ctime>
 
 namespace bench {
@@ -110,6 +111,21 @@ inline void printStartupFigures(qint64 firstFrameMs, qint64 firstFrameCpuMs, lon
                 static_cast<long long>(firstFrameMs), static_cast<long long>(firstFrameCpuMs),
                 afterKiB, peakKiB);
     std::fflush(stdout);
+}
+
+// The run's length from the first argument (60 s without one); nothing, after printing `usage`,
+// for a value that is not a whole number of seconds.
+inline std::optional<int> secondsArgument(int argc, char *argv[], const char *usage)
+{
+    if (argc < 2)
+        return 60;
+    bool ok = false;
+    const int seconds = QString::fromLocal8Bit(argv[1]).toInt(&ok);
+    if (!ok || seconds < 0) {
+        std::fprintf(stderr, "%s\n", usage);
+        return std::nullopt;
+    }
+    return seconds;
 }
 
 } // namespace bench
