@@ -10,150 +10,12 @@ using namespace std::chrono;
 
 namespace {
 
-constexpr std::array<CareZone, MatReading::pressureCellCount> zoneTable = [] {
-    std::array<CareZone, MatReading::pressureCellCount> table{};
-    for (int cell = 0; cell < MatReading::pressureCellCount; ++cell) {
-        const int row = cell / MatReading::columnCount;
-        const bool left = cell % MatReading::columnCount <= 3;
-        if (row <= 1)
-            table[cell] = CareZone::sacral;
-        else if (row <= 4)
-            table[cell] = left ? CareZone::leftMiddle : CareZone::rightMiddle;
-        else
-            table[cell] = left ? CareZone::leftThigh : CareZone::rightThigh;
-    }
-    return table;
-}();
-
-// One cell inside each zone, for naming it with the posture's zone keys.
-constexpr std::array<int, careZoneCount> zoneSampleCell = {0, 16, 20, 40, 44};
-
 seconds wholeSeconds(Timestamp from, Timestamp to)
 {
     return to <= from ? seconds(0) : duration_cast<seconds>(to - from);
 }
 
 } // namespace
-
-CareZone careZoneOfCell(int cellIndex)
-{
-    return zoneTable[std::size_t(std::clamp(cellIndex, 0, MatReading::pressureCellCount - 1))];
-}
-
-QString careZoneKey(CareZone zone, PatientPostureMode mode)
-{
-    return hotspotZoneKey(zoneSampleCell[std::size_t(zone)], mode);
-}
-
-bool isAlertState(CareState state)
-{
-    return state == CareState::overdue || state == CareState::severelyOverdue;
-}
-
-bool RepositionSettings::isValidInterval(minutes interval)
-{
-    return interval >= minimumInterval && interval <= maximumInterval
-           && interval.count() % intervalStep.count() == 0;
-}
-
-minutes RepositionSettings::interval(PatientPostureMode mode) const
-{
-    return mode == PatientPostureMode::seated ? m_seatedInterval : m_supineInterval;
-}
-
-bool RepositionSettings::setInterval(PatientPostureMode mode, minutes interval)
-{
-    if (!isValidInterval(interval))
-        return false;
-    (mode == PatientPostureMode::seated ? m_seatedInterval : m_supineInterval) = interval;
-    return true;
-}
-
-milliseconds RepositionSettings::holdTime(PatientPostureMode mode) const
-{
-    return mode == PatientPostureMode::seated ? m_seatedHold : m_supineHold;
-}
-
-bool RepositionSettings::setMinimumRelief(minutes relief)
-{
-    if (relief < minutes(0) || relief > minimumReliefLimit)
-        return false;
-    m_minimumRelief = relief;
-    return true;
-}
-
-bool RepositionSettings::setHoldTime(PatientPostureMode mode, milliseconds hold)
-{
-    if (hold < seconds(1) || hold > minutes(10))
-        return false;
-    (mode == PatientPostureMode::seated ? m_seatedHold : m_supineHold) = hold;
-    return true;
-}
-
-BodyPosition positionLoading(SkinSite site, PatientPostureMode mode)
-{
-    const bool seated = mode == PatientPostureMode::seated;
-    switch (site) {
-    case SkinSite::sacrum:
-        return seated ? BodyPosition::upright : BodyPosition::back;
-    case SkinSite::left:
-        return seated ? BodyPosition::leaningLeft : BodyPosition::leftSide;
-    case SkinSite::right:
-        return seated ? BodyPosition::leaningRight : BodyPosition::rightSide;
-    }
-    return BodyPosition::uncertain;
-}
-
-std::optional<SkinSite> siteLoadedBy(BodyPosition position)
-{
-    switch (position) {
-    case BodyPosition::back:
-    case BodyPosition::upright:
-        return SkinSite::sacrum;
-    case BodyPosition::leftSide:
-    case BodyPosition::leaningLeft:
-        return SkinSite::left;
-    case BodyPosition::rightSide:
-    case BodyPosition::leaningRight:
-        return SkinSite::right;
-    default:
-        return std::nullopt;
-    }
-}
-
-CareZone siteZone(SkinSite site)
-{
-    switch (site) {
-    case SkinSite::sacrum:
-        return CareZone::sacral;
-    case SkinSite::left:
-        return CareZone::leftMiddle;
-    case SkinSite::right:
-        return CareZone::rightMiddle;
-    }
-    return CareZone::sacral;
-}
-
-QString skinSiteName(SkinSite site)
-{
-    switch (site) {
-    case SkinSite::sacrum:
-        return QStringLiteral("sacrum");
-    case SkinSite::left:
-        return QStringLiteral("left");
-    case SkinSite::right:
-        return QStringLiteral("right");
-    }
-    return QStringLiteral("sacrum");
-}
-
-std::optional<SkinSite> skinSiteNamed(QStringView name)
-{
-    for (const SkinSite site : {SkinSite::sacrum, SkinSite::left, SkinSite::right})
-        if (name == skinSiteName(site))
-            return site;
-    return std::nullopt;
-}
 
 RepositionMonitor::RepositionMonitor(RepositionSettings settings, PatientPostureMode mode,
                                      Timestamp start)
@@ -211,7 +73,7 @@ void RepositionMonitor::addReading(const MatReading &reading, Timestamp now)
     const QList<int> &cells = reading.pressures();
     const int cellCount = std::min(int(cells.size()), MatReading::pressureCellCount);
     for (int i = 0; i < cellCount; ++i) {
-        const auto zone = std::size_t(zoneTable[std::size_t(i)]);
+        const auto zone = std::size_t(careZoneOfCell(i));
         const int value = cells[i];
         peaks[zone] = std::max(peaks[zone], value);
         sums[zone] += value;
