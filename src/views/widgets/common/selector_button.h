@@ -27,7 +27,7 @@ protected:
     explicit SelectorButton(QWidget *parent = nullptr);
 
     // The selection just changed: the look follows it here (the repaint is asked for after).
-    virtual void selectionChanged() { }
+    virtual void selectionChanged() {}
 
 private:
     bool m_selected = false;
