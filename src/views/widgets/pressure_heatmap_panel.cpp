@@ -607,7 +607,7 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
 
     header()->setTitle(l10n.text(QStringLiteral("pressure_map")));
     header()->setSubtitle(l10n.text(seated ? QStringLiteral("pressure_seated_subtitle")
-                                           : QStringLiteral("pressure_supine_subtitle")));
+                                            : QStringLiteral("pressure_supine_subtitle")));
     m_sourceBadge->setSimulated(reading.isSimulated());
     setAccessibleValue(m_sourceBadge, l10n.text(QStringLiteral("a11y_data_source")),
                        reading.isSimulated() ? l10n.text(QStringLiteral("simulation_banner"))

@@ -232,7 +232,7 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
 
     header()->setTitle(l10n.text(QStringLiteral("smart_recommendations")));
     header()->setSubtitle(l10n.text(seated ? QStringLiteral("recommendation_seated_subtitle")
-                                           : QStringLiteral("recommendation_supine_subtitle")));
+                                            : QStringLiteral("recommendation_supine_subtitle")));
     m_badge->setLevel(recommendation.level(), l10n);
 
     m_picture->setPicture(recommendation.imageAsset(),
