@@ -148,14 +148,11 @@ private:
 // ---- LanguageSelector -----------------------------------------------------------------------
 
 LanguageSelector::LanguageSelector(const Theme &theme, QWidget *parent)
-    : QAbstractButton(parent)
+    : SelectorButton(parent)
     , m_theme(theme)
 {
     setFont(theme.font(Theme::labelLarge, QFont::Bold));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, &LanguageSelector::openMenu);
 }
 
@@ -164,7 +161,7 @@ void LanguageSelector::refresh(const QLocale &locale, const AppLocalizations &l1
     m_locale = locale;
     setText(selectorText(locale, l10n));
     setToolTip(l10n.text(QStringLiteral("language")));
-    setAccessibleName(text());
+    setSpokenName(text());
 
     // The menu is rebuilt only when the language changes, never under an open menu otherwise.
     if (m_menu && m_menu->property("language").toString() == languageCode(locale))

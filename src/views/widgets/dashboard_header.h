@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/enums.h"
+#include "views/widgets/common/selector_button.h"
 #include "views/widgets/common/theme.h"
 
-#include <QAbstractButton>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
@@ -39,8 +39,9 @@ struct DashboardHeaderState
 };
 
 // The language selector: a white box with the language icon, "Language: <name>" and a drop-down
-// arrow. Pressing it opens a menu of the supported languages with a check on the current one.
-class LanguageSelector final : public QAbstractButton
+// arrow. Pressing it (a click, or Space as the selector button's keyboard has it) opens a menu of
+// the supported languages with a check on the current one.
+class LanguageSelector final : public SelectorButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LanguageSelector)

@@ -11,8 +11,8 @@
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
-#include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
+#include "views/widgets/common/selector_keys.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/indicators.h"
 #include "views/widgets/trend_chart.h"
@@ -236,13 +236,13 @@ protected:
         }
     }
 
+    // Left and Right step through the windows and stop at either end.
     void keyPressEvent(QKeyEvent *event) override
     {
-        const int current = static_cast<int>(m_selected);
-        if (event->key() == Qt::Key_Left && current > 0)
-            choose(windows[current - 1]);
-        else if (event->key() == Qt::Key_Right && current + 1 < int(windows.size()))
-            choose(windows[current + 1]);
+        const std::optional<int> target = selectorKeyTarget(
+            event->key(), static_cast<int>(m_selected), int(windows.size()));
+        if (target)
+            choose(windows[size_t(*target)]);
         else
             QWidget::keyPressEvent(event);
     }
@@ -313,22 +313,16 @@ private:
 };
 
 HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
-    : QWidget(parent)
+    : CardPanel(theme, parent)
     , m_theme(theme)
 {
     const Palette &palette = theme.palette();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new PremiumCard(theme, 20);
-    outer->addWidget(card);
-    QVBoxLayout *column = card->contentLayout();
+    QVBoxLayout *column = contentLayout();
 
     m_selector = new WindowSelector(
         theme, [this](HistoryWindow window) { emit historyWindowChanged(window); });
     m_selector->setObjectName(QStringLiteral("windowSelector"));
-    m_header = new SectionHeader(theme, m_selector);
-    column->addWidget(m_header);
-    column->addSpacing(16);
+    addHeader(m_selector, 16);
 
     // The banner and the gap below it come and go together.
     m_bannerSlot = new QWidget;
@@ -547,8 +541,8 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
                                  PatientPostureMode postureMode, const AppLocalizations &l10n)
 {
     const Palette &palette = m_theme.palette();
-    m_header->setTitle(l10n.text(QStringLiteral("history_trends")));
-    m_header->setSubtitle(l10n.text(QStringLiteral("history_subtitle")));
+    header()->setTitle(l10n.text(QStringLiteral("history_trends")));
+    header()->setSubtitle(l10n.text(QStringLiteral("history_subtitle")));
     m_selector->setSelected(window);
     // The chosen window is in the name, so that the selector says its value when reached.
     setAccessibleValue(m_selector,

@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/common/card_panel.h"
 
 #include <QColor>
 #include <QList>
@@ -14,7 +15,6 @@ class FigureGroup;
 class MaterialIcon;
 class NtcTrend;
 class RoundedBox;
-class SectionHeader;
 class SensorHistorySummary;
 class Theme;
 class TrendChart;
@@ -43,7 +43,7 @@ QString trendStatusIcon(TemperatureTrendStatus status);
 
 // The history summary for the selected window: a window selector, a notice while the window is
 // not yet covered, four pressure figures, one trend tile per NTC sensor and a calibration note.
-class HistoryTrendsPanel final : public QWidget
+class HistoryTrendsPanel final : public CardPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(HistoryTrendsPanel)
@@ -92,7 +92,6 @@ private:
                       const AppLocalizations &l10n);
 
     const Theme &m_theme;
-    SectionHeader *m_header;
     WindowSelector *m_selector;
     QWidget *m_bannerSlot;
     ElidedLabel *m_bannerText;

@@ -7,7 +7,6 @@
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/pills.h"
-#include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/history_trends_panel.h"
@@ -145,21 +144,15 @@ QString loadZoneKey(LoadZone zone, PatientPostureMode postureMode)
 }
 
 LoadDistributionCard::LoadDistributionCard(const Theme &theme, QWidget *parent)
-    : QWidget(parent)
+    : CardPanel(theme, parent)
     , m_theme(theme)
     , m_contactPill(new InfoPill(theme, QString(), QString(), theme.palette().secondaryText))
 {
     const Palette &palette = theme.palette();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new PremiumCard(theme, 20);
-    outer->addWidget(card);
-    QVBoxLayout *column = card->contentLayout();
+    QVBoxLayout *column = contentLayout();
 
     m_contactPill->setObjectName(QStringLiteral("contactPill"));
-    m_header = new SectionHeader(theme, m_contactPill);
-    column->addWidget(m_header);
-    column->addSpacing(16);
+    addHeader(m_contactPill, 16);
 
     const auto heading = [&](const char *name) {
         auto *label = new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::Bold),
@@ -244,10 +237,10 @@ void LoadDistributionCard::refresh(const MatReading &reading, PatientPostureMode
     const Palette &palette = m_theme.palette();
     const LoadFigures figures = loadFigures(reading);
 
-    m_header->setTitle(l10n.text(QStringLiteral("load_distribution")));
+    header()->setTitle(l10n.text(QStringLiteral("load_distribution")));
     setAccessibleValue(this, l10n.text(QStringLiteral("a11y_load_figures")),
                        l10n.text(QStringLiteral("a11y_figures_keys")));
-    m_header->setSubtitle(l10n.text(QStringLiteral("load_subtitle")));
+    header()->setSubtitle(l10n.text(QStringLiteral("load_subtitle")));
     if (figures.contactCells > 0) {
         m_contactPill->set(QStringLiteral("touch_app"),
                            l10n.text(QStringLiteral("contact_area_value"),

@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 #include "models/load_metrics.h"
+#include "views/widgets/common/card_panel.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,6 @@ class AppLocalizations;
 class ElidedLabel;
 class InfoPill;
 class MatReading;
-class SectionHeader;
 class ShareBar;
 class Theme;
 
@@ -28,7 +28,7 @@ QString loadZoneKey(LoadZone zone, PatientPostureMode postureMode);
 // How the load of the newest reading is shared: contact area, the left/right balance as a bar,
 // the centre of pressure in words and each body zone's share with the share over the bony
 // prominences. Decision support; the card says so.
-class LoadDistributionCard final : public QWidget
+class LoadDistributionCard final : public CardPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LoadDistributionCard)
@@ -48,7 +48,6 @@ private:
     };
 
     const Theme &m_theme;
-    SectionHeader *m_header;
     InfoPill *m_contactPill;
     ElidedLabel *m_balanceHeading;
     ElidedLabel *m_leftText;

@@ -93,7 +93,7 @@ void MockScenarioPanel::refresh(const std::optional<QString> &remoteMode,
         const QString &name = scenarioNames().at(i);
         ChoiceChip *chip = m_chips.at(i);
         chip->setText(l10n.text(mockModeKey(name)));
-        chip->setAccessibleDescription(l10n.text(QStringLiteral("a11y_mock_scenario")));
+        chip->setSpokenDescription(l10n.text(QStringLiteral("a11y_mock_scenario")));
         chip->setSelected(remoteMode.has_value() && *remoteMode == name);
         chip->updateGeometry();
     }

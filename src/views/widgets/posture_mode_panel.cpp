@@ -68,7 +68,7 @@ private:
 // ---- PostureModeOption ----------------------------------------------------------------------
 
 PostureModeOption::PostureModeOption(const Theme &theme, const QString &iconName, QWidget *parent)
-    : QAbstractButton(parent)
+    : SelectorButton(parent)
     , m_theme(theme)
     , m_icon(new MaterialIcon(theme, iconName, optionIconSize, theme.palette().secondaryText))
     , m_label(new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::Bold),
@@ -76,9 +76,6 @@ PostureModeOption::PostureModeOption(const Theme &theme, const QString &iconName
     , m_checkBox(new QWidget)
     , m_animation(new QVariantAnimation(this))
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -120,7 +117,7 @@ PostureModeOption::PostureModeOption(const Theme &theme, const QString &iconName
 void PostureModeOption::setLabel(const QString &label)
 {
     m_label->setText(label);
-    setAccessibleName(label);
+    setSpokenName(label);
 }
 
 QString PostureModeOption::label() const
@@ -133,11 +130,9 @@ bool PostureModeOption::isCheckShown() const
     return !m_checkBox->isHidden();
 }
 
-void PostureModeOption::setSelected(bool selected)
+void PostureModeOption::selectionChanged()
 {
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
+    const bool selected = isSelected();
     m_checkBox->setVisible(selected);
     applyColors();
     m_animation->stop();
@@ -148,14 +143,13 @@ void PostureModeOption::setSelected(bool selected)
     } else {
         m_progress = selected ? 1.0 : 0.0;
     }
-    update();
 }
 
 void PostureModeOption::applyColors()
 {
     const Palette &palette = m_theme.palette();
-    m_icon->setColor(m_selected ? palette.primary : palette.secondaryText);
-    m_label->setColor(m_selected ? palette.primary : palette.text);
+    m_icon->setColor(isSelected() ? palette.primary : palette.secondaryText);
+    m_label->setColor(isSelected() ? palette.primary : palette.text);
 }
 
 void PostureModeOption::paintEvent(QPaintEvent *)
@@ -247,8 +241,8 @@ void PostureModePanel::refresh(PatientPostureMode mode, const AppLocalizations &
     m_description->setText(l10n.text(QStringLiteral("interpretation_description")));
     m_seated->setLabel(l10n.text(QStringLiteral("seated")));
     m_supine->setLabel(l10n.text(QStringLiteral("supine")));
-    m_seated->setAccessibleDescription(l10n.text(QStringLiteral("a11y_posture_seated")));
-    m_supine->setAccessibleDescription(l10n.text(QStringLiteral("a11y_posture_supine")));
+    m_seated->setSpokenDescription(l10n.text(QStringLiteral("a11y_posture_seated")));
+    m_supine->setSpokenDescription(l10n.text(QStringLiteral("a11y_posture_supine")));
     m_seated->setSelected(mode == PatientPostureMode::seated);
     m_supine->setSelected(mode == PatientPostureMode::supine);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/enums.h"
+#include "views/widgets/common/selector_button.h"
 #include "views/widgets/common/theme.h"
 
-#include <QAbstractButton>
 #include <QWidget>
 
 class AppLocalizations;
@@ -13,8 +13,8 @@ class QVariantAnimation;
 
 // One choice of the posture toggle: icon, label (at most two lines, then an ellipsis) and, while
 // selected, a check mark. Its fill and border fade between the two looks over 180 ms with an
-// ease-out curve. The option never selects itself: its owner sets `selected`.
-class PostureModeOption final : public QAbstractButton
+// ease-out curve. Keyboard, selection and speech are the selector button's.
+class PostureModeOption final : public SelectorButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PostureModeOption)
@@ -24,8 +24,6 @@ public:
 
     void setLabel(const QString &label);
     QString label() const;
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
     bool isCheckShown() const;
     // 0 for the plain look, 1 for the selected look; in between while the look changes.
     qreal selectionProgress() const { return m_progress; }
@@ -34,6 +32,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void selectionChanged() override;
 
 private:
     void applyColors();
@@ -43,7 +42,6 @@ private:
     ElidedLabel *m_label;
     QWidget *m_checkBox;
     QVariantAnimation *m_animation;
-    bool m_selected = false;
     qreal m_progress = 0;
 };
 

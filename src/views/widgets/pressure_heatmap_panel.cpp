@@ -13,7 +13,6 @@
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/pills.h"
-#include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/heatmap_accessible.h"
@@ -501,7 +500,7 @@ private:
 };
 
 PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
-    : QWidget(parent)
+    : CardPanel(theme, parent)
     , m_theme(theme)
     , m_sourceBadge(new SourceBadge(theme, false))
     , m_heatmap(new PressureHeatmap)
@@ -517,15 +516,9 @@ PressureHeatmapPanel::PressureHeatmapPanel(const Theme &theme, QWidget *parent)
     // Installing the same factory again changes nothing.
     QAccessible::installFactory(heatmapAccessibleFactory);
     const Palette &palette = theme.palette();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new PremiumCard(theme, 20);
-    outer->addWidget(card);
-    QVBoxLayout *column = card->contentLayout();
+    QVBoxLayout *column = contentLayout();
 
-    m_header = new SectionHeader(theme, m_sourceBadge);
-    column->addWidget(m_header);
-    column->addSpacing(18);
+    addHeader(m_sourceBadge, 18);
 
     m_heatmap->setObjectName(QStringLiteral("pressureHeatmap"));
     m_topMarks->setObjectName(QStringLiteral("heatmapTopMarks"));
@@ -612,9 +605,9 @@ void PressureHeatmapPanel::refresh(const MatReading &reading, PatientPostureMode
     const Palette &palette = m_theme.palette();
     const bool seated = postureMode == PatientPostureMode::seated;
 
-    m_header->setTitle(l10n.text(QStringLiteral("pressure_map")));
-    m_header->setSubtitle(l10n.text(seated ? QStringLiteral("pressure_seated_subtitle")
-                                           : QStringLiteral("pressure_supine_subtitle")));
+    header()->setTitle(l10n.text(QStringLiteral("pressure_map")));
+    header()->setSubtitle(l10n.text(seated ? QStringLiteral("pressure_seated_subtitle")
+                                            : QStringLiteral("pressure_supine_subtitle")));
     m_sourceBadge->setSimulated(reading.isSimulated());
     setAccessibleValue(m_sourceBadge, l10n.text(QStringLiteral("a11y_data_source")),
                        reading.isSimulated() ? l10n.text(QStringLiteral("simulation_banner"))

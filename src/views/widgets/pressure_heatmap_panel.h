@@ -2,6 +2,7 @@
 
 #include "models/centre_of_pressure_trail.h"
 #include "models/enums.h"
+#include "views/widgets/common/card_panel.h"
 
 #include <QList>
 #include <QPointF>
@@ -15,7 +16,6 @@ class HeatmapOrientationMarks;
 class InfoPill;
 class MatReading;
 class PressureHeatmap;
-class SectionHeader;
 class SourceBadge;
 class Theme;
 class ThermalChip;
@@ -34,7 +34,7 @@ QPointF heatmapPointForCentre(qreal side, const CentreOfPressure &centre);
 
 // The main picture of the dashboard: the 8 x 8 pressure matrix as coloured cells with a tooltip
 // each, the colour legend, and a compact thermal summary of the six NTC sensors.
-class PressureHeatmapPanel final : public QWidget
+class PressureHeatmapPanel final : public CardPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PressureHeatmapPanel)
@@ -50,7 +50,6 @@ public:
 
 private:
     const Theme &m_theme;
-    SectionHeader *m_header;
     SourceBadge *m_sourceBadge;
     PressureHeatmap *m_heatmap;
     HeatmapOrientationMarks *m_topMarks;

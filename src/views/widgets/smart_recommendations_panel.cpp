@@ -10,7 +10,6 @@
 #include "views/widgets/common/columns_layout.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"
-#include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/indicators.h"
@@ -111,21 +110,15 @@ private:
 };
 
 SmartRecommendationsPanel::SmartRecommendationsPanel(const Theme &theme, QWidget *parent)
-    : QWidget(parent)
+    : CardPanel(theme, parent)
     , m_theme(theme)
     , m_badge(new RiskBadge(theme, RiskLevel::medium, AppLocalizations(QLocale(QLocale::Spanish))))
 {
     const Palette &palette = theme.palette();
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new PremiumCard(theme, 20);
-    outer->addWidget(card);
-    QVBoxLayout *column = card->contentLayout();
+    QVBoxLayout *column = contentLayout();
 
     m_badge->setObjectName(QStringLiteral("riskBadge"));
-    m_header = new SectionHeader(theme, m_badge);
-    column->addWidget(m_header);
-    column->addSpacing(18);
+    addHeader(m_badge, 18);
 
     BoxStyle pictureStyle;
     pictureStyle.fill = palette.pageBackground;
@@ -237,9 +230,9 @@ void SmartRecommendationsPanel::refresh(const MatReading &reading, bool sustaine
         m_picture->show();
     }
 
-    m_header->setTitle(l10n.text(QStringLiteral("smart_recommendations")));
-    m_header->setSubtitle(l10n.text(seated ? QStringLiteral("recommendation_seated_subtitle")
-                                           : QStringLiteral("recommendation_supine_subtitle")));
+    header()->setTitle(l10n.text(QStringLiteral("smart_recommendations")));
+    header()->setSubtitle(l10n.text(seated ? QStringLiteral("recommendation_seated_subtitle")
+                                            : QStringLiteral("recommendation_supine_subtitle")));
     m_badge->setLevel(recommendation.level(), l10n);
 
     m_picture->setPicture(recommendation.imageAsset(),

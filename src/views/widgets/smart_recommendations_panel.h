@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 #include "views/widgets/common/recommendation_pictures.h"
+#include "views/widgets/common/card_panel.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +18,6 @@ class MatReading;
 class PictureBox;
 class RiskBadge;
 class RoundedBox;
-class SectionHeader;
 class Theme;
 
 // Size at which a picture is shown in a box: scaled down, keeping its proportions, until it fits
@@ -26,7 +26,7 @@ QSize pictureDisplaySize(QSize picture, QSize available);
 
 // The advice of the recommendation engine for the newest reading: a risk badge, a picture, the
 // title, the action and the message, and three tiles with the figures behind the advice.
-class SmartRecommendationsPanel final : public QWidget
+class SmartRecommendationsPanel final : public CardPanel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SmartRecommendationsPanel)
@@ -62,7 +62,6 @@ private:
     SignalTile makeTile(int index);
 
     const Theme &m_theme;
-    SectionHeader *m_header;
     RiskBadge *m_badge;
     PictureBox *m_picture;
     ElidedLabel *m_title;

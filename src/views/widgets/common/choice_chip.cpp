@@ -8,31 +8,19 @@
 #include <cmath>
 
 ChoiceChip::ChoiceChip(const Theme &theme, const QString &text, QWidget *parent)
-    : QAbstractButton(parent)
+    : SelectorButton(parent)
     , m_theme(theme)
 {
     setText(text);
     setFont(theme.font(Theme::labelMedium, QFont::Bold));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_Hover);
-}
-
-void ChoiceChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    updateGeometry();
-    update();
 }
 
 QSize ChoiceChip::sizeHint() const
 {
     const qreal text = QFontMetricsF(font()).horizontalAdvance(this->text());
     int width = 2 * horizontalPadding + int(std::ceil(text));
-    if (m_selected)
+    if (isSelected())
         width += checkSize + checkGap;
     return {width, chipHeight};
 }
@@ -50,7 +38,7 @@ void ChoiceChip::paintEvent(QPaintEvent *)
     style.radius = cornerRadius;
     QColor selectedFill = palette.cyan;
     selectedFill.setAlpha(0x26);
-    style.fill = m_selected ? selectedFill : QColor(Qt::transparent);
+    style.fill = isSelected() ? selectedFill : QColor(Qt::transparent);
     style.border = palette.outline;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     paintBox(painter, box, style);
@@ -64,9 +52,9 @@ void ChoiceChip::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box, cornerRadius, cornerRadius);
     }
 
-    const QColor foreground = m_selected ? palette.primary : palette.text;
+    const QColor foreground = isSelected() ? palette.primary : palette.text;
     qreal x = horizontalPadding;
-    if (m_selected) {
+    if (isSelected()) {
         paintMaterialIcon(painter, m_theme,
                           QRectF(x, (height() - checkSize) / 2.0, checkSize, checkSize),
                           QStringLiteral("check"), checkSize, palette.primary);

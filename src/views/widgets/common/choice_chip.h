@@ -1,13 +1,12 @@
 #pragma once
 
+#include "views/widgets/common/selector_button.h"
 #include "views/widgets/common/theme.h"
 
-#include <QAbstractButton>
-
 // A choice chip: 32 high, corners rounded at 8, a 1-pixel outline. A selected chip is filled
-// with translucent cyan, shows a check mark and writes its label in primary blue. The chip never
-// selects itself when clicked: whoever owns the state sets `selected`.
-class ChoiceChip final : public QAbstractButton
+// with translucent cyan, shows a check mark and writes its label in primary blue. Keyboard,
+// selection and speech are the selector button's.
+class ChoiceChip final : public SelectorButton
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ChoiceChip)
@@ -21,16 +20,14 @@ public:
 
     ChoiceChip(const Theme &theme, const QString &text, QWidget *parent = nullptr);
 
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // A selected chip is wider by its check mark.
+    void selectionChanged() override { updateGeometry(); }
 
 private:
     const Theme &m_theme;
-    bool m_selected = false;
 };

@@ -34,12 +34,6 @@ void ColumnsLayout::setNaturalItemHeight(int minimum)
     invalidate();
 }
 
-int ColumnsLayout::columnCountFor(int width) const
-{
-    const QMargins margins = contentsMargins();
-    return columnCountForWidth(width - margins.left() - margins.right(), m_breakpoints);
-}
-
 WidthLayout::Placement ColumnsLayout::place(const QList<QLayoutItem *> &visible, int width) const
 {
     const int columns = columnCountForWidth(width, m_breakpoints);

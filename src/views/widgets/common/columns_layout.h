@@ -21,8 +21,6 @@ public:
     // Rows as high as their tallest item, at least `minimum`.
     void setNaturalItemHeight(int minimum);
 
-    int columnCountFor(int width) const;
-
 protected:
     Placement place(const QList<QLayoutItem *> &visible, int width) const override;
     int naturalWidth(const QList<QLayoutItem *> &visible) const override;

@@ -37,13 +37,6 @@ void FlowLayout::setCrossAlignment(FlowCrossAlignment alignment)
     invalidate();
 }
 
-int FlowLayout::lineCountForWidth(int width) const
-{
-    const QMargins margins = contentsMargins();
-    return geometryFor(visibleItems(), std::max(0, width - margins.left() - margins.right()))
-        .lineCount;
-}
-
 FlowGeometry FlowLayout::geometryFor(const QList<QLayoutItem *> &visible, int width) const
 {
     QList<QSize> sizes;

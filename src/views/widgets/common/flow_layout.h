@@ -20,9 +20,6 @@ public:
     void setCrossAlignment(FlowCrossAlignment alignment);
     const FlowOptions &options() const { return m_options; }
 
-    // How many lines the items took at the last placement or height query for `width`.
-    int lineCountForWidth(int width) const;
-
 protected:
     Placement place(const QList<QLayoutItem *> &visible, int width) const override;
     int naturalWidth(const QList<QLayoutItem *> &visible) const override;

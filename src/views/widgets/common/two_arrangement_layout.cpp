@@ -50,12 +50,6 @@ void TwoArrangementLayout::addWidget(QWidget *widget, int column, int stackOrder
     QLayout::addWidget(widget);
 }
 
-bool TwoArrangementLayout::isRowFor(int width) const
-{
-    const QMargins margins = contentsMargins();
-    return usesRowArrangement(width - margins.left() - margins.right(), m_options.breakpoint);
-}
-
 QList<ArrangedItem> TwoArrangementLayout::arranged(const QList<QLayoutItem *> &visible) const
 {
     QList<ArrangedItem> items;

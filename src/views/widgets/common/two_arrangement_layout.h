@@ -30,8 +30,6 @@ public:
     // stacked it takes the full width, or its natural width at the left.
     void addWidget(QWidget *widget, int column, int stackOrder, bool stretchWhenStacked = true);
 
-    bool isRowFor(int width) const;
-
 protected:
     Placement place(const QList<QLayoutItem *> &visible, int width) const override;
     int naturalWidth(const QList<QLayoutItem *> &visible) const override;
