@@ -343,6 +343,13 @@ void WardStationTest::badInputIsCountedAndTheLastGoodStateKept_data()
         << QByteArray("state") << QByteArray(R"({"schema":2,"bed":"bed1"})") << 0 << 0 << 1;
     QTest::newRow("state of another bed in this bed's topic")
         << QByteArray("state") << QByteArray("OTHER") << 1 << 0 << 0;
+    // Rows made from a good state (see the test): cut short, a field said twice (which of the two
+    // would count?), a number no double holds.
+    QTest::newRow("state cut short") << QByteArray("state") << QByteArray("CUT") << 1 << 0 << 0;
+    QTest::newRow("state with a field twice")
+        << QByteArray("state") << QByteArray("TWICE") << 1 << 0 << 0;
+    QTest::newRow("state with a number out of range")
+        << QByteArray("state") << QByteArray("HUGE") << 1 << 0 << 0;
     QTest::newRow("map with 63 cells")
         << QByteArray("map")
         << QByteArray(R"({"time":"2026-01-01T09:16:40.000+01:00","pressures":[)"
@@ -386,6 +393,19 @@ void WardStationTest::badInputIsCountedAndTheLastGoodStateKept()
         BedState other = good;
         other.bed = QStringLiteral("bed9");
         payload = statePayload(*f.clock, other);
+    } else if (payload == "CUT") {
+        payload = statePayload(*f.clock, good);
+        payload.chop(payload.size() / 2);
+    } else if (payload == "TWICE") {
+        BedState overdue = good;
+        overdue.care = QStringLiteral("overdue");
+        payload = statePayload(*f.clock, overdue);
+        payload.chop(1);
+        payload += R"(,"bed":"bed1"})";
+    } else if (payload == "HUGE") {
+        payload = statePayload(*f.clock, good).replace("\"intervalMinutes\":120",
+                                                       "\"intervalMinutes\":1e400");
+        QVERIFY(payload.contains("1e400"));
     }
     QSignalSpy changed(&f.station, &WardStation::changed);
     f.station.receive("varnelo/v1/w1/bed1/" + leaf, payload, false);
