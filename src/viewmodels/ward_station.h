@@ -106,6 +106,12 @@ struct StationIgnoredCounts
     quint64 total() const { return malformed + oversized + unknownSchema; }
 };
 
+// The events a bed sent under a stream the station hears of for the first time, before the first
+// one it received (`firstSeq`), that the station should have received: `previous` is the newest
+// stream known of that bed (its id and highest number), none when it is the bed's first.
+quint64 eventsLostBeforeStream(const std::optional<std::pair<QString, quint64>> &previous,
+                               const QString &stream, quint64 firstSeq);
+
 // Every bed of a ward as one station sees it, fed with the messages of varnelo/v1/<ward>/+/#:
 // the last good state, map and presence of each bed, its care log from `events`, ages and clock
 // skew measured on the station's clock, the alerts (overdue, severely overdue, offline) with

@@ -548,6 +548,12 @@ void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate_data()
         << QStringList{":7", "A:8", "A:8"} << QStringList{":7", "A:8"} << 0;
     QTest::newRow("the station joins a stream midway")
         << QStringList{"A:40", "A:41", "A:40"} << QStringList{"A:40", "A:41"} << 0;
+    QTest::newRow("a restarted counter's first events lost on the way")
+        << QStringList{"A:1", "A:2", "B:3"} << QStringList{"A:1", "A:2", "B:3"} << 2;
+    QTest::newRow("an older bed's numbers go on under a stream id, two lost")
+        << QStringList{":7", "A:10"} << QStringList{":7", "A:10"} << 2;
+    QTest::newRow("an older bed's counter restarted under a stream id")
+        << QStringList{":7", "A:3"} << QStringList{":7", "A:3"} << 2;
 }
 
 void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate()
