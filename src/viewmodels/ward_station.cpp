@@ -52,6 +52,31 @@ StationGroup groupOfState(CareState state)
 
 } // namespace
 
+QString stationRefusalKey(StationBrokerRefusal refusal)
+{
+    switch (refusal) {
+    case StationBrokerRefusal::none:
+        return {};
+    case StationBrokerRefusal::acknowledgements:
+        return QStringLiteral("station_publish_refused");
+    case StationBrokerRefusal::subscription:
+        return QStringLiteral("station_subscription_refused");
+    case StationBrokerRefusal::brokerNotTrusted:
+        return QStringLiteral("station_refused_broker_not_trusted");
+    case StationBrokerRefusal::certificate:
+        return QStringLiteral("station_refused_certificate");
+    case StationBrokerRefusal::identity:
+        return QStringLiteral("station_refused_identity");
+    case StationBrokerRefusal::password:
+        return QStringLiteral("station_refused_password");
+    case StationBrokerRefusal::localFiles:
+        return QStringLiteral("station_refused_local_files");
+    case StationBrokerRefusal::protocol:
+        return QStringLiteral("station_refused_protocol");
+    }
+    return {};
+}
+
 quint64 eventsLostBeforeStream(const std::optional<std::pair<QString, quint64>> &previous,
                                const QString &stream, quint64 firstSeq)
 {

@@ -37,8 +37,23 @@ struct WardStationSettings
 };
 
 // What the broker refuses a connected station: its acknowledgements (it may not write `ack`), or
-// its subscription to the ward (it sees nothing).
-enum class StationBrokerRefusal { none, acknowledgements, subscription };
+// its subscription to the ward (it sees nothing); or why the station cannot connect at all: the
+// broker not trusted, the station's certificate, identity or password refused, its own files
+// unusable, or a broker that answers unexpectedly.
+enum class StationBrokerRefusal {
+    none,
+    acknowledgements,
+    subscription,
+    brokerNotTrusted,
+    certificate,
+    identity,
+    password,
+    localFiles,
+    protocol,
+};
+
+// The station's own words for a refusal (a catalog key); empty for none.
+QString stationRefusalKey(StationBrokerRefusal refusal);
 
 // The tile order, most urgent first.
 enum class StationGroup { severelyOverdue, overdue, offline, dueSoon, onSchedule, paused };

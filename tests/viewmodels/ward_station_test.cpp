@@ -4,6 +4,7 @@
 #include "manual_clock.h"
 #include "services/ward/ward_reports.h"
 #include "viewmodels/ward_station.h"
+#include "viewmodels/ward_station_link.h"
 #include "viewmodels/ward_station_texts.h"
 
 #include <QJsonDocument>
@@ -130,6 +131,8 @@ private slots:
     void tileTexts_data();
     void tileTexts();
     void headerTexts();
+    void brokerRefusalInTheHeader_data();
+    void brokerRefusalInTheHeader();
 };
 
 // Each bed: "id:care:remaining_s[:nodata|:offline]".
@@ -657,6 +660,54 @@ void WardStationTest::tileTexts()
     QCOMPARE(texts.marks.join(u'|'), marks);
     QCOMPARE(texts.notLive, event == u"simulated");
     QCOMPARE(texts.lastTurn, QStringLiteral("No turn recorded yet"));
+}
+
+// Each row: the link's fault, whether the broker took the connection, and the header's words.
+void WardStationTest::brokerRefusalInTheHeader_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("broker");
+    const auto row = [](const char *name, WardFault fault, bool connected, const char *broker) {
+        QTest::newRow(name) << int(fault) << connected << QString::fromUtf8(broker);
+    };
+    row("identity refused", WardFault::identityRefused, false,
+        "The broker refused this station's identity (not authorised): the station receives nothing");
+    row("certificate refused", WardFault::certificateRefused, false,
+        "The broker refused this station's certificate: the station receives nothing");
+    row("password refused", WardFault::wrongPassword, false,
+        "The broker refused this station's user name or password: the station receives nothing");
+    row("broker not trusted", WardFault::brokerNotTrusted, false,
+        "The broker's certificate is not signed by the configured CA (or has expired): the "
+        "station receives nothing");
+    row("own files unusable", WardFault::badLocalFiles, false,
+        "This station's CA, certificate, key or password file cannot be used: the station receives nothing");
+    row("unexpected answer", WardFault::protocol, false,
+        "The broker answered this station unexpectedly: the station receives nothing");
+    row("no answer yet", WardFault::unreachable, false, "Connecting to the broker…");
+    row("acknowledgements refused", WardFault::publishRefused, true,
+        "The broker refuses this station's acknowledgements (not authorised)");
+    row("connected again after a refusal", WardFault::none, true, "Broker connected");
+}
+
+void WardStationTest::brokerRefusalInTheHeader()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, connected);
+    QFETCH(QString, broker);
+    const auto clock = std::make_shared<ManualClock>();
+    WardStation station(ward, QStringLiteral("station1"), clock);
+    station.setBrokerConnected(connected);
+    station.setBrokerRefusal(stationRefusal(WardFault(fault)));
+    const StationHeaderTexts texts = stationHeaderTexts(station, AppLocalizations(QLocale(QLocale::English)));
+    QCOMPARE(texts.broker, broker);
+    QCOMPARE(texts.brokerProblem, broker != u"Broker connected");
+    // In every language a text of its own, never a key, never the bed's wording.
+    for (const QLocale &locale : AppLocalizations::supportedLocales()) {
+        const QString text = stationHeaderTexts(station, AppLocalizations(locale)).broker;
+        QVERIFY2(!text.isEmpty() && !text.contains(u"station_") && !text.contains(u"ward_fault"),
+                 qPrintable(text));
+    }
 }
 
 void WardStationTest::headerTexts()
