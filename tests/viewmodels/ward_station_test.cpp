@@ -672,7 +672,8 @@ void WardStationTest::brokerRefusalInTheHeader_data()
         QTest::newRow(name) << int(fault) << connected << QString::fromUtf8(broker);
     };
     row("identity refused", WardFault::identityRefused, false,
-        "The broker refused this station's identity (not authorised): the station receives nothing");
+        "The broker refused this station's identity (not authorised): the station receives "
+        "nothing");
     row("certificate refused", WardFault::certificateRefused, false,
         "The broker refused this station's certificate: the station receives nothing");
     row("password refused", WardFault::wrongPassword, false,
@@ -681,7 +682,8 @@ void WardStationTest::brokerRefusalInTheHeader_data()
         "The broker's certificate is not signed by the configured CA (or has expired): the "
         "station receives nothing");
     row("own files unusable", WardFault::badLocalFiles, false,
-        "This station's CA, certificate, key or password file cannot be used: the station receives nothing");
+        "This station's CA, certificate, key or password file cannot be used: the station "
+        "receives nothing");
     row("unexpected answer", WardFault::protocol, false,
         "The broker answered this station unexpectedly: the station receives nothing");
     row("no answer yet", WardFault::unreachable, false, "Connecting to the broker…");
@@ -699,7 +701,8 @@ void WardStationTest::brokerRefusalInTheHeader()
     WardStation station(ward, QStringLiteral("station1"), clock);
     station.setBrokerConnected(connected);
     station.setBrokerRefusal(stationRefusal(WardFault(fault)));
-    const StationHeaderTexts texts = stationHeaderTexts(station, AppLocalizations(QLocale(QLocale::English)));
+    const StationHeaderTexts texts
+        = stationHeaderTexts(station, AppLocalizations(QLocale(QLocale::English)));
     QCOMPARE(texts.broker, broker);
     QCOMPARE(texts.brokerProblem, broker != u"Broker connected");
     // In every language a text of its own, never a key, never the bed's wording.

@@ -482,7 +482,8 @@ QDateTime wardParseTime(std::string_view text)
         if (year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month)
             && hour <= 23 && minute <= 59 && second <= 59 && offsetMinutes <= 59
             && offsetHours * 60 + offsetMinutes <= 14 * 60) {
-            const int offset = (text[23] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+            const int offset
+                = (text[23] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
             const qint64 local = daysFromCivil(year, unsigned(month), unsigned(day)) * 86400
                                  + hour * 3600 + minute * 60 + second;
             return QDateTime::fromMSecsSinceEpoch((local - offset) * 1000 + millisecond,

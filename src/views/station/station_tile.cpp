@@ -177,7 +177,8 @@ const QPixmap &StationTile::picture()
     if (key == m_pictureKey && !m_picture.isNull())
         return m_picture;
     m_pictureKey = key;
-    m_picture = m_frames->frame(key, [this, &key](QPixmap &frame) { paintFrame(frame, key); }).copy();
+    const auto paint = [this, &key](QPixmap &frame) { paintFrame(frame, key); };
+    m_picture = m_frames->frame(key, paint).copy();
     QPainter painter(&m_picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;

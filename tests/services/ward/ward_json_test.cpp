@@ -14,7 +14,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("an object, spaces around") << QByteArray(" {\"a\" : [1, -2.5e3, true, null]}\n") << true;
+        QTest::newRow("an object, spaces around")
+            << QByteArray(" {\"a\" : [1, -2.5e3, true, null]}\n") << true;
         QTest::newRow("empty object and array") << QByteArray(R"({"a":{},"b":[]})") << true;
         QTest::newRow("truncated object") << QByteArray("{\"a\":1") << false;
         QTest::newRow("truncated string") << QByteArray("{\"a\":\"bed") << false;
@@ -29,14 +30,18 @@ private slots:
         QTest::newRow("no digit after the point") << QByteArray(R"({"a":5.})") << false;
         QTest::newRow("NaN") << QByteArray(R"({"a":NaN})") << false;
         QTest::newRow("a number too large for a double") << QByteArray(R"({"a":1e400})") << false;
-        QTest::newRow("a number too small, would read as 0") << QByteArray(R"({"a":1e-400})") << false;
-        QTest::newRow("the largest integer of a double") << QByteArray(R"({"a":9007199254740992})") << true;
+        QTest::newRow("a number too small, would read as 0")
+            << QByteArray(R"({"a":1e-400})") << false;
+        QTest::newRow("the largest integer of a double")
+            << QByteArray(R"({"a":9007199254740992})") << true;
         QTest::newRow("a control character in a string") << QByteArray("{\"a\":\"x\ty\"}") << false;
         QTest::newRow("an unknown escape") << QByteArray(R"({"a":"\x41"})") << false;
-        QTest::newRow("UTF-8 text") << QByteArray("{\"a\":\"Cama 3 \xc3\xa9 \xf0\x9f\x98\x80\"}") << true;
+        QTest::newRow("UTF-8 text")
+            << QByteArray("{\"a\":\"Cama 3 \xc3\xa9 \xf0\x9f\x98\x80\"}") << true;
         QTest::newRow("invalid UTF-8") << QByteArray("{\"a\":\"\xc3\x28\"}") << false;
         QTest::newRow("overlong UTF-8") << QByteArray("{\"a\":\"\xc0\xaf\"}") << false;
-        QTest::newRow("a surrogate written in UTF-8") << QByteArray("{\"a\":\"\xed\xa0\x80\"}") << false;
+        QTest::newRow("a surrogate written in UTF-8")
+            << QByteArray("{\"a\":\"\xed\xa0\x80\"}") << false;
         QTest::newRow("a surrogate pair escaped") << QByteArray(R"({"a":"\ud83d\ude00"})") << true;
         QTest::newRow("a lone high surrogate") << QByteArray(R"({"a":"\ud83d"})") << false;
         QTest::newRow("a lone low surrogate") << QByteArray(R"({"a":"\ude00x"})") << false;
@@ -44,7 +49,8 @@ private slots:
         QTest::newRow("a key twice in an inner object")
             << QByteArray(R"({"care":{"state":"overdue","state":"on_schedule"}})") << false;
         QTest::newRow("a key twice, once escaped") << QByteArray(R"({"a":1,"\u0061":2})") << false;
-        QTest::newRow("one key in two objects") << QByteArray(R"({"a":{"a":1},"b":{"a":2}})") << true;
+        QTest::newRow("one key in two objects")
+            << QByteArray(R"({"a":{"a":1},"b":{"a":2}})") << true;
         QTest::newRow("nested as deep as allowed")
             << QByteArray(WardJson::maxDepth, '[') + QByteArray(WardJson::maxDepth, ']') << true;
         QTest::newRow("nested deeper")
@@ -71,10 +77,10 @@ private slots:
 
     void readsMembersAndDecodesEscapes()
     {
-        const WardJson json(QByteArray(
-            "{\"n\":-12.5,\"b\":false,"
-            "\"s\":\"\\\"A\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\ud83d\\ude00\","
-            "\"plain\":\"bed1\",\"\\u006b\":[1,{\"x\":2},3]}"));
+        const WardJson json(
+            QByteArray("{\"n\":-12.5,\"b\":false,"
+                       "\"s\":\"\\\"A\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\ud83d\\ude00\","
+                       "\"plain\":\"bed1\",\"\\u006b\":[1,{\"x\":2},3]}"));
         QVERIFY(json.isValid());
         int cursor = WardJson::none;
         const int root = json.root();
@@ -104,7 +110,8 @@ private slots:
         QTest::newRow("offset minutes out of range") << QByteArray("2026-01-01T00:00:00.000+01:60");
         QTest::newRow("leap day") << QByteArray("2028-02-29T12:00:00.000+01:00");
         QTest::newRow("no leap day") << QByteArray("2026-02-29T12:00:00.000+01:00");
-        QTest::newRow("a century without a leap day") << QByteArray("2100-02-29T12:00:00.000+01:00");
+        QTest::newRow("a century without a leap day")
+            << QByteArray("2100-02-29T12:00:00.000+01:00");
         QTest::newRow("April 31st") << QByteArray("2026-04-31T12:00:00.000+01:00");
         QTest::newRow("month 13") << QByteArray("2026-13-01T12:00:00.000+01:00");
         QTest::newRow("hour 24") << QByteArray("2026-01-01T24:00:00.000+01:00");
@@ -119,7 +126,8 @@ private slots:
     void timesReadAsQDateTimeReadsThem()
     {
         QFETCH(QByteArray, text);
-        const QDateTime expected = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
+        const QDateTime expected
+            = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs);
         const QDateTime read = wardParseTime(std::string_view(text.constData(), text.size()));
         QCOMPARE(read.isValid(), expected.isValid());
         if (!expected.isValid())
