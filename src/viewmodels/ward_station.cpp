@@ -52,6 +52,47 @@ StationGroup groupOfState(CareState state)
 
 } // namespace
 
+QString stationRefusalKey(StationBrokerRefusal refusal)
+{
+    switch (refusal) {
+    case StationBrokerRefusal::none:
+        return {};
+    case StationBrokerRefusal::acknowledgements:
+        return QStringLiteral("station_publish_refused");
+    case StationBrokerRefusal::subscription:
+        return QStringLiteral("station_subscription_refused");
+    case StationBrokerRefusal::brokerNotTrusted:
+        return QStringLiteral("station_refused_broker_not_trusted");
+    case StationBrokerRefusal::certificate:
+        return QStringLiteral("station_refused_certificate");
+    case StationBrokerRefusal::identity:
+        return QStringLiteral("station_refused_identity");
+    case StationBrokerRefusal::password:
+        return QStringLiteral("station_refused_password");
+    case StationBrokerRefusal::localFiles:
+        return QStringLiteral("station_refused_local_files");
+    case StationBrokerRefusal::protocol:
+        return QStringLiteral("station_refused_protocol");
+    }
+    return {};
+}
+
+quint64 eventsLostBeforeStream(const std::optional<std::pair<QString, quint64>> &previous,
+                               const QString &stream, quint64 firstSeq)
+{
+    // The first stream this station hears of a bed: it joins midway, and what the bed sent
+    // before the station listened was never the station's to receive.
+    if (!previous)
+        return 0;
+    // A bed that did not name its streams and now does (an older bedside updated) goes on with
+    // its numbers under the new name.
+    if (previous->first.isEmpty() && !stream.isEmpty() && firstSeq > previous->second)
+        return firstSeq - previous->second - 1;
+    // A counter started again while the station listened: it starts at 1, so every number below
+    // the first one received was sent and lost on the way.
+    return firstSeq - 1;
+}
+
 WardStation::WardStation(QString wardId, QString stationId, std::shared_ptr<ClockAndTimers> clock,
                          WardStationSettings settings, QObject *parent)
     : QObject(parent)
@@ -248,11 +289,14 @@ void WardStation::receiveEvent(Bed &bed, const WardEventReport &event)
 {
     // The bed numbers its events within a stream: an event sent again after a reconnection is
     // dropped, a gap is counted (those events were lost on the way). A stream not seen before is
-    // a counter that started again (or one this station joins midway): its numbers are new, even
-    // when lower than the old stream's, and its first event is where the station starts counting.
+    // a counter that started again: its numbers are new, even when lower than the old stream's.
     const auto known = std::find_if(bed.streams.begin(), bed.streams.end(),
                                     [&event](const auto &stream) { return stream.first == event.stream; });
     if (known == bed.streams.end()) {
+        m_lostEvents += eventsLostBeforeStream(bed.streams.empty()
+                                                   ? std::nullopt
+                                                   : std::optional(bed.streams.back()),
+                                               event.stream, event.seq);
         bed.streams.emplace_back(event.stream, event.seq);
         if (bed.streams.size() > streamsPerBed)
             bed.streams.pop_front();

@@ -37,8 +37,23 @@ struct WardStationSettings
 };
 
 // What the broker refuses a connected station: its acknowledgements (it may not write `ack`), or
-// its subscription to the ward (it sees nothing).
-enum class StationBrokerRefusal { none, acknowledgements, subscription };
+// its subscription to the ward (it sees nothing); or why the station cannot connect at all: the
+// broker not trusted, the station's certificate, identity or password refused, its own files
+// unusable, or a broker that answers unexpectedly.
+enum class StationBrokerRefusal {
+    none,
+    acknowledgements,
+    subscription,
+    brokerNotTrusted,
+    certificate,
+    identity,
+    password,
+    localFiles,
+    protocol,
+};
+
+// The station's own words for a refusal (a catalog key); empty for none.
+QString stationRefusalKey(StationBrokerRefusal refusal);
 
 // The tile order, most urgent first.
 enum class StationGroup { severelyOverdue, overdue, offline, dueSoon, onSchedule, paused };
@@ -105,6 +120,12 @@ struct StationIgnoredCounts
     quint64 unknownSchema = 0;
     quint64 total() const { return malformed + oversized + unknownSchema; }
 };
+
+// The events a bed sent under a stream the station hears of for the first time, before the first
+// one it received (`firstSeq`), that the station should have received: `previous` is the newest
+// stream known of that bed (its id and highest number), none when it is the bed's first.
+quint64 eventsLostBeforeStream(const std::optional<std::pair<QString, quint64>> &previous,
+                               const QString &stream, quint64 firstSeq);
 
 // Every bed of a ward as one station sees it, fed with the messages of varnelo/v1/<ward>/+/#:
 // the last good state, map and presence of each bed, its care log from `events`, ages and clock

@@ -6,6 +6,32 @@
 #include "viewmodels/ward_station.h"
 #include "viewmodels/ward_texts.h"
 
+StationBrokerRefusal stationRefusal(WardFault fault)
+{
+    switch (fault) {
+    case WardFault::none:
+    case WardFault::unreachable:
+        return StationBrokerRefusal::none;
+    case WardFault::brokerNotTrusted:
+        return StationBrokerRefusal::brokerNotTrusted;
+    case WardFault::certificateRefused:
+        return StationBrokerRefusal::certificate;
+    case WardFault::identityRefused:
+        return StationBrokerRefusal::identity;
+    case WardFault::wrongPassword:
+        return StationBrokerRefusal::password;
+    case WardFault::publishRefused:
+        return StationBrokerRefusal::acknowledgements;
+    case WardFault::subscriptionRefused:
+        return StationBrokerRefusal::subscription;
+    case WardFault::badLocalFiles:
+        return StationBrokerRefusal::localFiles;
+    case WardFault::protocol:
+        return StationBrokerRefusal::protocol;
+    }
+    return StationBrokerRefusal::none;
+}
+
 WardStationLink::WardStationLink(const WardConfig &config, WardStation &station,
                                  ClockAndTimers &clock, QObject *parent)
     : QObject(parent)
@@ -17,14 +43,15 @@ WardStationLink::WardStationLink(const WardConfig &config, WardStation &station,
     connect(m_transport.get(), &WardTransport::statusChanged, this, [this] {
         m_station.setBrokerConnected(m_transport->isConnected());
         const WardFault fault = m_transport->fault();
-        m_station.setBrokerRefusal(fault == WardFault::subscriptionRefused
-                                       ? StationBrokerRefusal::subscription
-                                   : fault == WardFault::publishRefused
-                                       ? StationBrokerRefusal::acknowledgements
-                                       : StationBrokerRefusal::none);
-        if (m_transport->fault() != WardFault::none) {
+        const StationBrokerRefusal refusal = stationRefusal(fault);
+        m_station.setBrokerRefusal(refusal);
+        if (fault != WardFault::none) {
+            // In the station's words where it has them (the shared texts speak of a bed).
             const AppLocalizations english{QLocale(QLocale::English)};
-            qCWarning(lcWard, "%s", qPrintable(wardFaultText(m_transport->fault(), english)));
+            qCWarning(lcWard, "%s",
+                      qPrintable(refusal == StationBrokerRefusal::none
+                                     ? wardFaultText(fault, english)
+                                     : english.text(stationRefusalKey(refusal))));
         }
     });
     connect(&m_station, &WardStation::acknowledgementReady, this,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/ward/ward_config.h"
+#include "services/ward/ward_transport.h"
+#include "viewmodels/ward_station.h"
 
 #include <QObject>
 
@@ -8,7 +10,10 @@
 
 class ClockAndTimers;
 class MosquittoTransport;
-class WardStation;
+
+// What a fault of the link means for the station's header (none: the link's own state says it,
+// "connecting" or "unreachable since").
+StationBrokerRefusal stationRefusal(WardFault fault);
 
 // A station's way to its ward's broker: subscribed to varnelo/v1/<ward>/+/# (QoS 1, a persistent
 // session under a fixed client id, so that events arriving while the station is closed wait for

@@ -215,14 +215,15 @@ StationHeaderTexts stationHeaderTexts(const WardStation &station, const AppLocal
                         l10n.text(careStateKey(CareState::dueSoon)),
                         l10n.text(careStateKey(CareState::onSchedule)),
                         l10n.text(careStateKey(CareState::paused))};
-    if (station.isBrokerConnected()
-        && station.brokerRefusal() == StationBrokerRefusal::subscription) {
+    const StationBrokerRefusal refusal = station.brokerRefusal();
+    // A refusal of what a connected station does speaks while it is connected; a refusal of the
+    // connection itself while it is not (it then says more than "connecting").
+    const bool refusedConnected = refusal == StationBrokerRefusal::subscription
+                                  || refusal == StationBrokerRefusal::acknowledgements;
+    if (refusal != StationBrokerRefusal::none
+        && station.isBrokerConnected() == refusedConnected) {
         texts.brokerProblem = true;
-        texts.broker = l10n.text(QStringLiteral("station_subscription_refused"));
-    } else if (station.isBrokerConnected()
-               && station.brokerRefusal() == StationBrokerRefusal::acknowledgements) {
-        texts.brokerProblem = true;
-        texts.broker = l10n.text(QStringLiteral("station_publish_refused"));
+        texts.broker = l10n.text(stationRefusalKey(refusal));
     } else if (station.isBrokerConnected()) {
         texts.broker = l10n.text(QStringLiteral("station_broker_connected"));
     } else if (const std::optional<Timestamp> since = station.brokerLostSince()) {

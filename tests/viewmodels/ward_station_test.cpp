@@ -4,6 +4,7 @@
 #include "manual_clock.h"
 #include "services/ward/ward_reports.h"
 #include "viewmodels/ward_station.h"
+#include "viewmodels/ward_station_link.h"
 #include "viewmodels/ward_station_texts.h"
 
 #include <QJsonDocument>
@@ -130,6 +131,8 @@ private slots:
     void tileTexts_data();
     void tileTexts();
     void headerTexts();
+    void brokerRefusalInTheHeader_data();
+    void brokerRefusalInTheHeader();
 };
 
 // Each bed: "id:care:remaining_s[:nodata|:offline]".
@@ -343,6 +346,13 @@ void WardStationTest::badInputIsCountedAndTheLastGoodStateKept_data()
         << QByteArray("state") << QByteArray(R"({"schema":2,"bed":"bed1"})") << 0 << 0 << 1;
     QTest::newRow("state of another bed in this bed's topic")
         << QByteArray("state") << QByteArray("OTHER") << 1 << 0 << 0;
+    // Rows made from a good state (see the test): cut short, a field said twice (which of the two
+    // would count?), a number no double holds.
+    QTest::newRow("state cut short") << QByteArray("state") << QByteArray("CUT") << 1 << 0 << 0;
+    QTest::newRow("state with a field twice")
+        << QByteArray("state") << QByteArray("TWICE") << 1 << 0 << 0;
+    QTest::newRow("state with a number out of range")
+        << QByteArray("state") << QByteArray("HUGE") << 1 << 0 << 0;
     QTest::newRow("map with 63 cells")
         << QByteArray("map")
         << QByteArray(R"({"time":"2026-01-01T09:16:40.000+01:00","pressures":[)"
@@ -386,6 +396,19 @@ void WardStationTest::badInputIsCountedAndTheLastGoodStateKept()
         BedState other = good;
         other.bed = QStringLiteral("bed9");
         payload = statePayload(*f.clock, other);
+    } else if (payload == "CUT") {
+        payload = statePayload(*f.clock, good);
+        payload.chop(payload.size() / 2);
+    } else if (payload == "TWICE") {
+        BedState overdue = good;
+        overdue.care = QStringLiteral("overdue");
+        payload = statePayload(*f.clock, overdue);
+        payload.chop(1);
+        payload += R"(,"bed":"bed1"})";
+    } else if (payload == "HUGE") {
+        payload = statePayload(*f.clock, good).replace("\"intervalMinutes\":120",
+                                                       "\"intervalMinutes\":1e400");
+        QVERIFY(payload.contains("1e400"));
     }
     QSignalSpy changed(&f.station, &WardStation::changed);
     f.station.receive("varnelo/v1/w1/bed1/" + leaf, payload, false);
@@ -528,6 +551,12 @@ void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate_data()
         << QStringList{":7", "A:8", "A:8"} << QStringList{":7", "A:8"} << 0;
     QTest::newRow("the station joins a stream midway")
         << QStringList{"A:40", "A:41", "A:40"} << QStringList{"A:40", "A:41"} << 0;
+    QTest::newRow("a restarted counter's first events lost on the way")
+        << QStringList{"A:1", "A:2", "B:3"} << QStringList{"A:1", "A:2", "B:3"} << 2;
+    QTest::newRow("an older bed's numbers go on under a stream id, two lost")
+        << QStringList{":7", "A:10"} << QStringList{":7", "A:10"} << 2;
+    QTest::newRow("an older bed's counter restarted under a stream id")
+        << QStringList{":7", "A:3"} << QStringList{":7", "A:3"} << 2;
 }
 
 void WardStationTest::eventStreamsTellARestartedCounterFromADuplicate()
@@ -631,6 +660,57 @@ void WardStationTest::tileTexts()
     QCOMPARE(texts.marks.join(u'|'), marks);
     QCOMPARE(texts.notLive, event == u"simulated");
     QCOMPARE(texts.lastTurn, QStringLiteral("No turn recorded yet"));
+}
+
+// Each row: the link's fault, whether the broker took the connection, and the header's words.
+void WardStationTest::brokerRefusalInTheHeader_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("broker");
+    const auto row = [](const char *name, WardFault fault, bool connected, const char *broker) {
+        QTest::newRow(name) << int(fault) << connected << QString::fromUtf8(broker);
+    };
+    row("identity refused", WardFault::identityRefused, false,
+        "The broker refused this station's identity (not authorised): the station receives "
+        "nothing");
+    row("certificate refused", WardFault::certificateRefused, false,
+        "The broker refused this station's certificate: the station receives nothing");
+    row("password refused", WardFault::wrongPassword, false,
+        "The broker refused this station's user name or password: the station receives nothing");
+    row("broker not trusted", WardFault::brokerNotTrusted, false,
+        "The broker's certificate is not signed by the configured CA (or has expired): the "
+        "station receives nothing");
+    row("own files unusable", WardFault::badLocalFiles, false,
+        "This station's CA, certificate, key or password file cannot be used: the station "
+        "receives nothing");
+    row("unexpected answer", WardFault::protocol, false,
+        "The broker answered this station unexpectedly: the station receives nothing");
+    row("no answer yet", WardFault::unreachable, false, "Connecting to the broker…");
+    row("acknowledgements refused", WardFault::publishRefused, true,
+        "The broker refuses this station's acknowledgements (not authorised)");
+    row("connected again after a refusal", WardFault::none, true, "Broker connected");
+}
+
+void WardStationTest::brokerRefusalInTheHeader()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, connected);
+    QFETCH(QString, broker);
+    const auto clock = std::make_shared<ManualClock>();
+    WardStation station(ward, QStringLiteral("station1"), clock);
+    station.setBrokerConnected(connected);
+    station.setBrokerRefusal(stationRefusal(WardFault(fault)));
+    const StationHeaderTexts texts
+        = stationHeaderTexts(station, AppLocalizations(QLocale(QLocale::English)));
+    QCOMPARE(texts.broker, broker);
+    QCOMPARE(texts.brokerProblem, broker != u"Broker connected");
+    // In every language a text of its own, never a key, never the bed's wording.
+    for (const QLocale &locale : AppLocalizations::supportedLocales()) {
+        const QString text = stationHeaderTexts(station, AppLocalizations(locale)).broker;
+        QVERIFY2(!text.isEmpty() && !text.contains(u"station_") && !text.contains(u"ward_fault"),
+                 qPrintable(text));
+    }
 }
 
 void WardStationTest::headerTexts()

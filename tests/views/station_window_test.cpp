@@ -3,7 +3,9 @@
 // alerts reaching the tray and the sound.
 
 #include "viewmodels/manual_clock.h"
+#include "services/ward/ward_messages.h"
 #include "viewmodels/synthetic_ward.h"
+#include "viewmodels/ward_station_texts.h"
 #include "viewmodels/ward_station.h"
 #include "views/station/station_detail.h"
 #include "views/station/station_grid_layout.h"
@@ -195,6 +197,49 @@ private slots:
         second->setFocus();
         QTest::keyClick(second, Qt::Key_Return);
         QCOMPARE(window.detail()->bedId(), second->bedId());
+    }
+
+    // A bed turned: its tile alone is redone and goes to its new place; every tile stands where
+    // the order puts it, with the texts of its bed.
+    void aTurnedBedMovesToItsPlace()
+    {
+        const Theme theme(loadFonts());
+        Ward ward(12);
+        StationWindow window(ward.station, theme, QLocale(QLocale::English));
+        window.resize(1366, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const StationTile *first = window.tiles().at(0);
+        const QString id = first->bedId();
+        QCOMPARE(first->bed().group, StationGroup::severelyOverdue);
+        const QString time = wardTime(ward.clock->wallNow());
+        const QString due = wardTime(ward.clock->wallNow() + hours(2));
+        const QByteArray turned
+            = QStringLiteral(
+                  R"({"schema":1,"bed":"%1","label":"%2","time":"%3","link":"connected",)"
+                  R"("dataCurrent":true,"lastReading":"%3","posture":"supine","risk":null,)"
+                  R"("action":null,"simulated":false,"replaying":false,"care":{"state":)"
+                  R"("on_schedule","verified":true,"dueAt":"%4","intervalMinutes":120,)"
+                  R"("lastTurn":null,"alert":{"level":null,"acknowledged":false}}})")
+                  .arg(id, first->bed().label, time, due)
+                  .toUtf8();
+        ward.station.receive(QStringLiteral("varnelo/v1/w1/%1/state").arg(id).toLatin1(), turned,
+                             false);
+        QTRY_VERIFY(window.tiles().at(0)->bedId() != id);
+        const QList<StationBedView> beds = ward.station.beds();
+        const QList<StationTile *> tiles = window.tiles();
+        QCOMPARE(tiles.size(), beds.size());
+        const AppLocalizations l10n{QLocale(QLocale::English)};
+        const StationGridLayout grid = stationGridLayout(tiles.at(0)->parentWidget()->width(),
+                                                         int(tiles.size()));
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles.at(i)->bedId(), beds.at(i).id);
+            QCOMPARE(tiles.at(i)->geometry(), grid.tileRect(int(i)));
+            if (beds.at(i).id == id) {
+                QCOMPARE(beds.at(i).group, StationGroup::onSchedule);
+                QVERIFY(tiles.at(i)->texts() == stationTileTexts(beds.at(i), l10n));
+            }
+        }
     }
 
     void alertsReachTheTrayAndTheSound()

@@ -10,6 +10,8 @@
 //       [--station --beds N [--height PX]]   (the ward station with N synthetic beds, no broker,
 //                              after 16 minutes on virtual time: one bed escalated, one
 //                              acknowledged; the height fits the content unless given)
+//       [--station-refusal identity|certificate|password|not-trusted|files|protocol]
+//                              (with --station: the broker then refuses the station)
 //       then either, offline:  [--reading empty|sample|sim:N] [--seed 7] [--mock MODE]
 //                              [--apply-url TEXT] [--stale | --disconnected] [--care STATE]
 //       or with a device:      --device ws://127.0.0.1:PORT [--frames N] [--scenario NAME]
@@ -52,6 +54,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <algorithm>
@@ -94,6 +97,7 @@ struct Options
     bool station = false;
     int beds = 32;
     int height = 0;
+    StationBrokerRefusal stationRefusal = StationBrokerRefusal::none;
 };
 
 struct CommandLine
@@ -188,6 +192,11 @@ struct CommandLine
     QCommandLineOption height {QStringLiteral("height"),
                                QStringLiteral("With --station: window height (default: fit)."),
                                QStringLiteral("px"), QStringLiteral("0")};
+    QCommandLineOption stationRefusal {
+        QStringLiteral("station-refusal"),
+        QStringLiteral("With --station: the broker then refuses the station: identity, "
+                       "certificate, password, not-trusted, files or protocol."),
+        QStringLiteral("why")};
 
     CommandLine()
     {
@@ -196,7 +205,7 @@ struct CommandLine
         parser.addOptions({out, width, lang, posture, reading, seed, mock, applyUrl, stale,
                            disconnected, care, panel, device, frames, scenario, timeout, scale,
                            theme, dataDir, liveSwitch, replayDb, replaySession, replayAt,
-                           replaySpeed, station, beds, height});
+                           replaySpeed, station, beds, height, stationRefusal});
     }
 };
 
@@ -368,6 +377,20 @@ ParseResult parseOptions(const CommandLine &cl)
         options.height = cl.parser.value(cl.height).toInt(&ok);
         if (!ok || options.height < 0 || options.height > 4000)
             return QStringLiteral("--height must be 0..4000");
+        if (cl.parser.isSet(cl.stationRefusal)) {
+            static const QHash<QString, StationBrokerRefusal> refusals{
+                {QStringLiteral("identity"), StationBrokerRefusal::identity},
+                {QStringLiteral("certificate"), StationBrokerRefusal::certificate},
+                {QStringLiteral("password"), StationBrokerRefusal::password},
+                {QStringLiteral("not-trusted"), StationBrokerRefusal::brokerNotTrusted},
+                {QStringLiteral("files"), StationBrokerRefusal::localFiles},
+                {QStringLiteral("protocol"), StationBrokerRefusal::protocol}};
+            const auto refusal = refusals.constFind(cl.parser.value(cl.stationRefusal));
+            if (refusal == refusals.constEnd())
+                return QStringLiteral("--station-refusal must be identity, certificate, password, "
+                                      "not-trusted, files or protocol");
+            options.stationRefusal = *refusal;
+        }
         return options;
     }
     if (!error)
@@ -656,8 +679,15 @@ int saveStationPicture(const Options &options, const Theme &theme,
             break;
         }
     }
+    // Refused on its way back to the broker: the header says why in place of "synthetic".
+    const bool refused = options.stationRefusal != StationBrokerRefusal::none;
+    if (refused) {
+        station.setBrokerConnected(false);
+        station.setBrokerRefusal(options.stationRefusal);
+    }
     StationWindow window(station, theme, QLocale(options.lang));
-    window.markSynthetic();
+    if (!refused)
+        window.markSynthetic();
     window.resize(options.width, options.height > 0 ? options.height : 900);
     window.show();
     settle();

@@ -808,6 +808,13 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_load_figures", u"Load figures"},
     {u"a11y_history_figures", u"History figures"},
     {u"a11y_trend_figures", u"Temperature trend figures"},
+    // The station refused by its broker, in the station's words.
+    {u"station_refused_broker_not_trusted", u"The broker's certificate is not signed by the configured CA (or has expired): the station receives nothing"},
+    {u"station_refused_certificate", u"The broker refused this station's certificate: the station receives nothing"},
+    {u"station_refused_identity", u"The broker refused this station's identity (not authorised): the station receives nothing"},
+    {u"station_refused_password", u"The broker refused this station's user name or password: the station receives nothing"},
+    {u"station_refused_local_files", u"This station's CA, certificate, key or password file cannot be used: the station receives nothing"},
+    {u"station_refused_protocol", u"The broker answered this station unexpectedly: the station receives nothing"},
 };
 // clang-format on
 

@@ -808,6 +808,13 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_load_figures", u"Cifras de carga"},
     {u"a11y_history_figures", u"Cifras del historial"},
     {u"a11y_trend_figures", u"Cifras de tendencia de temperatura"},
+    // The station refused by its broker, in the station's words.
+    {u"station_refused_broker_not_trusted", u"El certificado del bróker no está firmado por la CA configurada (o ha caducado): el puesto no recibe nada"},
+    {u"station_refused_certificate", u"El bróker rechazó el certificado de este puesto: el puesto no recibe nada"},
+    {u"station_refused_identity", u"El bróker rechazó la identidad de este puesto (no autorizado): el puesto no recibe nada"},
+    {u"station_refused_password", u"El bróker rechazó el usuario o la contraseña de este puesto: el puesto no recibe nada"},
+    {u"station_refused_local_files", u"No se puede usar el archivo de la CA, del certificado, de la clave o de la contraseña de este puesto: el puesto no recibe nada"},
+    {u"station_refused_protocol", u"El bróker respondió a este puesto de forma inesperada: el puesto no recibe nada"},
 };
 // clang-format on
 

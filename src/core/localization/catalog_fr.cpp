@@ -809,6 +809,13 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_load_figures", u"Chiffres de charge"},
     {u"a11y_history_figures", u"Chiffres de l’historique"},
     {u"a11y_trend_figures", u"Chiffres de tendance de température"},
+    // The station refused by its broker, in the station's words.
+    {u"station_refused_broker_not_trusted", u"Le certificat du broker n'est pas signé par l'autorité configurée (ou a expiré) : le poste ne reçoit rien"},
+    {u"station_refused_certificate", u"Le broker a refusé le certificat de ce poste : le poste ne reçoit rien"},
+    {u"station_refused_identity", u"Le broker a refusé l'identité de ce poste (non autorisé) : le poste ne reçoit rien"},
+    {u"station_refused_password", u"Le broker a refusé l'utilisateur ou le mot de passe de ce poste : le poste ne reçoit rien"},
+    {u"station_refused_local_files", u"Le fichier de l'autorité, du certificat, de la clé ou du mot de passe de ce poste est inutilisable : le poste ne reçoit rien"},
+    {u"station_refused_protocol", u"Le broker a répondu à ce poste de façon inattendue : le poste ne reçoit rien"},
 };
 // clang-format on
 

@@ -1,10 +1,9 @@
 #include "services/ward/ward_reports.h"
 
 #include "services/ward/ward_config.h"
+#include "services/ward/ward_json.h"
 #include "services/ward/ward_messages.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -12,13 +11,14 @@ namespace {
 constexpr int maxPressure = 4095;
 constexpr int maxTextLength = 256;
 
-// A small reader that remembers the first thing wrong, so that a decoder reads like the
-// message's description and says "malformed" once at the end.
+// A small reader over one object of a message that remembers the first thing wrong, so that a
+// decoder reads like the message's description and says "malformed" once at the end.
 class Fields final
 {
 public:
-    explicit Fields(QJsonObject object)
-        : m_object(std::move(object))
+    Fields(const WardJson &json, int object)
+        : m_json(json)
+        , m_object(object)
     {}
 
     bool ok() const { return m_ok; }
@@ -26,38 +26,50 @@ public:
 
     QString text(const char *name, bool allowEmpty = false)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        if (!value.isString() || value.toString().size() > maxTextLength
-            || (!allowEmpty && value.toString().isEmpty())) {
+        const int value = find(name);
+        if (!is(value, WardJson::Kind::string)) {
             m_ok = false;
             return {};
         }
-        return value.toString();
+        QString text = m_json.string(value);
+        if (text.size() > maxTextLength || (!allowEmpty && text.isEmpty())) {
+            m_ok = false;
+            return {};
+        }
+        return text;
     }
     std::optional<QString> optionalText(const char *name)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        if (value.isNull())
+        if (isNull(name))
             return std::nullopt;
         return text(name);
     }
     bool boolean(const char *name)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        if (!value.isBool())
+        const int value = find(name);
+        if (!is(value, WardJson::Kind::boolean)) {
             m_ok = false;
-        return value.toBool();
+            return false;
+        }
+        return m_json.boolean(value);
     }
     std::optional<bool> optionalBoolean(const char *name)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        if (value.isNull() || value.isUndefined())
+        const int value = find(name);
+        if (value == WardJson::none || m_json.kind(value) == WardJson::Kind::null)
             return std::nullopt;
         return boolean(name);
     }
     QDateTime time(const char *name)
     {
-        const QDateTime parsed = QDateTime::fromString(text(name), Qt::ISODateWithMs);
+        // Read from the message's bytes where the text has no escape (always, from a bedside).
+        const int value = find(name);
+        const std::optional<std::string_view> plain
+            = is(value, WardJson::Kind::string) ? m_json.plainString(value) : std::nullopt;
+        const QDateTime parsed = plain && !plain->empty()
+                                         && plain->size() <= std::size_t(maxTextLength)
+                                     ? wardParseTime(*plain)
+                                     : QDateTime::fromString(text(name), Qt::ISODateWithMs);
         // Only a time with its offset can be placed on the station's clock.
         if (!parsed.isValid() || parsed.timeSpec() == Qt::LocalTime)
             m_ok = false;
@@ -65,57 +77,71 @@ public:
     }
     std::optional<QDateTime> optionalTime(const char *name)
     {
-        if (m_object.value(QLatin1String(name)).isNull())
+        if (isNull(name))
             return std::nullopt;
         return time(name);
     }
     qint64 integer(const char *name, qint64 lowest, qint64 highest)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        const double number = value.toDouble(-1);
-        if (!value.isDouble() || number != double(qint64(number)) || number < double(lowest)
-            || number > double(highest)) {
+        const int value = find(name);
+        const double number = is(value, WardJson::Kind::number) ? m_json.number(value) : -1;
+        if (!is(value, WardJson::Kind::number) || number != double(qint64(number))
+            || number < double(lowest) || number > double(highest)) {
             m_ok = false;
             return lowest;
         }
         return qint64(number);
     }
-    QJsonObject object(const char *name)
+    // A member object (none, read as an empty object, when it is not one).
+    Fields object(const char *name)
     {
-        const QJsonValue value = m_object.value(QLatin1String(name));
-        if (!value.isObject())
+        const int value = find(name);
+        if (!is(value, WardJson::Kind::object)) {
             m_ok = false;
-        return value.toObject();
+            return Fields(m_json, WardJson::none);
+        }
+        return Fields(m_json, value);
     }
-    bool isNull(const char *name) const { return m_object.value(QLatin1String(name)).isNull(); }
-    bool isUndefined(const char *name) const
+    // A member array's elements (none when it is not one).
+    int array(const char *name)
     {
-        return m_object.value(QLatin1String(name)).isUndefined();
+        const int value = find(name);
+        return is(value, WardJson::Kind::array) ? value : WardJson::none;
     }
+    bool isNull(const char *name)
+    {
+        const int value = find(name);
+        return is(value, WardJson::Kind::null);
+    }
+    bool isUndefined(const char *name) { return find(name) == WardJson::none; }
 
 private:
-    QJsonObject m_object;
+    int find(const char *name) { return m_json.member(m_object, name, m_cursor); }
+    bool is(int value, WardJson::Kind kind) const
+    {
+        return value != WardJson::none && m_json.kind(value) == kind;
+    }
+
+    const WardJson &m_json;
+    int m_object;
+    int m_cursor = WardJson::none;
     bool m_ok = true;
 };
 
-// The JSON object of a message with a known schema, or why not.
-std::variant<QJsonObject, WardInputProblem> envelope(const QByteArray &payload, bool hasSchema)
+// The message's outermost object with a known schema, or why not.
+std::optional<WardInputProblem> envelope(const WardJson &json, bool hasSchema)
 {
-    if (payload.size() > wardMaxPayload)
-        return WardInputProblem::oversized;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (!json.isValid() || json.kind(json.root()) != WardJson::Kind::object)
         return WardInputProblem::malformed;
-    const QJsonObject object = document.object();
     if (hasSchema) {
-        const QJsonValue schema = object.value(QLatin1String("schema"));
-        if (!schema.isDouble())
+        int cursor = WardJson::none;
+        const int schema = json.member(json.root(), "schema", cursor);
+        if (schema == WardJson::none || json.kind(schema) != WardJson::Kind::number)
             return WardInputProblem::malformed;
-        if (schema.toDouble() != double(wardSchemaVersion))
+        if (json.number(schema) != double(wardSchemaVersion))
             return WardInputProblem::unknownSchema;
     }
-    return object;
+    return std::nullopt;
 }
 
 std::optional<RiskLevel> riskNamed(QStringView name)
@@ -130,7 +156,7 @@ std::optional<WardTurnReport> lastTurn(Fields &care)
 {
     if (care.isNull("lastTurn"))
         return std::nullopt;
-    Fields turn(care.object("lastTurn"));
+    Fields turn = care.object("lastTurn");
     if (!care.ok())
         return std::nullopt;
     WardTurnReport report;
@@ -186,10 +212,12 @@ std::optional<CareState> wardCareStateNamed(QStringView name)
 
 WardDecoded<WardStateReport> decodeWardState(const QByteArray &payload)
 {
-    const auto opened = envelope(payload, true);
-    if (const auto *problem = std::get_if<WardInputProblem>(&opened))
+    if (payload.size() > wardMaxPayload)
+        return WardInputProblem::oversized;
+    const WardJson json(payload);
+    if (const auto problem = envelope(json, true))
         return *problem;
-    Fields fields(std::get<QJsonObject>(opened));
+    Fields fields(json, json.root());
     WardStateReport report;
     report.bed = fields.text("bed");
     report.label = fields.text("label");
@@ -210,7 +238,7 @@ WardDecoded<WardStateReport> decodeWardState(const QByteArray &payload)
     report.action = fields.optionalText("action");
     report.simulated = fields.boolean("simulated");
     report.replaying = fields.boolean("replaying");
-    Fields care(fields.object("care"));
+    Fields care = fields.object("care");
     if (!fields.ok() || !isValidWardId(report.bed))
         return WardInputProblem::malformed;
     const std::optional<CareState> state = wardCareStateNamed(care.text("state"));
@@ -221,7 +249,7 @@ WardDecoded<WardStateReport> decodeWardState(const QByteArray &payload)
     report.dueAt = care.optionalTime("dueAt");
     report.intervalMinutes = int(care.integer("intervalMinutes", 1, 24 * 60));
     report.lastTurn = lastTurn(care);
-    Fields alert(care.object("alert"));
+    Fields alert = care.object("alert");
     if (const std::optional<QString> level = alert.optionalText("level")) {
         report.alertLevel = wardCareStateNamed(*level);
         if (!report.alertLevel || !isAlertState(*report.alertLevel))
@@ -252,21 +280,22 @@ WardDecoded<bool> decodeWardPresence(const QByteArray &payload)
 
 WardDecoded<WardMapReport> decodeWardMap(const QByteArray &payload)
 {
-    const auto opened = envelope(payload, false);
-    if (const auto *problem = std::get_if<WardInputProblem>(&opened))
+    if (payload.size() > wardMaxPayload)
+        return WardInputProblem::oversized;
+    const WardJson json(payload);
+    if (const auto problem = envelope(json, false))
         return *problem;
-    const QJsonObject &object = std::get<QJsonObject>(opened);
-    Fields fields(object);
+    Fields fields(json, json.root());
     WardMapReport report;
     report.time = fields.time("time");
     report.simulated = fields.optionalBoolean("simulated").value_or(false);
-    const QJsonArray cells = object.value(QLatin1String("pressures")).toArray();
-    if (!fields.ok() || cells.size() != wardMapCells)
+    const int cells = fields.array("pressures");
+    if (!fields.ok() || cells == WardJson::none || json.count(cells) != wardMapCells)
         return WardInputProblem::malformed;
-    for (int i = 0; i < wardMapCells; ++i) {
-        const QJsonValue cell = cells.at(i);
-        const double value = cell.toDouble(-1);
-        if (!cell.isDouble() || value < 0 || value > maxPressure || value != double(int(value)))
+    int cell = json.first(cells);
+    for (int i = 0; i < wardMapCells; ++i, cell = json.after(cell)) {
+        const double value = json.kind(cell) == WardJson::Kind::number ? json.number(cell) : -1;
+        if (value < 0 || value > maxPressure || value != double(int(value)))
             return WardInputProblem::malformed;
         report.pressures[std::size_t(i)] = int(value);
     }
@@ -275,10 +304,12 @@ WardDecoded<WardMapReport> decodeWardMap(const QByteArray &payload)
 
 WardDecoded<WardEventReport> decodeWardEvent(const QByteArray &payload)
 {
-    const auto opened = envelope(payload, true);
-    if (const auto *problem = std::get_if<WardInputProblem>(&opened))
+    if (payload.size() > wardMaxPayload)
+        return WardInputProblem::oversized;
+    const WardJson json(payload);
+    if (const auto problem = envelope(json, true))
         return *problem;
-    Fields fields(std::get<QJsonObject>(opened));
+    Fields fields(json, json.root());
     WardEventReport report;
     report.bed = fields.text("bed");
     if (!fields.isUndefined("stream")) {
@@ -319,10 +350,12 @@ std::optional<WardAlertLevel> wardAlertLevelNamed(QStringView name)
 
 WardDecoded<WardAckReport> decodeWardAck(const QByteArray &payload)
 {
-    const auto opened = envelope(payload, true);
-    if (const auto *problem = std::get_if<WardInputProblem>(&opened))
+    if (payload.size() > wardMaxPayload)
+        return WardInputProblem::oversized;
+    const WardJson json(payload);
+    if (const auto problem = envelope(json, true))
         return *problem;
-    Fields fields(std::get<QJsonObject>(opened));
+    Fields fields(json, json.root());
     WardAckReport report;
     report.bed = fields.text("bed");
     const std::optional<WardAlertLevel> level = wardAlertLevelNamed(fields.text("level"));

@@ -31,9 +31,27 @@ void drawText(QPainter &painter, const QRect &rect, const QFont &font, const QCo
 
 } // namespace
 
-StationTile::StationTile(const Theme &theme, QWidget *parent)
+const QPixmap &StationTileFrames::frame(const StationTileFrameKey &key,
+                                        const std::function<void(QPixmap &)> &paint)
+{
+    for (const auto &[known, frame] : m_frames)
+        if (known == key)
+            return frame;
+    // After a few resizes the old sizes are of no use: start again.
+    if (m_frames.size() >= limit)
+        m_frames.clear();
+    QPixmap frame(key.size * key.pixelRatio);
+    frame.setDevicePixelRatio(key.pixelRatio);
+    paint(frame);
+    m_frames.emplace_back(key, std::move(frame));
+    return m_frames.back().second;
+}
+
+StationTile::StationTile(const Theme &theme, StationTileFrames *frames, QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
+    , m_ownFrames(frames ? nullptr : std::make_unique<StationTileFrames>())
+    , m_frames(frames ? frames : m_ownFrames.get())
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -112,38 +130,37 @@ void StationTile::updateAccessibleName()
                              : QStringLiteral(", ") + m_texts.marks.join(u", ")));
 }
 
-const QPixmap &StationTile::frame(const PictureKey &key)
+void StationTile::paintFrame(QPixmap &frame, const PictureKey &key) const
 {
-    if (key == m_frameKey && !m_frame.isNull())
-        return m_frame;
-    m_frameKey = key;
-    m_frame = QPixmap(size() * key.pixelRatio);
-    m_frame.setDevicePixelRatio(key.pixelRatio);
-    m_frame.fill(Qt::transparent);
-
+    // Everything from the key alone (and the theme, the window's): the frame serves every tile of
+    // this size and tone.
+    frame.fill(Qt::transparent);
     const Palette &palette = m_theme.palette();
-    QPainter painter(&m_frame);
+    QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = toneColor(m_theme, m_texts.tone);
-    const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;
-    const QRectF outline = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QColor accent = toneColor(m_theme, key.tone);
+    const bool alarm = key.tone == StationTone::severe || key.tone == StationTone::alert;
+    const QRect rect(QPoint(0, 0), key.size);
+    const int width = rect.width();
+    const int height = rect.height();
+    const QRectF outline = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
 
     // The background: the alert colour washes over an alarming tile; a bed that is not a live
     // patient is hatched.
     QPainterPath shape;
     shape.addRoundedRect(outline, 12, 12);
     painter.fillPath(shape, alarm ? blendOver(accent, 34, palette.surface) : palette.surface);
-    if (m_texts.notLive) {
+    if (key.notLive) {
         painter.save();
         painter.setClipPath(shape);
         QColor hatch = palette.sensorSeries[2];
         hatch.setAlpha(40);
         painter.setPen(QPen(hatch, 6));
-        for (int x = -height(); x < width(); x += 18)
-            painter.drawLine(x, height(), x + height(), 0);
+        for (int x = -height; x < width; x += 18)
+            painter.drawLine(x, height, x + height, 0);
         painter.restore();
     }
-    const bool offline = m_texts.tone == StationTone::offline;
+    const bool offline = key.tone == StationTone::offline;
     QPen border(offline ? palette.secondaryText : (alarm ? accent : palette.outline),
                 alarm ? 3 : (offline ? 2 : 1.5));
     if (offline)
@@ -152,7 +169,6 @@ const QPixmap &StationTile::frame(const PictureKey &key)
         border = QPen(palette.primary, 3);
     painter.setPen(border);
     painter.drawPath(shape);
-    return m_frame;
 }
 
 const QPixmap &StationTile::picture()
@@ -161,7 +177,8 @@ const QPixmap &StationTile::picture()
     if (key == m_pictureKey && !m_picture.isNull())
         return m_picture;
     m_pictureKey = key;
-    m_picture = frame(key).copy();
+    const auto paint = [this, &key](QPixmap &frame) { paintFrame(frame, key); };
+    m_picture = m_frames->frame(key, paint).copy();
     QPainter painter(&m_picture);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool alarm = m_texts.tone == StationTone::severe || m_texts.tone == StationTone::alert;

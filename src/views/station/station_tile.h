@@ -6,7 +6,44 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 class Theme;
+
+// What a tile's frame (background, hatching and border) is painted for: the tiles of a window are
+// all one size, so a few frames serve them all.
+struct StationTileFrameKey
+{
+    QSize size;
+    qreal pixelRatio = 1;
+    StationTone tone = StationTone::calm;
+    bool notLive = false;
+    bool focus = false;
+    bool operator==(const StationTileFrameKey &) const = default;
+};
+
+// The frames of one window's tiles, shared: a frame is the dearest part of a tile to paint (wide
+// antialiased strokes) and changes with the tone only, and one per tile would double the tiles'
+// memory (a 214 x 214 picture is 180 KiB; 200 tiles).
+class StationTileFrames final
+{
+    Q_DISABLE_COPY_MOVE(StationTileFrames)
+
+public:
+    StationTileFrames() = default;
+    // The frame for `key`, painted by `paint` the first time.
+    const QPixmap &frame(const StationTileFrameKey &key,
+                         const std::function<void(QPixmap &)> &paint);
+    qsizetype size() const { return qsizetype(m_frames.size()); }
+
+private:
+    // Six tones, live or not, with focus or not: a handful per tile size.
+    static constexpr std::size_t limit = 48;
+    std::vector<std::pair<StationTileFrameKey, QPixmap>> m_frames;
+};
 
 // One bed at the station, painted in one go (a ward has up to a few hundred of them, repainted
 // every second): label, the countdown in large figures, the state chip in words, icon and colour,
@@ -22,7 +59,9 @@ public:
     // The state chip's room besides its words: the icon and the padding.
     static constexpr int chipOverhead = 32;
 
-    StationTile(const Theme &theme, QWidget *parent = nullptr);
+    // `frames` is shared by the window's tiles and must outlive them; without it the tile keeps
+    // its own.
+    StationTile(const Theme &theme, StationTileFrames *frames = nullptr, QWidget *parent = nullptr);
     ~StationTile() override;
 
     // Repaints only when something the tile paints changed: a station of a few hundred beds is
@@ -46,22 +85,14 @@ protected:
 
 private:
     // What the picture was painted for besides the bed and its texts.
-    struct PictureKey
-    {
-        QSize size;
-        qreal pixelRatio = 1;
-        StationTone tone = StationTone::calm;
-        bool notLive = false;
-        bool focus = false;
-        bool operator==(const PictureKey &) const = default;
-    };
+    using PictureKey = StationTileFrameKey;
     // The tile but the map's cells, painted once per change into a pixmap and then copied: the tiles move
     // whenever a bed changes place in the order, and antialiased strokes and shaped text over a
     // few hundred tiles would hold the event loop for a tenth of a second each time.
     const QPixmap &picture();
     // Its background, hatching and border alone, which change with the tone only: the wide
     // antialiased strokes are the dearest part, and the map changes every second.
-    const QPixmap &frame(const PictureKey &key);
+    void paintFrame(QPixmap &frame, const PictureKey &key) const;
     void paintContent(QPainter &painter, const QColor &accent, bool alarm);
     static QRect mapRect();
     void paintCountdown(QPainter &painter);
@@ -73,6 +104,6 @@ private:
     StationTileTexts m_texts;
     QPixmap m_picture;
     PictureKey m_pictureKey;
-    QPixmap m_frame;
-    PictureKey m_frameKey;
+    std::unique_ptr<StationTileFrames> m_ownFrames;
+    StationTileFrames *m_frames;
 };

@@ -133,8 +133,15 @@ StationWindow::StationWindow(WardStation &station, const Theme &theme, const QLo
         m_refreshPending = true;
         QTimer::singleShot(0, this, [this] {
             m_refreshPending = false;
-            if (!refreshBeds())
-                refresh();
+            // Messages of some beds alone: their tiles, and when one changed place (a bed turned
+            // or changed group) the order, without redoing every other tile's texts.
+            const bool onlyBeds = m_changes == m_bedChanges && !m_changedBeds.isEmpty();
+            const QSet<QString> changed = std::exchange(m_changedBeds, {});
+            m_changes = 0;
+            m_bedChanges = 0;
+            if (onlyBeds && refreshBeds(changed))
+                return;
+            refresh(onlyBeds ? &changed : nullptr);
         });
     });
     connect(&m_station, &WardStation::alertsRaised, this, &StationWindow::alertsRaised);
@@ -151,14 +158,8 @@ QList<StationTile *> StationWindow::tiles() const
     return m_order;
 }
 
-bool StationWindow::refreshBeds()
+bool StationWindow::refreshBeds(const QSet<QString> &changed)
 {
-    const bool onlyBeds = m_changes == m_bedChanges && !m_changedBeds.isEmpty();
-    const QSet<QString> changed = std::exchange(m_changedBeds, {});
-    m_changes = 0;
-    m_bedChanges = 0;
-    if (!onlyBeds)
-        return false;
     QList<std::pair<StationTile *, StationBedView>> updates;
     for (const QString &id : changed) {
         StationTile *tile = m_tiles.value(id);
@@ -182,7 +183,7 @@ bool StationWindow::refreshBeds()
     return true;
 }
 
-void StationWindow::refresh()
+void StationWindow::refresh(const QSet<QString> *only)
 {
     m_changedBeds.clear();
     m_changes = 0;
@@ -232,10 +233,13 @@ void StationWindow::refresh()
     for (const StationBedView &bed : beds) {
         StationTile *tile = m_tiles.value(bed.id);
         if (!tile) {
-            tile = new StationTile(m_theme, m_grid);
+            tile = new StationTile(m_theme, &m_frames, m_grid);
             connect(tile, &StationTile::activated, this, &StationWindow::openDetail);
             m_tiles.insert(bed.id, tile);
             tile->QWidget::show();
+        } else if (only && !only->contains(bed.id)) {
+            order.append(tile);
+            continue;
         }
         tile->show(bed, stationTileTexts(bed, l10n));
         order.append(tile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewmodels/ward_station.h"
+#include "views/station/station_tile.h"
 
 #include <QHash>
 #include <QLocale>
@@ -14,7 +15,6 @@ class QCheckBox;
 class QLabel;
 class QScrollArea;
 class StationDetail;
-class StationTile;
 class Theme;
 
 // The nurses' station: a header (the ward, beds per state, the broker, the time, escalations,
@@ -46,10 +46,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void refresh();
+    // The header, the order and the tiles' places; the tiles' texts of `only` beds when given
+    // (the others' are as they were: their messages did not change them), else of every bed.
+    void refresh(const QSet<QString> *only = nullptr);
     // Only the tiles of beds whose messages arrived, when nothing else (order, header) can have
     // changed; false when the whole refresh is needed.
-    bool refreshBeds();
+    bool refreshBeds(const QSet<QString> &changed);
     void placeTiles();
     void fitHeader();
     void alertsRaised(const QList<StationAlertNotice> &notices);
@@ -80,6 +82,9 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_grid = nullptr;
     QLabel *m_empty = nullptr;
+    // Read only while a tile paints; the tiles (children, deleted after the members) never touch
+    // it on their way out.
+    StationTileFrames m_frames;
     QHash<QString, StationTile *> m_tiles;
     QList<StationTile *> m_order;
     QPointer<StationDetail> m_detail;
