@@ -809,6 +809,13 @@ constexpr CatalogEntry entries[] = {
     {u"a11y_load_figures", u"Chiffres de charge"},
     {u"a11y_history_figures", u"Chiffres de l’historique"},
     {u"a11y_trend_figures", u"Chiffres de tendance de température"},
+    // Recordings: why reading, exporting, a report or a deletion failed, in words
+    {u"recording_error_folder_not_created", u"impossible de créer le dossier {path}"},
+    {u"recording_error_file_not_written", u"impossible d’écrire {path}"},
+    {u"recording_error_unreadable", u"les enregistrements n’ont pas pu être lus"},
+    {u"recording_error_unknown_format", u"format d’enregistrement inconnu {format}"},
+    {u"recording_error_session_not_found", u"cette session n’existe plus"},
+    {u"recording_error_change_refused", u"le fichier des enregistrements a refusé la modification"},
 };
 // clang-format on
 
