@@ -133,10 +133,16 @@ QVariant SessionsTableModel::data(const QModelIndex &index, int role) const
 
 QVariant SessionsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0
-        || section >= columnTotal)
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnTotal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return AppLocalizations(m_locale).text(QLatin1String(columnKeys[section]));
+    if (role == Qt::DisplayRole)
+        return AppLocalizations(m_locale).text(QLatin1String(columnKeys[section]));
+    // A first click on a heading puts the latest, longest or most first, and words from A.
+    if (role == Qt::InitialSortOrderRole) {
+        const bool words = section == sourceColumn || section == statusColumn;
+        return int(words ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 QVariant SessionsTableModel::sortValue(const SessionInfo &session, int column) const

@@ -131,6 +131,15 @@ void SessionsTableModelTest::cellsAndRoles()
     QCOMPARE(model.columnCount(), 5);
     QCOMPARE(model.headerData(SessionsTableModel::readingsColumn, Qt::Horizontal).toString(),
              QStringLiteral("Readings"));
+    // A first click on a heading: most first for figures, A first for words.
+    QCOMPARE(model.headerData(SessionsTableModel::readingsColumn, Qt::Horizontal,
+                              Qt::InitialSortOrderRole)
+                 .toInt(),
+             int(Qt::DescendingOrder));
+    QCOMPARE(model.headerData(SessionsTableModel::sourceColumn, Qt::Horizontal,
+                              Qt::InitialSortOrderRole)
+                 .toInt(),
+             int(Qt::AscendingOrder));
 
     const auto cell = [&model](qint64 id, int column, int role = Qt::DisplayRole) {
         return model.index(model.rowOf(id), column).data(role);

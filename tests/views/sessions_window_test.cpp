@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
+#include "services/recording/recording_batch_writer.h"
 #include "viewmodels/recording_link.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
@@ -81,6 +83,31 @@ QMap<QString, QByteArray> folderContents(const QString &path)
             contents.insert(name, file.readAll());
     }
     return contents;
+}
+
+// Finished sessions of the given numbers of readings, oldest first, written straight into `dir`.
+QList<qint64> writeSessions(const QString &dir, const QList<int> &readingCounts)
+{
+    RecordingSettings settings;
+    settings.dataDir = dir;
+    const Timestamp start(std::chrono::seconds(1'765'000'000));
+    RecordingBatchWriter writer(settings, start);
+    if (writer.open())
+        return {};
+    recording_batch::Batch batch;
+    for (qsizetype s = 0; s < readingCounts.size(); ++s) {
+        batch.emplace_back(recording_batch::StartSession {deviceUrl, false});
+        for (int n = 0; n < readingCounts[s]; ++n)
+            batch.emplace_back(recording_batch::Reading {
+                reading(100 + n, start + std::chrono::minutes(10 * s) + n * 200ms)});
+        batch.emplace_back(recording_batch::EndSession {QStringLiteral("closed")});
+    }
+    if (writer.write(batch))
+        return {};
+    QList<qint64> ids;
+    for (const SessionInfo &session : RecordingReader(dir).sessions())
+        ids << session.id;
+    return ids;
 }
 
 RecordingSettings settingsFor(const QString &dir)
@@ -167,6 +194,8 @@ private slots:
     void noteRoundTrip();
     void discardedBurstIsCounted();
     void gapsAreNamedAndTheListFollowsTheRecording();
+    void headingSortsAndKeepsTheChoice();
+    void failureReadsWhollyInTheWindowsLanguage();
 };
 
 void SessionsWindowTest::actionsFollowTheSelection()
@@ -668,6 +697,72 @@ void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
     }
     QTRY_COMPARE(cellText(dialog.table(), 0, 3), QStringLiteral("5")); // it grows
     recorder.close();
+}
+
+void SessionsWindowTest::headingSortsAndKeepsTheChoice()
+{
+    QTemporaryDir dir;
+    const QList<qint64> ids = writeSessions(dir.path(), {5, 3, 8});
+    QCOMPARE(ids.size(), 3);
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QHeaderView *header = dialog.table()->horizontalHeader();
+    auto readingsColumn = [&] {
+        QStringList cells;
+        for (int row = 0; row < dialog.table()->model()->rowCount(); ++row)
+            cells << cellText(dialog.table(), row, 3);
+        return cells;
+    };
+    // Newest first, with no arrow until the user picks an order.
+    QCOMPARE(readingsColumn(), (QStringList {"8", "3", "5"}));
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(dialog.selectSession(ids[1]));
+
+    auto clickHeading = [&](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+    clickHeading(3); // counts run from the most
+    QCOMPARE(readingsColumn(), (QStringList {"8", "5", "3"}));
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(dialog.selectedSessionId(), ids[1]); // the choice follows its row
+    clickHeading(3);
+    QCOMPARE(readingsColumn(), (QStringList {"3", "5", "8"}));
+
+    // Read again (Refresh): the order and the choice stay.
+    QTest::mouseClick(dialog.refreshButton(), Qt::LeftButton);
+    QCOMPARE(readingsColumn(), (QStringList {"3", "5", "8"}));
+    QCOMPARE(dialog.selectedSessionId(), ids[1]);
+}
+
+void SessionsWindowTest::failureReadsWhollyInTheWindowsLanguage()
+{
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    QCOMPARE(writeSessions(dir.path(), {4}).size(), 1);
+    // The export's folder would have to be made inside a file.
+    const QString blocker = QDir(out.path()).filePath(QStringLiteral("a-file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString target = blocker + QStringLiteral("/export");
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::Spanish));
+    Answers answers;
+    answers.folder = target;
+    dialog.setPrompts(answers.prompts());
+    QSignalSpy finished(&dialog, &SessionsDialog::taskFinished);
+    dialog.exportSelected();
+    QVERIFY(finished.wait(taskTimeoutMs));
+    QVERIFY(dialog.isMessageError());
+    QCOMPARE(dialog.messageText(),
+             QStringLiteral("La exportación ha fallado: no se puede crear la carpeta %1").arg(target));
+    // The words follow a change of language, the failure's own included.
+    dialog.setLocale(QLocale(QLocale::French));
+    QCOMPARE(dialog.messageText(),
+             QStringLiteral("L’export a échoué : impossible de créer le dossier %1").arg(target));
 }
 
 QTEST_MAIN(SessionsWindowTest)
