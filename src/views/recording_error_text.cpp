@@ -26,5 +26,5 @@ QString recordingErrorText(const RecordingError &error, const AppLocalizations &
     // The format number as written on disk, without a locale's grouping.
     return l10n.text(recordingErrorKey(error.code),
                      {{QStringLiteral("path"), error.path},
-                      {QStringLiteral("format"), QString::number(error.format)}});
+                      {QStringLiteral("value"), QString::number(error.format)}});
 }

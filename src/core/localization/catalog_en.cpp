@@ -812,7 +812,7 @@ constexpr CatalogEntry entries[] = {
     {u"recording_error_folder_not_created", u"cannot create the folder {path}"},
     {u"recording_error_file_not_written", u"cannot write {path}"},
     {u"recording_error_unreadable", u"the recordings could not be read"},
-    {u"recording_error_unknown_format", u"unknown recording format {format}"},
+    {u"recording_error_unknown_format", u"unknown recording format {value}"},
     {u"recording_error_session_not_found", u"no such session"},
     {u"recording_error_change_refused", u"the recordings file refused the change"},
 };

@@ -812,7 +812,7 @@ constexpr CatalogEntry entries[] = {
     {u"recording_error_folder_not_created", u"no se puede crear la carpeta {path}"},
     {u"recording_error_file_not_written", u"no se puede escribir {path}"},
     {u"recording_error_unreadable", u"no se pudieron leer las grabaciones"},
-    {u"recording_error_unknown_format", u"formato de grabación desconocido {format}"},
+    {u"recording_error_unknown_format", u"formato de grabación desconocido {value}"},
     {u"recording_error_session_not_found", u"la sesión ya no existe"},
     {u"recording_error_change_refused", u"el archivo de grabaciones rechazó el cambio"},
 };

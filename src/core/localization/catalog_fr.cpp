@@ -813,7 +813,7 @@ constexpr CatalogEntry entries[] = {
     {u"recording_error_folder_not_created", u"impossible de créer le dossier {path}"},
     {u"recording_error_file_not_written", u"impossible d’écrire {path}"},
     {u"recording_error_unreadable", u"les enregistrements n’ont pas pu être lus"},
-    {u"recording_error_unknown_format", u"format d’enregistrement inconnu {format}"},
+    {u"recording_error_unknown_format", u"format d’enregistrement inconnu {value}"},
     {u"recording_error_session_not_found", u"cette session n’existe plus"},
     {u"recording_error_change_refused", u"le fichier des enregistrements a refusé la modification"},
 };

@@ -29,6 +29,9 @@
 // session gap's worth of readings was dropped meanwhile, the session ends there (`gap`) and the
 // next reading starts a new one. A damaged file is moved aside and replaced by a new one once. A
 // file of a newer format is never written: that fault is final.
+//
+// This class owns the thread, the queue and the pacing; the SQL is RecordingBatchWriter's, which
+// it drives from its thread.
 class RecordingWriter final : public QObject
 {
     Q_OBJECT

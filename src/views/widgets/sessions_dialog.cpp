@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTableView>
@@ -176,6 +177,8 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
         button->setAutoDefault(false);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_refreshing)
+            return;
         updateActions();
         updateRange();
     });
@@ -372,8 +375,9 @@ void SessionsDialog::refresh()
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
     setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
 
-    // The selection is put back below, and the actions follow it once.
-    const QSignalBlocker blocker(m_table->selectionModel());
+    // The selection is put back below, and the actions follow it once; the view itself still
+    // hears of it (its current row, what a screen reader is told).
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     m_model->setRecorderActive(recorderActive());
     m_model->setSessions(sessions);
     m_table->resizeRowsToContents();

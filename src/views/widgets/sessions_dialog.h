@@ -170,6 +170,8 @@ private:
     // The session the range fields were set for: a refresh keeps the user's range for it.
     std::optional<qint64> m_rangeSession;
     std::optional<RecordingError> m_readError;
+    // The list is being read again: the selection is put back, and the actions follow it once.
+    bool m_refreshing = false;
     bool m_messageIsError = false;
     // The message on show, when it came from the catalog: reworded on a change of language.
     std::optional<SessionActionMessage> m_shownMessage;
