@@ -268,8 +268,9 @@ int main(int argc, char *argv[])
         std::printf("CSV export: %lld rows in %.2f s wall, %.2f s CPU: %.0f rows/s of CPU time "
                     "(goal >= 100000); reading alone %.2f s CPU%s\n",
                     static_cast<long long>(result.readingRows), seconds, exportCpu,
-                    result.readingRows / exportCpu, readCpu, qPrintable(result.error));
-        goalsMet = goalsMet && result.error.isEmpty() && result.readingRows / exportCpu >= 100000;
+                    result.readingRows / exportCpu, readCpu,
+                    result.error ? qPrintable(QStringLiteral("; ") + recordingErrorLogText(*result.error)) : "");
+        goalsMet = goalsMet && !result.error && result.readingRows / exportCpu >= 100000;
     }
 
     // 6. The report of a 12-hour shift.
@@ -278,12 +279,13 @@ int main(int argc, char *argv[])
         QElapsedTimer timer;
         timer.start();
         const double cpu = threadCpuSeconds();
-        const QString error = writeShiftReport(reader, day, pdf, english, dayStart + 6h,
-                                               dayStart + 18h);
+        const std::optional<RecordingError> error
+            = writeShiftReport(reader, day, pdf, english, dayStart + 6h, dayStart + 18h);
         const double wall = timer.nsecsElapsed() / 1e9;
         std::printf("shift report, 12 hours (216000 readings): %.2f s wall, %.2f s CPU (goal < 3)%s\n",
-                    wall, threadCpuSeconds() - cpu, qPrintable(error));
-        goalsMet = goalsMet && error.isEmpty() && wall < 3;
+                    wall, threadCpuSeconds() - cpu,
+                    error ? qPrintable(QStringLiteral("; ") + recordingErrorLogText(*error)) : "");
+        goalsMet = goalsMet && !error && wall < 3;
     }
     std::printf(goalsMet ? "every goal met\n" : "a goal was missed\n");
     return goalsMet ? 0 : 1;

@@ -2,10 +2,12 @@
 
 #include "app/termination_signals.h"
 #include "core/localization/app_localizations.h"
+#include "core/logging/log_categories.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/session_report_file.h"
 #include "services/recording/shift_report.h"
+#include "views/recording_error_text.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -162,11 +164,15 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     if (int(list) + int(exporting) + int(reporting) > 1)
         return badArguments(QStringLiteral("--list-sessions, --export-csv and --report exclude each other"));
 
+    // The failure in the user's words; SQLite's or the system's own go to the log.
+    auto failed = [&](const QString &key, TextParams params, const RecordingError &error) {
+        qCWarning(lcRecording, "%s", qPrintable(recordingErrorLogText(error)));
+        params.append({QStringLiteral("error"), recordingErrorText(error, l10n)});
+        return fail(key, params, exitFailed);
+    };
     RecordingReader reader(dataDir);
-    if (!reader.isUsable()) {
-        return fail(QStringLiteral("recording_cli_cannot_read"),
-                    {{QStringLiteral("error"), reader.errorText()}}, exitFailed);
-    }
+    if (const std::optional<RecordingError> error = reader.error())
+        return failed(QStringLiteral("recording_cli_cannot_read"), {}, *error);
 
     if (list) {
         for (const SessionInfo &session : reader.sessions()) {
@@ -235,10 +241,9 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
             = exportSessionCsv(reader, *session, target, from, to, keepGoing);
         if (result.cancelled)
             return stopped();
-        if (!result.error.isEmpty()) {
-            return fail(QStringLiteral("recording_cli_cannot_write"),
-                        {{QStringLiteral("path"), target}, {QStringLiteral("error"), result.error}},
-                        exitFailed);
+        if (result.error) {
+            return failed(QStringLiteral("recording_cli_cannot_write"),
+                          {{QStringLiteral("path"), target}}, *result.error);
         }
         out << l10n.text(QStringLiteral("recording_cli_exported"),
                          {{QStringLiteral("readings"), result.readingRows},
@@ -252,10 +257,9 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
                                                           to, care, keepGoing, header);
     if (written.cancelled)
         return stopped();
-    if (!written.error.isEmpty()) {
-        return fail(QStringLiteral("recording_cli_cannot_write"),
-                    {{QStringLiteral("path"), target}, {QStringLiteral("error"), written.error}},
-                    exitFailed);
+    if (written.error) {
+        return failed(QStringLiteral("recording_cli_cannot_write"),
+                      {{QStringLiteral("path"), target}}, *written.error);
     }
     out << l10n.text(QStringLiteral("recording_cli_report_written"), {{QStringLiteral("path"), target}})
         << Qt::endl;

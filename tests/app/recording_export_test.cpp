@@ -406,7 +406,7 @@ void RecordingExportTest::exportedNotesNeverRunAsFormulas()
     RecordingReader reader(data.path());
     const CsvExportResult result = exportSessionCsv(reader, reader.sessions().first(),
                                                     QDir(out.path()).filePath("new/export"));
-    QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    QVERIFY2(!result.error, qPrintable(result.error ? recordingErrorLogText(*result.error) : QString()));
     // A folder the export creates is readable by its owner alone.
     QCOMPARE(QFileInfo(QDir(out.path()).filePath("new")).permissions().toInt() & 0x0077, 0);
     QCOMPARE(QFileInfo(QDir(out.path()).filePath("new/export")).permissions().toInt() & 0x0077, 0);
@@ -542,7 +542,7 @@ void RecordingExportTest::exportReplacesBothFilesOrNeither()
         reader, session, out.path(), {}, {},
         [&](qint64 rows) { return !(cancelBetween && rows == session.readingCount); });
     QCOMPARE(result.cancelled, cancelBetween);
-    QCOMPARE(result.error.isEmpty(), replaced);
+    QCOMPARE(!result.error && !result.cancelled, replaced);
     const QMap<QString, QByteArray> after = folderContents(out.path());
     if (!replaced) {
         // The folder as it was: no new file beside an old one, no temporary file left.

@@ -4,6 +4,7 @@
 #include "core/localization/app_localizations.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
+#include "services/recording/recording_batch_writer.h"
 #include "viewmodels/recording_link.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
@@ -19,13 +20,14 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +38,11 @@ namespace {
 const QString deviceUrl = QStringLiteral("ws://127.0.0.1:9");
 // Exports, reports and deletions run on a thread of their own; generous for a loaded machine.
 constexpr int taskTimeoutMs = 120'000;
+
+QString cellText(const QTableView *table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
 
 MatReading reading(int value, Timestamp time, bool simulated = false)
 {
@@ -76,6 +83,31 @@ QMap<QString, QByteArray> folderContents(const QString &path)
             contents.insert(name, file.readAll());
     }
     return contents;
+}
+
+// Finished sessions of the given numbers of readings, oldest first, written straight into `dir`.
+QList<qint64> writeSessions(const QString &dir, const QList<int> &readingCounts)
+{
+    RecordingSettings settings;
+    settings.dataDir = dir;
+    const Timestamp start(std::chrono::seconds(1'765'000'000));
+    RecordingBatchWriter writer(settings, start);
+    if (writer.open())
+        return {};
+    recording_batch::Batch batch;
+    for (qsizetype s = 0; s < readingCounts.size(); ++s) {
+        batch.emplace_back(recording_batch::StartSession {deviceUrl, false});
+        for (int n = 0; n < readingCounts[s]; ++n)
+            batch.emplace_back(recording_batch::Reading {
+                reading(100 + n, start + std::chrono::minutes(10 * s) + n * 200ms)});
+        batch.emplace_back(recording_batch::EndSession {QStringLiteral("closed")});
+    }
+    if (writer.write(batch))
+        return {};
+    QList<qint64> ids;
+    for (const SessionInfo &session : RecordingReader(dir).sessions())
+        ids << session.id;
+    return ids;
 }
 
 RecordingSettings settingsFor(const QString &dir)
@@ -162,6 +194,8 @@ private slots:
     void noteRoundTrip();
     void discardedBurstIsCounted();
     void gapsAreNamedAndTheListFollowsTheRecording();
+    void headingSortsAndKeepsTheChoice();
+    void failureReadsWhollyInTheWindowsLanguage();
 };
 
 void SessionsWindowTest::actionsFollowTheSelection()
@@ -171,7 +205,7 @@ void SessionsWindowTest::actionsFollowTheSelection()
     Recorder recorder(settingsFor(dir.path()), clock);
     {
         SessionsDialog empty(dir.path(), QLocale(QLocale::English), &recorder);
-        QCOMPARE(empty.table()->rowCount(), 0);
+        QCOMPARE(empty.table()->model()->rowCount(), 0);
         for (QPushButton *button : {empty.replayButton(), empty.exportButton(),
                                     empty.reportButton(), empty.deleteButton()})
             QVERIFY(!button->isEnabled());
@@ -191,13 +225,13 @@ void SessionsWindowTest::actionsFollowTheSelection()
 
     SessionsDialog dialog(dir.path(), QLocale(QLocale::English), &recorder);
     QVERIFY(!dialog.isModal());
-    QCOMPARE(dialog.table()->rowCount(), 2);
+    QCOMPARE(dialog.table()->model()->rowCount(), 2);
     // Newest first: the simulation being recorded, then the finished device session.
     QCOMPARE(dialog.selectedSessionId(), sessions[1].id);
-    QCOMPARE(dialog.table()->item(0, 2)->text(), QStringLiteral("Simulation"));
-    QCOMPARE(dialog.table()->item(0, 4)->text(), QStringLiteral("Being recorded"));
-    QCOMPARE(dialog.table()->item(1, 2)->text(), deviceUrl);
-    QCOMPARE(dialog.table()->item(1, 3)->text(), QStringLiteral("10"));
+    QCOMPARE(cellText(dialog.table(), 0, 2), QStringLiteral("Simulation"));
+    QCOMPARE(cellText(dialog.table(), 0, 4), QStringLiteral("Being recorded"));
+    QCOMPARE(cellText(dialog.table(), 1, 2), deviceUrl);
+    QCOMPARE(cellText(dialog.table(), 1, 3), QStringLiteral("10"));
     QVERIFY(dialog.replayButton()->isEnabled());
     QVERIFY(dialog.exportButton()->isEnabled());
     QVERIFY(!dialog.deleteButton()->isEnabled());
@@ -222,7 +256,7 @@ void SessionsWindowTest::actionsFollowTheSelection()
     // The language follows the dashboard.
     dialog.setLocale(QLocale(QLocale::Spanish));
     QCOMPARE(dialog.replayButton()->text(), QStringLiteral("Reproducir"));
-    QCOMPARE(dialog.table()->item(0, 2)->text(), QStringLiteral("Simulación"));
+    QCOMPARE(cellText(dialog.table(), 0, 2), QStringLiteral("Simulación"));
     QCOMPARE(dialog.selectedSessionId(), sessions[0].id);
 }
 
@@ -302,7 +336,7 @@ void SessionsWindowTest::exportReportAndDelete()
     dialog.deleteSelected();
     QVERIFY(answers.asked.last().contains(QStringLiteral("Delete session %1").arg(deviceSession)));
     QVERIFY(answers.asked.last().contains(QStringLiteral("20 readings")));
-    QCOMPARE(dialog.table()->rowCount(), 2);
+    QCOMPARE(dialog.table()->model()->rowCount(), 2);
     answers.confirm = true;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -316,7 +350,7 @@ void SessionsWindowTest::exportReportAndDelete()
     QTRY_VERIFY(!dialog.isDeleting());
     QVERIFY2(!dialog.isMessageError(), qPrintable(dialog.messageText()));
     QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(deviceSession));
-    QCOMPARE(dialog.table()->rowCount(), 1);
+    QCOMPARE(dialog.table()->model()->rowCount(), 1);
     // The message follows a change of language like the rest of the window.
     dialog.setLocale(QLocale(QLocale::French));
     QCOMPARE(dialog.messageText(), QStringLiteral("La session %1 a été supprimée.").arg(deviceSession));
@@ -367,7 +401,7 @@ void SessionsWindowTest::longTaskRunsBesideTheWindowAndCancels()
                                           : QStringLiteral("Exporting session %1…").arg(id));
     // The window stays usable; a second task waits for this one.
     dialog.refresh();
-    QCOMPARE(dialog.table()->rowCount(), 1);
+    QCOMPARE(dialog.table()->model()->rowCount(), 1);
     QCOMPARE(dialog.selectedSessionId(), id);
     QVERIFY(!dialog.exportButton()->isEnabled());
     QVERIFY(!dialog.reportButton()->isEnabled());
@@ -421,7 +455,7 @@ void SessionsWindowTest::longTaskRunsBesideTheWindowAndCancels()
     QVERIFY(dialog.cancelButton()->isHidden());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, taskTimeoutMs);
     QCOMPARE(dialog.messageText(), QStringLiteral("Session %1 was deleted.").arg(id));
-    QCOMPARE(dialog.table()->rowCount(), 0);
+    QCOMPARE(dialog.table()->model()->rowCount(), 0);
 }
 
 void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
@@ -448,7 +482,7 @@ void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->dataDir(), dir.path());
-    QCOMPARE(dialog->table()->rowCount(), 1);
+    QCOMPARE(dialog->table()->model()->rowCount(), 1);
     QSignalSpy forwarded(harness.screen.get(), &DashboardScreen::sessionReplayRequested);
     dialog->replaySelected();
     QCOMPARE(forwarded.size(), 1);
@@ -565,7 +599,7 @@ void SessionsWindowTest::noteRoundTrip()
     QCOMPARE(notes[0], note);
     QCOMPARE(notes[1], QString(Recorder::maxNoteLength, QLatin1Char('x')));
 
-    QVERIFY(exportSessionCsv(reader, sessions[0], out.path()).error.isEmpty());
+    QVERIFY(!exportSessionCsv(reader, sessions[0], out.path()).error);
     QFile events(out.filePath(QStringLiteral("events.csv")));
     QVERIFY(events.open(QIODevice::ReadOnly));
     QVERIFY(events.readAll().contains(csvField(note)));
@@ -639,7 +673,7 @@ void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
     auto statusOf = [&](qint64 id) {
         if (!dialog.selectSession(id))
             return QString();
-        return dialog.table()->item(dialog.table()->selectedItems().first()->row(), 4)->text();
+        return cellText(dialog.table(), dialog.table()->selectionModel()->selectedRows().first().row(), 4);
     };
     const QList<SessionInfo> sessions = RecordingReader(dir.path()).sessions();
     // Counted in the background: the window opens at once and names them when they are known.
@@ -652,17 +686,83 @@ void SessionsWindowTest::gapsAreNamedAndTheListFollowsTheRecording()
 
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const int rows = dialog.table()->rowCount();
+    const int rows = dialog.table()->model()->rowCount();
     clock.advance(1s);
     recorder.record(reading(1000, clock.wallNow()), deviceUrl); // a new session
-    QTRY_COMPARE(dialog.table()->rowCount(), rows + 1);
-    QCOMPARE(dialog.table()->item(0, 3)->text(), QStringLiteral("1"));
+    QTRY_COMPARE(dialog.table()->model()->rowCount(), rows + 1);
+    QCOMPARE(cellText(dialog.table(), 0, 3), QStringLiteral("1"));
     for (int n = 0; n < 4; ++n) {
         clock.advance(200ms);
         recorder.record(reading(1000 + n, clock.wallNow()), deviceUrl);
     }
-    QTRY_COMPARE(dialog.table()->item(0, 3)->text(), QStringLiteral("5")); // it grows
+    QTRY_COMPARE(cellText(dialog.table(), 0, 3), QStringLiteral("5")); // it grows
     recorder.close();
+}
+
+void SessionsWindowTest::headingSortsAndKeepsTheChoice()
+{
+    QTemporaryDir dir;
+    const QList<qint64> ids = writeSessions(dir.path(), {5, 3, 8});
+    QCOMPARE(ids.size(), 3);
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::English));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QHeaderView *header = dialog.table()->horizontalHeader();
+    auto readingsColumn = [&] {
+        QStringList cells;
+        for (int row = 0; row < dialog.table()->model()->rowCount(); ++row)
+            cells << cellText(dialog.table(), row, 3);
+        return cells;
+    };
+    // Newest first, with no arrow until the user picks an order.
+    QCOMPARE(readingsColumn(), (QStringList {"8", "3", "5"}));
+    QVERIFY(!header->isSortIndicatorShown());
+    QVERIFY(dialog.selectSession(ids[1]));
+
+    auto clickHeading = [&](int column) {
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+    };
+    clickHeading(3); // counts run from the most
+    QCOMPARE(readingsColumn(), (QStringList {"8", "5", "3"}));
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(dialog.selectedSessionId(), ids[1]); // the choice follows its row
+    clickHeading(3);
+    QCOMPARE(readingsColumn(), (QStringList {"3", "5", "8"}));
+
+    // Read again (Refresh): the order and the choice stay.
+    QTest::mouseClick(dialog.refreshButton(), Qt::LeftButton);
+    QCOMPARE(readingsColumn(), (QStringList {"3", "5", "8"}));
+    QCOMPARE(dialog.selectedSessionId(), ids[1]);
+}
+
+void SessionsWindowTest::failureReadsWhollyInTheWindowsLanguage()
+{
+    QTemporaryDir dir;
+    QTemporaryDir out;
+    QCOMPARE(writeSessions(dir.path(), {4}).size(), 1);
+    // The export's folder would have to be made inside a file.
+    const QString blocker = QDir(out.path()).filePath(QStringLiteral("a-file"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString target = blocker + QStringLiteral("/export");
+
+    SessionsDialog dialog(dir.path(), QLocale(QLocale::Spanish));
+    Answers answers;
+    answers.folder = target;
+    dialog.setPrompts(answers.prompts());
+    QSignalSpy finished(&dialog, &SessionsDialog::taskFinished);
+    dialog.exportSelected();
+    QVERIFY(finished.wait(taskTimeoutMs));
+    QVERIFY(dialog.isMessageError());
+    QCOMPARE(dialog.messageText(),
+             QStringLiteral("La exportación ha fallado: no se puede crear la carpeta %1").arg(target));
+    // The words follow a change of language, the failure's own included.
+    dialog.setLocale(QLocale(QLocale::French));
+    QCOMPARE(dialog.messageText(),
+             QStringLiteral("L’export a échoué : impossible de créer le dossier %1").arg(target));
 }
 
 QTEST_MAIN(SessionsWindowTest)

@@ -815,6 +815,13 @@ constexpr CatalogEntry entries[] = {
     {u"station_refused_password", u"The broker refused this station's user name or password: the station receives nothing"},
     {u"station_refused_local_files", u"This station's CA, certificate, key or password file cannot be used: the station receives nothing"},
     {u"station_refused_protocol", u"The broker answered this station unexpectedly: the station receives nothing"},
+    // Recordings: why reading, exporting, a report or a deletion failed, in words
+    {u"recording_error_folder_not_created", u"cannot create the folder {path}"},
+    {u"recording_error_file_not_written", u"cannot write {path}"},
+    {u"recording_error_unreadable", u"the recordings could not be read"},
+    {u"recording_error_unknown_format", u"unknown recording format {value}"},
+    {u"recording_error_session_not_found", u"no such session"},
+    {u"recording_error_change_refused", u"the recordings file refused the change"},
 };
 // clang-format on
 

@@ -815,6 +815,13 @@ constexpr CatalogEntry entries[] = {
     {u"station_refused_password", u"El bróker rechazó el usuario o la contraseña de este puesto: el puesto no recibe nada"},
     {u"station_refused_local_files", u"No se puede usar el archivo de la CA, del certificado, de la clave o de la contraseña de este puesto: el puesto no recibe nada"},
     {u"station_refused_protocol", u"El bróker respondió a este puesto de forma inesperada: el puesto no recibe nada"},
+    // Recordings: why reading, exporting, a report or a deletion failed, in words
+    {u"recording_error_folder_not_created", u"no se puede crear la carpeta {path}"},
+    {u"recording_error_file_not_written", u"no se puede escribir {path}"},
+    {u"recording_error_unreadable", u"no se pudieron leer las grabaciones"},
+    {u"recording_error_unknown_format", u"formato de grabación desconocido {value}"},
+    {u"recording_error_session_not_found", u"la sesión ya no existe"},
+    {u"recording_error_change_refused", u"el archivo de grabaciones rechazó el cambio"},
 };
 // clang-format on
 

@@ -816,6 +816,13 @@ constexpr CatalogEntry entries[] = {
     {u"station_refused_password", u"Le broker a refusé l'utilisateur ou le mot de passe de ce poste : le poste ne reçoit rien"},
     {u"station_refused_local_files", u"Le fichier de l'autorité, du certificat, de la clé ou du mot de passe de ce poste est inutilisable : le poste ne reçoit rien"},
     {u"station_refused_protocol", u"Le broker a répondu à ce poste de façon inattendue : le poste ne reçoit rien"},
+    // Recordings: why reading, exporting, a report or a deletion failed, in words
+    {u"recording_error_folder_not_created", u"impossible de créer le dossier {path}"},
+    {u"recording_error_file_not_written", u"impossible d’écrire {path}"},
+    {u"recording_error_unreadable", u"les enregistrements n’ont pas pu être lus"},
+    {u"recording_error_unknown_format", u"format d’enregistrement inconnu {value}"},
+    {u"recording_error_session_not_found", u"cette session n’existe plus"},
+    {u"recording_error_change_refused", u"le fichier des enregistrements a refusé la modification"},
 };
 // clang-format on
 

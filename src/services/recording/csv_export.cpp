@@ -202,13 +202,15 @@ public:
         return m_error.isEmpty();
     }
     bool failed() const { return !m_error.isEmpty(); }
-    QString errorString() const { return m_error; }
+    RecordingError error() const
+    {
+        return {RecordingErrorCode::fileNotWritten, m_finalPath, 0, m_error};
+    }
 
     // Renames `first` and then `second` into place. Should the second rename fail, the file the
     // first one replaced comes back (or the new one goes, when there was none), so the folder
-    // holds the old pair or the new pair, never one of each. Returns an error text, empty on
-    // success.
-    static QString replacePair(PendingFile &first, PendingFile &second)
+    // holds the old pair or the new pair, never one of each. Returns the failure, none on success.
+    static std::optional<RecordingError> replacePair(PendingFile &first, PendingFile &second)
     {
         const QByteArray firstFinal = QFile::encodeName(first.m_finalPath);
         // The old first file is kept under a second name until the pair is in place.
@@ -221,39 +223,45 @@ public:
                 // A file system without hard links (a FAT memory stick): moved aside instead.
                 kept = Backup::movedAside;
             } else {
-                return first.m_finalPath + QStringLiteral(": ")
-                       + QString::fromLocal8Bit(std::strerror(errno));
+                return notPlaced(first.m_finalPath);
             }
         }
         if (std::rename(QFile::encodeName(first.m_file.fileName()).constData(),
                         firstFinal.constData())
             != 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            const RecordingError error = notPlaced(first.m_finalPath);
             if (kept == Backup::linked)
                 ::unlink(backup.constData());
             else if (kept == Backup::movedAside)
                 std::rename(backup.constData(), firstFinal.constData());
-            return first.m_finalPath + QStringLiteral(": ") + error;
+            return error;
         }
         first.m_placed = true;
         if (std::rename(QFile::encodeName(second.m_file.fileName()).constData(),
                         QFile::encodeName(second.m_finalPath).constData())
             != 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
+            const RecordingError error = notPlaced(second.m_finalPath);
             // The old first file back over the new one (or the new one gone, when there was none).
             if (kept == Backup::none)
                 ::unlink(firstFinal.constData());
             else
                 std::rename(backup.constData(), firstFinal.constData());
-            return second.m_finalPath + QStringLiteral(": ") + error;
+            return error;
         }
         second.m_placed = true;
         if (kept != Backup::none)
             ::unlink(backup.constData());
-        return {};
+        return std::nullopt;
     }
 
 private:
+    // A rename that failed, with the system's reason (errno) for the log.
+    static RecordingError notPlaced(const QString &path)
+    {
+        return {RecordingErrorCode::fileNotWritten, path, 0,
+                QString::fromLocal8Bit(std::strerror(errno))};
+    }
+
     QString m_finalPath;
     QTemporaryFile m_file;
     QString m_error;
@@ -293,14 +301,13 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
 {
     CsvExportResult result;
     if (!makePrivateFolder(outDir)) {
-        result.error = QStringLiteral("cannot create the folder %1").arg(outDir);
+        result.error = RecordingError {RecordingErrorCode::folderNotCreated, outDir, 0, {}};
         return result;
     }
     LocalSecondFormatter formatter;
     const QDir dir(outDir);
     auto cancel = [&result] {
         result.cancelled = true;
-        result.error = QStringLiteral("cancelled");
         return result;
     };
 
@@ -309,7 +316,7 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
     // old events.csv, nor half a file.
     PendingFile readings(dir, QStringLiteral("readings.csv"));
     if (!readings.open()) {
-        result.error = readings.errorString();
+        result.error = readings.error();
         return result;
     }
     QByteArray line;
@@ -359,12 +366,11 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
     if (result.cancelled)
         return cancel();
     if (!read) {
-        result.error = reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")
-                                                    : reader.errorText();
+        result.error = reader.error().value_or(RecordingError {});
         return result;
     }
     if (!readings.write(buffer)) {
-        result.error = readings.errorString();
+        result.error = readings.error();
         return result;
     }
     // Asked once more between the two files, with every reading row written.
@@ -373,7 +379,7 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
 
     PendingFile events(dir, QStringLiteral("events.csv"));
     if (!events.open()) {
-        result.error = events.errorString();
+        result.error = events.error();
         return result;
     }
     buffer = "time,kind,details\r\n";
@@ -384,12 +390,11 @@ CsvExportResult exportSessionCsv(RecordingReader &reader, const SessionInfo &ses
     }
     events.write(buffer);
     if (!readings.finish() || !events.finish()) {
-        result.error = readings.failed() ? readings.errorString() : events.errorString();
+        result.error = readings.failed() ? readings.error() : events.error();
         return result;
     }
     if (keepGoing && !keepGoing(result.readingRows))
         return cancel();
-    if (const QString error = PendingFile::replacePair(readings, events); !error.isEmpty())
-        result.error = error;
+    result.error = PendingFile::replacePair(readings, events);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/recording/recording_error.h"
 #include "services/recording/recording_types.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ class RecordingReader;
 // return and are not a plain number) are written quoted with a leading single quote.
 struct CsvExportResult
 {
-    QString error;                 // empty on success
+    std::optional<RecordingError> error; // none on success and on a cancel
     bool cancelled = false;        // stopped by `keepGoing`; no file was written or replaced
     qint64 readingRows = 0;
     qint64 eventRows = 0;

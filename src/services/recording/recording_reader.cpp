@@ -66,11 +66,11 @@ RecordingReader::RecordingReader(const QString &dataDir)
     // A read-only folder (a copy on a read-only medium, a locked-down share): SQLite cannot make
     // the shared-memory file a log needs, so the file is read as it stands.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isWritable()) {
-        const QString firstError = m_errorText;
+        const std::optional<RecordingError> firstError = m_error;
         closeConnection();
-        m_errorText.clear();
+        m_error.reset();
         if (!open(path, true))
-            m_errorText = firstError;
+            m_error = firstError;
     }
 }
 
@@ -86,19 +86,19 @@ bool RecordingReader::open(const QString &path, bool immutable)
         m_db = recording_database::addConnection(m_connectionName, path, false);
     }
     if (!m_db.open()) {
-        m_errorText = m_db.lastError().text();
+        m_error = RecordingError {RecordingErrorCode::unreadable, {}, 0, m_db.lastError().text()};
         return false;
     }
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("PRAGMA query_only = ON"));
     query.exec(QStringLiteral("PRAGMA busy_timeout = 2000"));
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        m_errorText = query.lastError().text();
+        m_error = RecordingError {RecordingErrorCode::unreadable, {}, 0, query.lastError().text()};
         return false;
     }
     const int version = query.value(0).toInt();
     if (version != 0 && version != recording_database::schemaVersion)
-        m_errorText = QStringLiteral("unknown recording format %1").arg(version);
+        m_error = RecordingError {RecordingErrorCode::unknownFormat, {}, version, {}};
     return true;
 }
 

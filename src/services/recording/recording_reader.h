@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/mat_reading.h"
+#include "services/recording/recording_error.h"
 #include "services/recording/recording_types.h"
 
 #include <QList>
@@ -20,9 +21,11 @@ public:
     explicit RecordingReader(const QString &dataDir);
     ~RecordingReader();
 
-    // False when the file exists but cannot be read; errorText() says why.
-    bool isUsable() const { return m_errorText.isEmpty(); }
-    QString errorText() const { return m_errorText; }
+    // False when the file exists but cannot be read; error() says why.
+    bool isUsable() const { return !m_error.has_value(); }
+    const std::optional<RecordingError> &error() const { return m_error; }
+    // The same for the log, in English.
+    QString errorText() const { return m_error ? recordingErrorLogText(*m_error) : QString(); }
 
     QList<SessionInfo> sessions();
     std::optional<SessionInfo> session(qint64 id);
@@ -66,7 +69,7 @@ private:
 
     QString m_connectionName;
     QSqlDatabase m_db;
-    QString m_errorText;
+    std::optional<RecordingError> m_error;
     Interruption m_interruption;
     bool m_interrupted = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/mat_reading.h"
+#include "services/recording/recording_batch.h"
 #include "services/recording/recording_types.h"
 #include "services/recording/session_list.h"
 
@@ -11,7 +12,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <variant>
 
 // Writes recordings on a thread of its own, which owns the only writing connection. Producers call
 // the push functions from one thread (the GUI thread); they take a short lock, append to a bounded
@@ -29,6 +29,9 @@
 // session gap's worth of readings was dropped meanwhile, the session ends there (`gap`) and the
 // next reading starts a new one. A damaged file is moved aside and replaced by a new one once. A
 // file of a newer format is never written: that fault is final.
+//
+// This class owns the thread, the queue and the pacing; the SQL is RecordingBatchWriter's, which
+// it drives from its thread.
 class RecordingWriter final : public QObject
 {
     Q_OBJECT
@@ -74,37 +77,13 @@ signals:
     void batchCommitted(qint64 committedReadings);
 
 private:
-    struct StartSession
-    {
-        QString source;
-        bool simulated;
-    };
-    struct Reading
-    {
-        MatReading reading;
-    };
-    struct Event
-    {
-        RecordedEvent event;
-    };
-    struct EndSession
-    {
-        QString reason;
-    };
-    struct Dropped
-    {
-        qint64 count;
-        qint64 firstUs; // times of the first and last dropped reading
-        qint64 lastUs;
-    };
-    struct DeleteSession
-    {
-        qint64 sessionId;
-        SessionDeletionDone done;
-    };
-    using Item = std::variant<StartSession, Reading, Event, EndSession, Dropped, DeleteSession>;
-
-    class Worker;
+    using Item = recording_batch::Item;
+    using StartSession = recording_batch::StartSession;
+    using Reading = recording_batch::Reading;
+    using Event = recording_batch::Event;
+    using EndSession = recording_batch::EndSession;
+    using Dropped = recording_batch::Dropped;
+    using DeleteSession = recording_batch::DeleteSession;
 
     bool enqueueControl(Item item);
     // Puts a batch that could not be written back at the head of the queue.

@@ -25,7 +25,8 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
         target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
-        result.error = QStringLiteral("cannot write %1: %2").arg(pdfPath, temporary.errorString());
+        result.error = RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0,
+                                       temporary.errorString()};
         return result;
     }
     const QString temporaryPath = temporary.fileName();
@@ -33,16 +34,19 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
 
     if (keepGoing)
         reader.setInterruption(keepGoing);
-    const QString error = writeShiftReport(reader, session, temporaryPath, l10n, from, to, care, header);
+    std::optional<RecordingError> error
+        = writeShiftReport(reader, session, temporaryPath, l10n, from, to, care, header);
+    // The file the user asked for is the one named, not its temporary twin.
+    if (error && error->code == RecordingErrorCode::fileNotWritten)
+        error->path = pdfPath;
     const bool interrupted = reader.wasInterrupted();
     reader.setInterruption({});
     if (interrupted || (keepGoing && !keepGoing(-1))) {
         QFile::remove(temporaryPath);
         result.cancelled = true;
-        result.error = QStringLiteral("cancelled");
         return result;
     }
-    if (!error.isEmpty()) {
+    if (error) {
         QFile::remove(temporaryPath);
         result.error = error;
         return result;
@@ -50,8 +54,8 @@ ReportFileResult writeShiftReportFile(RecordingReader &reader, const SessionInfo
     if (std::rename(QFile::encodeName(temporaryPath).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
         != 0) {
-        result.error = QStringLiteral("cannot write %1: %2")
-                           .arg(pdfPath, QString::fromLocal8Bit(std::strerror(errno)));
+        result.error = RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0,
+                                       QString::fromLocal8Bit(std::strerror(errno))};
         QFile::remove(temporaryPath);
     }
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/recording/recording_error.h"
 #include "services/recording/recording_types.h"
 #include "services/recording/shift_report.h"
 
@@ -13,7 +14,7 @@ class RecordingReader;
 
 struct ReportFileResult
 {
-    QString error;          // empty on success
+    std::optional<RecordingError> error; // none on success and on a stop
     bool cancelled = false; // stopped by `keepGoing`; nothing was written or replaced
 };
 

@@ -36,7 +36,8 @@ SessionTaskResult runSessionTask(const SessionTaskRequest &request,
         result.deletion = deleteRecordedSession(request.dataDir, request.sessionId);
         result.sessionGone = result.deletion.outcome == SessionDeletion::Outcome::notFound;
         if (result.deletion.outcome == SessionDeletion::Outcome::failed)
-            result.error = result.deletion.error;
+            result.error = RecordingError {RecordingErrorCode::changeRefused, {}, 0,
+                                           result.deletion.error};
         return result;
     }
 
@@ -45,7 +46,8 @@ SessionTaskResult runSessionTask(const SessionTaskRequest &request,
     const std::optional<SessionInfo> session = reader.session(request.sessionId);
     if (!session) {
         result.sessionGone = reader.isUsable();
-        result.error = reader.isUsable() ? QStringLiteral("no such session") : reader.errorText();
+        result.error = reader.error().value_or(
+            RecordingError {RecordingErrorCode::sessionNotFound, {}, 0, {}});
         return result;
     }
     const qint64 total = std::max<qint64>(0, reader.readingCount(session->id, request.from,
@@ -59,7 +61,7 @@ SessionTaskResult runSessionTask(const SessionTaskRequest &request,
             = exportSessionCsv(reader, *session, request.target, request.from, request.to,
                                [&](qint64 rows) { return keepGoing(rows, total); });
         result.cancelled = exported.cancelled;
-        result.error = exported.cancelled ? QString() : exported.error;
+        result.error = exported.error;
         result.readingRows = exported.readingRows;
         result.eventRows = exported.eventRows;
         return result;
@@ -69,7 +71,7 @@ SessionTaskResult runSessionTask(const SessionTaskRequest &request,
         request.to, request.care, [&](qint64 read) { return keepGoing(read < 0 ? total : read, total); },
         request.header);
     result.cancelled = written.cancelled;
-    result.error = written.cancelled ? QString() : written.error;
+    result.error = written.error;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/recording/recording_error.h"
 #include "services/recording/recording_types.h"
 #include "services/recording/session_list.h"
 #include "services/recording/shift_report.h"
@@ -41,7 +42,7 @@ struct SessionTaskResult
     bool cancelled = false;
     // The session was no longer in the folder.
     bool sessionGone = false;
-    QString error; // empty on success
+    std::optional<RecordingError> error; // none on success and on a cancel
     qint64 readingRows = 0;
     qint64 eventRows = 0;
     SessionDeletion deletion; // of a deletion

@@ -448,7 +448,7 @@ QPageSize::PageSizeId reportPageSize(const QLocale &locale)
 }
 
 
-QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
+std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
                          const AppLocalizations &l10n, std::optional<Timestamp> from,
                          std::optional<Timestamp> to, const ShiftReportCare &care,
                          const ShiftReportHeader &header)
@@ -497,8 +497,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
             summary.add(reading);
             return true;
         })) {
-        return reader.errorText().isEmpty() ? QStringLiteral("the recordings could not be read")
-                                            : reader.errorText();
+        return reader.error().value_or(RecordingError {});
     }
     if (summary.last()) {
         for (; nextEvent < events.size() && events[nextEvent].time <= *summary.last(); ++nextEvent) {
@@ -524,7 +523,7 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
     writer.setCreator(QStringLiteral("Varnelo"));
     QPainter painter;
     if (!painter.begin(&writer))
-        return QStringLiteral("cannot write %1").arg(pdfPath);
+        return RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0, {}};
     PageFlow flow(writer, painter, l10n);
 
     const Timestamp rangeStart = summary.first().value_or(periodStart);
@@ -769,9 +768,9 @@ QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, co
         flow.paragraph(text("report_no_events"), 10, false, muted);
     flow.finishPage();
     if (!painter.end())
-        return QStringLiteral("cannot write %1").arg(pdfPath);
+        return RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0, {}};
     QFile::setPermissions(pdfPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFileInfo(pdfPath).isFile() || QFileInfo(pdfPath).size() == 0)
-        return QStringLiteral("cannot write %1").arg(pdfPath);
-    return {};
+        return RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0, {}};
+    return std::nullopt;
 }

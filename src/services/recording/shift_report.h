@@ -2,6 +2,7 @@
 
 #include "models/enums.h"
 #include "models/reposition_monitor.h"
+#include "services/recording/recording_error.h"
 #include "services/recording/recording_types.h"
 
 #include <QPageSize>
@@ -61,8 +62,8 @@ QPageSize::PageSizeId reportPageSize(const QLocale &locale);
 // interval, the turns detected, logged, confirmed and not confirmed with the adherence they give,
 // the longest time at pressure per zone, the care log in words, and charts of peak pressure and
 // temperatures over time. Times carry their UTC offset when it changes within the period. Needs a
-// QGuiApplication (fonts). Returns an error text, empty on success.
-QString writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
+// QGuiApplication (fonts). Returns the failure, none on success.
+std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const SessionInfo &session, const QString &pdfPath,
                          const AppLocalizations &l10n, std::optional<Timestamp> from = {},
                          std::optional<Timestamp> to = {}, const ShiftReportCare &care = {},
                          const ShiftReportHeader &header = {});

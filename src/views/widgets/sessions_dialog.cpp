@@ -1,11 +1,12 @@
 #include "views/widgets/sessions_dialog.h"
 
 #include "core/localization/app_localizations.h"
-#include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/session_list.h"
 #include "services/recording/shift_report.h"
+#include "viewmodels/sessions_table_model.h"
+#include "views/recording_error_text.h"
 #include "views/widgets/common/accessible_value.h"
 
 #include <QCheckBox>
@@ -21,21 +22,16 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <limits>
 
 namespace {
-
-enum Column { startColumn, durationColumn, sourceColumn, readingsColumn, statusColumn, columnCount };
-
-const char *const columnKeys[columnCount] = {"sessions_column_start", "sessions_column_duration",
-                                             "sessions_column_source", "sessions_column_readings",
-                                             "sessions_column_status"};
 
 QDateTime toDateTime(Timestamp time)
 {
@@ -75,9 +71,11 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     , m_locale(locale)
     , m_recorder(recorder)
     , m_prompts(platformPrompts())
+    , m_actions(new SessionActions(dataDir, recorder, this))
+    , m_model(new SessionsTableModel(locale, this))
     , m_folder(new QLabel)
     , m_space(new QLabel)
-    , m_table(new QTableWidget(0, columnCount))
+    , m_table(new QTableView)
     , m_empty(new QLabel)
     , m_rangeCheck(new QCheckBox)
     , m_fromLabel(new QLabel)
@@ -102,6 +100,8 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_space->setWordWrap(true);
 
+    using Column = SessionsTableModel::Column;
+    m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,9 +109,16 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     m_table->setWordWrap(true);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setSectionResizeMode(sourceColumn, QHeaderView::Stretch);
-    m_table->horizontalHeader()->setSectionResizeMode(statusColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(Column::sourceColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(Column::statusColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setMinimumSectionSize(60);
+    // A heading sorts by its column. Newest first until then, without an arrow: the arrow shows
+    // once the user has chosen an order.
+    m_table->horizontalHeader()->setSortIndicator(Column::startColumn, Qt::DescendingOrder);
+    m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(false);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { m_table->horizontalHeader()->setSortIndicatorShown(true); });
     m_empty->setWordWrap(true);
     m_empty->hide();
 
@@ -169,12 +176,14 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     for (QPushButton *button : {m_refresh, m_replay, m_export, m_report, m_delete, m_cancel})
         button->setAutoDefault(false);
 
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_refreshing)
+            return;
         updateActions();
         updateRange();
     });
     // Keyboard: arrows choose, Enter replays, Delete asks to delete.
-    connect(m_table, &QTableWidget::cellActivated, this, [this] { replaySelected(); });
+    connect(m_table, &QTableView::activated, this, [this] { replaySelected(); });
     auto *deleteKey = new QShortcut(QKeySequence::Delete, m_table);
     deleteKey->setContext(Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &SessionsDialog::deleteSelected);
@@ -192,6 +201,9 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     connect(m_delete, &QPushButton::clicked, this, &SessionsDialog::deleteSelected);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_cancel, &QPushButton::clicked, this, &SessionsDialog::cancelTask);
+    connect(m_actions, &SessionActions::started, this, &SessionsDialog::actionStarted);
+    connect(m_actions, &SessionActions::progressed, this, &SessionsDialog::showProgress);
+    connect(m_actions, &SessionActions::finished, this, &SessionsDialog::actionFinished);
 
     // The list follows the recording by itself: a session that starts, grows or ends shows without
     // Refresh. The writer commits several times a second; the list is read at most every
@@ -199,7 +211,7 @@ SessionsDialog::SessionsDialog(const QString &dataDir, const QLocale &locale, Re
     m_autoRefresh.setSingleShot(true);
     m_autoRefresh.setInterval(autoRefreshInterval);
     connect(&m_autoRefresh, &QTimer::timeout, this, [this] {
-        if (isVisible() && !m_deleting)
+        if (isVisible() && !isDeleting())
             refresh();
     });
     if (m_recorder) {
@@ -250,7 +262,7 @@ void SessionsDialog::countGaps(const QList<qint64> &sessionIds)
 
 void SessionsDialog::gapsCounted(const QHash<qint64, SessionGaps> &gaps)
 {
-    m_gaps.insert(gaps);
+    m_model->addGaps(gaps);
     if (m_gapCounter) {
         m_gapCounter->wait(); // it posted this as its last act
         m_gapCounter.reset();
@@ -269,11 +281,11 @@ void SessionsDialog::setLocale(const QLocale &locale)
     if (locale == m_locale)
         return;
     m_locale = locale;
+    m_model->setLocale(locale);
     retranslate();
     refresh();
-    if (!m_message->isHidden() && !m_messageKey.isEmpty())
-        showMessageText(AppLocalizations(m_locale).text(m_messageKey, m_messageParams),
-                        m_messageIsError);
+    if (!m_message->isHidden() && m_shownMessage)
+        showMessageText(messageWords(*m_shownMessage), m_messageIsError);
 }
 
 void SessionsDialog::setCareSettings(const RepositionSettings &settings, PatientPostureMode posture)
@@ -297,7 +309,7 @@ void SessionsDialog::showEvent(QShowEvent *event)
 
 bool SessionsDialog::recorderActive() const
 {
-    return m_recorder && m_recorder->status().active;
+    return m_actions->recorderActive();
 }
 
 void SessionsDialog::retranslate()
@@ -307,10 +319,6 @@ void SessionsDialog::retranslate()
     setWindowTitle(text("sessions_title"));
     m_folder->setText(l10n.text(QStringLiteral("sessions_folder"),
                                 {{QStringLiteral("path"), QDir::toNativeSeparators(m_dataDir)}}));
-    QStringList headers;
-    for (const char *key : columnKeys)
-        headers << text(key);
-    m_table->setHorizontalHeaderLabels(headers);
     m_empty->setText(text("sessions_empty"));
     m_rangeCheck->setText(text("sessions_range_limit"));
     m_fromLabel->setText(text("sessions_range_from"));
@@ -349,16 +357,17 @@ void SessionsDialog::refresh()
 {
     const std::optional<qint64> keep = selectedSessionId();
     const AppLocalizations l10n(m_locale);
+    QList<SessionInfo> sessions;
     {
         RecordingReader reader(m_dataDir);
-        m_readError = reader.isUsable() ? QString() : reader.errorText();
-        m_sessions = newestFirst(reader.sessions());
+        m_readError = reader.error();
+        sessions = reader.sessions();
     }
     // An ended session never changes: its gaps are counted once, on a thread of their own (a day
     // of readings takes a while to walk, and the bedside must not wait for it).
     QList<qint64> uncounted;
-    for (const SessionInfo &session : std::as_const(m_sessions)) {
-        if (!session.endReason.isEmpty() && !m_gaps.contains(session.id))
+    for (const SessionInfo &session : std::as_const(sessions)) {
+        if (!session.endReason.isEmpty() && !m_model->hasGaps(session.id))
             uncounted << session.id;
     }
     if (!uncounted.isEmpty())
@@ -366,46 +375,23 @@ void SessionsDialog::refresh()
     m_space->setText(recordingsSpaceText(RecordingReader::bytesUsed(m_dataDir), l10n));
     setAccessibleValue(m_space, l10n.text(QStringLiteral("a11y_sessions_space")), m_space->text());
 
-    const QSignalBlocker blocker(m_table);
-    m_table->clearContents();
-    m_table->setRowCount(int(m_sessions.size()));
-    const bool active = recorderActive();
-    for (int row = 0; row < m_sessions.size(); ++row) {
-        const SessionRowText text
-            = sessionRowText(m_sessions[row], active, l10n, m_gaps.value(m_sessions[row].id));
-        const QString cells[columnCount] = {text.start, text.duration, text.source, text.readings,
-                                            text.status};
-        for (int column = 0; column < columnCount; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            if (column == readingsColumn || column == durationColumn)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setToolTip(cells[column]);
-            // A cell is read with its column's heading: "2 h 10 min", "Duration".
-            item->setData(Qt::AccessibleDescriptionRole,
-                          m_table->horizontalHeaderItem(column)
-                              ? m_table->horizontalHeaderItem(column)->text()
-                              : QString());
-            if (column == statusColumn && (text.open || text.lossy)) {
-                // Bold as well as words: the mark never rests on colour alone.
-                QFont font = item->font();
-                font.setBold(true);
-                item->setFont(font);
-            }
-            m_table->setItem(row, column, item);
-        }
-    }
+    // The selection is put back below, and the actions follow it once; the view itself still
+    // hears of it (its current row, what a screen reader is told).
+    const QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    m_model->setRecorderActive(recorderActive());
+    m_model->setSessions(sessions);
     m_table->resizeRowsToContents();
-    if (!m_readError.isEmpty()) {
-        m_empty->setText(
-            l10n.text(QStringLiteral("sessions_cannot_read"), {{QStringLiteral("error"), m_readError}}));
+    if (m_readError) {
+        m_empty->setText(l10n.text(QStringLiteral("sessions_cannot_read"),
+                                   {{QStringLiteral("error"), recordingErrorText(*m_readError, l10n)}}));
     } else {
         m_empty->setText(l10n.text(QStringLiteral("sessions_empty")));
     }
-    m_empty->setVisible(m_sessions.isEmpty());
+    m_empty->setVisible(sessions.isEmpty());
     bool selected = false;
     if (keep)
         selected = selectSession(*keep);
-    if (!selected && !m_sessions.isEmpty())
+    if (!selected && !sessions.isEmpty())
         m_table->selectRow(0);
     updateActions();
     updateRange();
@@ -413,13 +399,10 @@ void SessionsDialog::refresh()
 
 std::optional<SessionInfo> SessionsDialog::selectedSession() const
 {
-    const QList<QTableWidgetItem *> items = m_table->selectedItems();
-    if (items.isEmpty())
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
         return std::nullopt;
-    const int row = items.first()->row();
-    if (row < 0 || row >= m_sessions.size())
-        return std::nullopt;
-    return m_sessions[row];
+    return m_model->sessionAt(rows.first().row());
 }
 
 std::optional<qint64> SessionsDialog::selectedSessionId() const
@@ -430,13 +413,11 @@ std::optional<qint64> SessionsDialog::selectedSessionId() const
 
 bool SessionsDialog::selectSession(qint64 id)
 {
-    for (int row = 0; row < m_sessions.size(); ++row) {
-        if (m_sessions[row].id == id) {
-            m_table->selectRow(row);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return false;
+    m_table->selectRow(row);
+    return true;
 }
 
 QString SessionsDialog::messageText() const
@@ -446,19 +427,14 @@ QString SessionsDialog::messageText() const
 
 void SessionsDialog::updateActions()
 {
-    const std::optional<SessionInfo> session = selectedSession();
-    const bool any = session.has_value();
-    const bool hasReadings = any && session->readingCount > 0;
-    m_replay->setEnabled(hasReadings);
-    // One task at a time: the window stays usable, but a second export waits for the first.
-    const bool idle = !isBusy();
-    m_export->setEnabled(any && idle);
-    m_report->setEnabled(any && idle);
-    // An open session may still grow: the writer owns it until it ends.
-    m_delete->setEnabled(any && !session->endReason.isEmpty() && idle);
-    m_rangeCheck->setEnabled(any);
-    m_from->setEnabled(any && m_rangeCheck->isChecked());
-    m_to->setEnabled(any && m_rangeCheck->isChecked());
+    const SessionActionsEnabled enabled = sessionActionsEnabled(selectedSession(), isBusy());
+    m_replay->setEnabled(enabled.replay);
+    m_export->setEnabled(enabled.exportCsv);
+    m_report->setEnabled(enabled.report);
+    m_delete->setEnabled(enabled.remove);
+    m_rangeCheck->setEnabled(enabled.range);
+    m_from->setEnabled(enabled.range && m_rangeCheck->isChecked());
+    m_to->setEnabled(enabled.range && m_rangeCheck->isChecked());
 }
 
 void SessionsDialog::updateRange()
@@ -506,10 +482,23 @@ bool SessionsDialog::chosenRange(std::optional<Timestamp> &from, std::optional<T
 
 void SessionsDialog::showMessage(const QString &key, const TextParams &params, bool error)
 {
+    showMessage(SessionActionMessage {key, params, error, std::nullopt});
+}
+
+void SessionsDialog::showMessage(const SessionActionMessage &message)
+{
     // Kept as key and values, so that the message follows a change of language.
-    m_messageKey = key;
-    m_messageParams = params;
-    showMessageText(AppLocalizations(m_locale).text(key, params), error);
+    m_shownMessage = message;
+    showMessageText(messageWords(message), message.error);
+}
+
+QString SessionsDialog::messageWords(const SessionActionMessage &message) const
+{
+    const AppLocalizations l10n(m_locale);
+    TextParams params = message.params;
+    if (message.failure)
+        params.append({QStringLiteral("error"), recordingErrorText(*message.failure, l10n)});
+    return l10n.text(message.key, params);
 }
 
 void SessionsDialog::showMessageText(const QString &text, bool error)
@@ -549,7 +538,7 @@ void SessionsDialog::setReplayedSession(std::optional<qint64> sessionId)
 
 void SessionsDialog::showReplayRefused(const QString &reason)
 {
-    m_messageKey.clear();
+    m_shownMessage.reset();
     showMessageText(reason, true);
 }
 
@@ -595,13 +584,8 @@ void SessionsDialog::exportSelected()
                                         {{QStringLiteral("paths"),
                                           existing.join(QLatin1Char('\n'))}})))
         return;
-    SessionTaskRequest request;
-    request.kind = SessionTaskRequest::Kind::exportCsv;
-    request.sessionId = chosen->id;
-    request.from = from;
-    request.to = to;
-    request.target = folder;
-    startTask(std::move(request), QStringLiteral("sessions_export_running"));
+    if (!isBusy())
+        m_actions->startExport(chosen->id, from, to, folder);
 }
 
 void SessionsDialog::reportSelected()
@@ -623,7 +607,6 @@ void SessionsDialog::reportSelected()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     SessionTaskRequest request;
-    request.kind = SessionTaskRequest::Kind::report;
     request.sessionId = chosen->id;
     request.from = from;
     request.to = to;
@@ -631,7 +614,8 @@ void SessionsDialog::reportSelected()
     request.locale = m_locale;
     request.care = {m_careSettings, m_posture};
     request.header = ShiftReportHeader{m_bedLabel, m_patientLabel, {}, std::nullopt};
-    startTask(std::move(request), QStringLiteral("sessions_report_running"));
+    if (!isBusy())
+        m_actions->startReport(std::move(request));
 }
 
 void SessionsDialog::deleteSelected()
@@ -640,13 +624,8 @@ void SessionsDialog::deleteSelected()
     const std::optional<SessionInfo> session = selectedSession();
     if (!session || isBusy())
         return;
-    const TextParams idParam = {{QStringLiteral("id"), session->id}};
-    if (session->endReason.isEmpty()) {
-        showMessage(QStringLiteral("sessions_delete_refused"), idParam, true);
-        return;
-    }
-    if (m_replayedSession == session->id) {
-        showMessage(QStringLiteral("sessions_delete_refused_replay"), idParam, true);
+    if (const auto refusal = sessionDeletionRefusal(*session, m_replayedSession)) {
+        showMessage(*refusal);
         return;
     }
     const SessionRowText row = sessionRowText(*session, recorderActive(), l10n);
@@ -658,80 +637,30 @@ void SessionsDialog::deleteSelected()
     if (!m_prompts.confirm(this, l10n.text(QStringLiteral("sessions_delete_confirm_title")),
                            question))
         return;
-    const qint64 id = session->id;
-    // With a live recorder, its writer deletes between two of its batches: the writer never
-    // waits for this deletion (a long one could otherwise make it give up and stop recording),
-    // and this window never waits for the disk.
-    if (recorderActive()) {
-        QPointer<SessionsDialog> self(this);
-        const bool queued = m_recorder->deleteSession(id, [self, id](const SessionDeletion &result) {
-            if (self)
-                self->deletionDone(id, result);
-        });
-        if (queued) {
-            m_deleting = true;
-            updateActions();
-            showProgress(0, 0, false);
-            showMessage(QStringLiteral("sessions_delete_running"), idParam, false);
-            return;
-        }
-    }
-    // No live recorder: a connection of its own on the task's thread, which waits for any other
-    // program holding the file without holding this window.
-    SessionTaskRequest request;
-    request.kind = SessionTaskRequest::Kind::deletion;
-    request.sessionId = id;
-    startTask(std::move(request), QStringLiteral("sessions_delete_running"));
+    m_actions->startDeletion(session->id);
 }
 
-void SessionsDialog::deletionDone(qint64 sessionId, const SessionDeletion &result)
+void SessionsDialog::actionStarted(const SessionActionMessage &message, bool cancellable)
 {
-    const AppLocalizations l10n(m_locale);
-    const TextParams idParam = {{QStringLiteral("id"), sessionId}};
-    m_deleting = false;
+    m_cancel->setEnabled(true);
+    showProgress(0, 0, cancellable);
+    updateActions();
+    showMessage(message);
+}
+
+void SessionsDialog::actionFinished(const SessionActionMessage &message)
+{
     hideProgress();
     refresh();
-    switch (result.outcome) {
-    case SessionDeletion::Outcome::deleted:
-        showMessage(QStringLiteral("sessions_delete_done"), idParam, false);
-        break;
-    case SessionDeletion::Outcome::refusedOpen:
-        showMessage(QStringLiteral("sessions_delete_refused"), idParam, true);
-        break;
-    case SessionDeletion::Outcome::notFound:
-        showMessage(QStringLiteral("sessions_gone"), idParam, true);
-        break;
-    case SessionDeletion::Outcome::failed:
-        showMessage(QStringLiteral("sessions_delete_failed"), {{QStringLiteral("id"), sessionId},
-                               {QStringLiteral("error"), result.error}},
-                    true);
-        break;
-    }
+    showMessage(message);
     emit taskFinished();
-}
-
-void SessionsDialog::startTask(SessionTaskRequest request, const QString &runningKey)
-{
-    if (isBusy())
-        return;
-    request.dataDir = m_dataDir;
-    const qint64 id = request.sessionId;
-    m_task = std::make_unique<SessionTask>(std::move(request));
-    connect(m_task.get(), &SessionTask::progressed, this,
-            [this](qint64 done, qint64 total) { showProgress(done, total, m_task && m_task->canCancel()); });
-    connect(m_task.get(), &SessionTask::finished, this, &SessionsDialog::taskDone);
-    m_cancel->setEnabled(true);
-    showProgress(0, 0, m_task->canCancel());
-    updateActions();
-    showMessage(runningKey, {{QStringLiteral("id"), id}}, false);
-    m_task->start();
 }
 
 void SessionsDialog::cancelTask()
 {
-    if (!m_task || !m_task->canCancel())
+    if (!m_actions->canCancel())
         return;
-    m_task->cancel();
+    m_actions->cancel();
     // Said once the work has stopped and cleaned up after itself.
     m_cancel->setEnabled(false);
 }
@@ -752,45 +681,4 @@ void SessionsDialog::hideProgress()
     m_progress->hide();
     m_progress->reset();
     m_cancel->hide();
-}
-
-void SessionsDialog::taskDone(const SessionTaskResult &result)
-{
-    // The task's thread has ended; the object goes once its signal has been delivered.
-    if (m_task)
-        m_task.release()->deleteLater();
-    hideProgress();
-    const TextParams idParam = {{QStringLiteral("id"), result.sessionId}};
-    using Kind = SessionTaskRequest::Kind;
-    if (result.kind == Kind::deletion) {
-        deletionDone(result.sessionId, result.deletion);
-        return;
-    }
-    refresh();
-    const bool exporting = result.kind == Kind::exportCsv;
-    if (result.sessionGone) {
-        showMessage(QStringLiteral("sessions_gone"), idParam, true);
-    } else if (result.cancelled) {
-        showMessage(exporting ? QStringLiteral("sessions_export_cancelled")
-                              : QStringLiteral("sessions_report_cancelled"),
-                    idParam, false);
-    } else if (!result.error.isEmpty()) {
-        showMessage(exporting ? QStringLiteral("sessions_export_failed")
-                              : QStringLiteral("sessions_report_failed"),
-                    {{QStringLiteral("error"), result.error}}, true);
-    } else if (exporting) {
-        const QDir dir(result.target);
-        const QString paths
-            = QDir::toNativeSeparators(dir.filePath(QStringLiteral("readings.csv"))) + QLatin1Char('\n')
-              + QDir::toNativeSeparators(dir.filePath(QStringLiteral("events.csv")));
-        showMessage(QStringLiteral("sessions_export_done"),
-                    {{QStringLiteral("readings"), result.readingRows},
-                     {QStringLiteral("events"), result.eventRows},
-                     {QStringLiteral("paths"), paths}},
-                    false);
-    } else {
-        showMessage(QStringLiteral("sessions_report_done"),
-                    {{QStringLiteral("path"), QDir::toNativeSeparators(result.target)}}, false);
-    }
-    emit taskFinished();
 }

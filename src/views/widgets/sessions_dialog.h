@@ -5,7 +5,7 @@
 #include "services/recording/recording_types.h"
 #include "core/localization/app_localizations.h"
 #include "services/recording/session_list.h"
-#include "services/recording/session_task.h"
+#include "viewmodels/session_actions.h"
 
 #include <QDialog>
 #include <QHash>
@@ -28,19 +28,23 @@ class QLabel;
 class QProgressBar;
 class QThread;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class Recorder;
 class RecordingReader;
+class SessionsTableModel;
 
-// The recorded sessions of a data folder, newest first, with what can be done with one: replay it,
+// The recorded sessions of a data folder, newest first (a heading sorts by its column), with what
+// can be done with one: replay it,
 // export it as CSV, write its shift report, delete it. Non-modal: the dashboard stays live beside
 // it. Reads the folder afresh when shown, after each action, on Refresh and, with a live
 // recorder, by itself as sessions start, grow and end; never holds the recordings file open
 // between reads.
 //
-// Export, report and delete run on a thread of their own (one at a time), with a progress bar and
-// Cancel: the window, the live view and the recording go on meanwhile. A cancelled export or
-// report leaves no file behind and replaces none.
+// A thin view: the list is a SessionsTableModel and the actions are SessionActions. Export,
+// report and delete run on a thread of their own (one at a time), with a progress bar and Cancel:
+// the window, the live view and the recording go on meanwhile. A cancelled export or report leaves
+// no file behind and replaces none. What an action says, failures included, is worded here in the
+// window's language, and follows a change of it.
 class SessionsDialog final : public QDialog
 {
     Q_OBJECT
@@ -87,13 +91,14 @@ public:
     QString messageText() const;
     bool isMessageError() const { return m_messageIsError; }
     // A deletion is under way on the recorder's thread; the list is read again when it is done.
-    bool isDeleting() const { return m_deleting; }
+    bool isDeleting() const { return m_actions->isDeleting(); }
     // An export, a report or a deletion is under way; the other actions wait for it.
-    bool isBusy() const { return m_deleting || m_task != nullptr; }
+    bool isBusy() const { return m_actions->isBusy(); }
     // Stops the export or report under way (a deletion cannot be stopped half-way).
     void cancelTask();
 
-    QTableWidget *table() const { return m_table; }
+    QTableView *table() const { return m_table; }
+    SessionsTableModel *model() const { return m_model; }
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *replayButton() const { return m_replay; }
     QPushButton *exportButton() const { return m_export; }
@@ -134,9 +139,13 @@ private:
     void updateRange();
     // A catalog text (kept as key and values: it follows a change of language), or a finished one.
     void showMessage(const QString &key, const TextParams &params, bool error);
+    void showMessage(const SessionActionMessage &message);
     void showMessageText(const QString &text, bool error);
+    // The message in the window's language; a failure is worded as its `{error}` value.
+    QString messageWords(const SessionActionMessage &message) const;
     void styleMessage();
-    void deletionDone(qint64 sessionId, const SessionDeletion &result);
+    void actionStarted(const SessionActionMessage &message, bool cancellable);
+    void actionFinished(const SessionActionMessage &message);
     std::optional<SessionInfo> selectedSession() const;
     // The range chosen, or none for the whole session; false when the range is backwards.
     bool chosenRange(std::optional<Timestamp> &from, std::optional<Timestamp> &to);
@@ -145,8 +154,6 @@ private:
                         const AppLocalizations &l10n);
     void countGaps(const QList<qint64> &sessionIds);
     void gapsCounted(const QHash<qint64, SessionGaps> &gaps);
-    void startTask(SessionTaskRequest request, const QString &runningKey);
-    void taskDone(const SessionTaskResult &result);
     // The bar and Cancel while a task runs; `total` 0 for a bar that only says "busy".
     void showProgress(qint64 done, qint64 total, bool cancellable);
     void hideProgress();
@@ -162,25 +169,24 @@ private:
     QString m_patientLabel;
     // The session the range fields were set for: a refresh keeps the user's range for it.
     std::optional<qint64> m_rangeSession;
-    QList<SessionInfo> m_sessions; // newest first, the table's rows
-    QHash<qint64, SessionGaps> m_gaps; // of ended sessions, by id
-    QString m_readError;
+    std::optional<RecordingError> m_readError;
+    // The list is being read again: the selection is put back, and the actions follow it once.
+    bool m_refreshing = false;
     bool m_messageIsError = false;
-    QString m_messageKey;
-    TextParams m_messageParams;
-    // A deletion handed to the recorder's writer is under way.
-    bool m_deleting = false;
+    // The message on show, when it came from the catalog: reworded on a change of language.
+    std::optional<SessionActionMessage> m_shownMessage;
     std::optional<qint64> m_replayedSession;
     QTimer m_autoRefresh;
     // Counting the gaps of ended sessions, on a thread with a connection of its own.
     std::unique_ptr<QThread> m_gapCounter;
     std::shared_ptr<std::atomic<bool>> m_stopGapCounting;
-    // The export, report or deletion under way on its own thread.
-    std::unique_ptr<SessionTask> m_task;
+    // The export, report or deletion under way.
+    SessionActions *m_actions;
+    SessionsTableModel *m_model;
 
     QLabel *m_folder;
     QLabel *m_space;
-    QTableWidget *m_table;
+    QTableView *m_table;
     QLabel *m_empty;
     QCheckBox *m_rangeCheck;
     QLabel *m_fromLabel;

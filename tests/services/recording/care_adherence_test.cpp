@@ -189,7 +189,7 @@ void CareAdherenceTest::reportShowsTheFigures()
     const QString pdf = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
     QCOMPARE(writeShiftReport(reader, session, pdf, AppLocalizations(QLocale(QLocale::English)), {},
                               {}, ShiftReportCare{plan(), PatientPostureMode::supine}),
-             QString());
+             std::optional<RecordingError>());
     QProcess text;
     text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));

@@ -441,7 +441,7 @@ void ShiftReportTest::reportText()
     header.printedAt = local(QStringLiteral("2026-03-03T07:15:00"));
     QCOMPARE(writeShiftReport(reader, session, pdf, AppLocalizations(QLocale(language)), {}, {}, {},
                               header),
-             QString());
+             std::optional<RecordingError>());
     const QString content = pdfText(pdf);
     if (!qEnvironmentVariableIsEmpty("REPORT_KEEP"))
         QFile::copy(pdf, QDir(qEnvironmentVariable("REPORT_KEEP"))
