@@ -3,15 +3,14 @@
 #include "core/localization/app_localizations.h"
 #include "models/care_texts.h"
 #include "core/utils/formatters.h"
-#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
-#include "services/history_trend_series.h"
 #include "services/recording/care_event_record.h"
 #include "services/recording/recorder.h"
 #include "viewmodels/recording_link.h"
 #include "services/recording/recording_status_text.h"
 #include "services/recording/replay_session.h"
 #include "viewmodels/care_controller.h"
+#include "viewmodels/dashboard_moment.h"
 #include "viewmodels/replay_controller.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/common/announcer.h"
@@ -428,29 +427,24 @@ void DashboardScreen::refreshReadingArea()
         return;
     }
     const DashboardController &controller = *m_controller;
-    const int streak = controller.highPressureStreak();
-    const LiveDashboardInput input {shownReading(),
-                                    HighPressureStreak::isSustained(streak),
-                                    streak,
-                                    controller.postureMode(),
-                                    controller.historySummary(),
-                                    controller.historyWindow(),
-                                    m_latestReading.has_value(),
-                                    controller.hasCurrentData()};
     const AppLocalizations l10n(m_locale);
-    m_readingArea->refresh(input, l10n);
-    m_readingArea->setTrendSeries(
-        historyTrendSeries(controller.historyService(), controller.historyWindow()),
-        controller.postureMode(), l10n);
+    const DashboardMoment moment = dashboardMoment({.reading = shownReading(),
+                                                    .isReading = m_latestReading.has_value(),
+                                                    .highPressureStreak = controller.highPressureStreak(),
+                                                    .postureMode = controller.postureMode(),
+                                                    .history = controller.historyService(),
+                                                    .historyWindow = controller.historyWindow(),
+                                                    .hasCurrentData = controller.hasCurrentData()},
+                                                   l10n);
+    m_readingArea->refresh(moment.input, l10n);
+    m_readingArea->setTrendSeries(moment.trends, moment.input.postureMode, l10n);
     // The essential advice echoed in the care strip, on the first screen; none without current
     // data, as in the recommendations panel.
-    if (!controller.hasCurrentData()) {
+    if (!moment.advice) {
         m_careStrip->setNoCurrentAdvice(l10n);
         return;
     }
-    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            shownReading(), HighPressureStreak::isSustained(streak), l10n, controller.postureMode());
-    m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
+    m_careStrip->setRecommendation(moment.advice->level(), moment.advice->title(), l10n);
     refreshAnnouncements();
 }
 
@@ -752,30 +746,24 @@ void DashboardScreen::refreshReplay()
         return;
     const ReplaySession &session = m_replay->session();
     const AppLocalizations l10n(m_locale);
-    const HistoryWindow window = m_controller->historyWindow();
-    const PatientPostureMode posture = session.postureMode();
-    const int streak = session.highPressureStreak();
-    const MatReading &reading = session.reading() ? *session.reading() : m_emptyReading;
-    const LiveDashboardInput input {reading,
-                                    HighPressureStreak::isSustained(streak),
-                                    streak,
-                                    posture,
-                                    session.history().summarize(window),
-                                    window,
-                                    session.reading().has_value(),
-                                    session.hasCurrentData()};
-    m_readingArea->refresh(input, l10n);
-    m_readingArea->setTrendSeries(historyTrendSeries(session.history(), window), posture, l10n);
-    if (session.hasCurrentData()) {
-        const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            reading, HighPressureStreak::isSustained(streak), l10n, posture);
-        m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
-    } else {
+    const DashboardMoment moment
+        = dashboardMoment({.reading = session.reading() ? *session.reading() : m_emptyReading,
+                           .isReading = session.reading().has_value(),
+                           .highPressureStreak = session.highPressureStreak(),
+                           .postureMode = session.postureMode(),
+                           .history = session.history(),
+                           .historyWindow = m_controller->historyWindow(),
+                           .hasCurrentData = session.hasCurrentData()},
+                          l10n);
+    m_readingArea->refresh(moment.input, l10n);
+    m_readingArea->setTrendSeries(moment.trends, moment.input.postureMode, l10n);
+    if (moment.advice)
+        m_careStrip->setRecommendation(moment.advice->level(), moment.advice->title(), l10n);
+    else
         m_careStrip->setNoCurrentAdvice(l10n);
-    }
     refreshReplayTimeLine();
     m_replayBar->setState(m_replay->position(), m_replay->isPlaying(), m_replay->speed(), l10n);
-    m_posturePanel->refresh(posture, l10n);
+    m_posturePanel->refresh(moment.input.postureMode, l10n);
     refreshBanner();
     refreshCareStrip();
 }
