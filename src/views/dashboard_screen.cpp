@@ -574,10 +574,7 @@ void DashboardScreen::addNote()
     // Shown in the care log as soon as the recording has it, so screen and record agree.
     if (!note || !m_recorder->recordNote(*note))
         return;
-    qsizetype length = std::min<qsizetype>(note->size(), Recorder::maxNoteLength);
-    if (length < note->size() && length > 0 && note->at(length - 1).isHighSurrogate())
-        --length;
-    m_care->addNote(note->left(length));
+    m_care->addNote(Recorder::keptNote(*note));
 }
 
 void DashboardScreen::refreshAnnouncements()
