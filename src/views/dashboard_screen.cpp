@@ -11,6 +11,7 @@
 #include "services/recording/replay_session.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/dashboard_moment.h"
+#include "viewmodels/live_data_notice.h"
 #include "viewmodels/replay_controller.h"
 #include "viewmodels/replay_presenter.h"
 #include "views/widgets/care_alerts.h"
@@ -368,17 +369,10 @@ void DashboardScreen::refreshBanner()
     if (m_replay) {
         m_banner->showState(DataStateBanner::Kind::replay, m_replay->bannerText(m_locale),
                             l10n.text(QStringLiteral("a11y_data_state")));
-    } else if (controller.isSimulating()) {
-        m_banner->showState(DataStateBanner::Kind::simulation,
-                            l10n.text(QStringLiteral("simulation_banner")),
-                            l10n.text(QStringLiteral("a11y_data_state")));
-    } else if (!controller.hasCurrentData()) {
-        const std::optional<Timestamp> last = controller.lastReadingTime();
-        m_banner->showState(DataStateBanner::Kind::stale,
-                            last ? l10n.text(QStringLiteral("no_data_since"),
-                                             {{QStringLiteral("time"), formatTime(*last)}})
-                                 : l10n.text(QStringLiteral("no_data_yet")),
-                            l10n.text(QStringLiteral("a11y_data_state")));
+    } else if (const std::optional<LiveDataNotice> notice = liveDataNotice(controller, l10n)) {
+        m_banner->showState(notice->isSimulation ? DataStateBanner::Kind::simulation
+                                                 : DataStateBanner::Kind::stale,
+                            notice->text, l10n.text(QStringLiteral("a11y_data_state")));
     } else {
         m_banner->hide();
         refreshNotLiveMarking();
@@ -618,18 +612,13 @@ void DashboardScreen::refreshAnnouncements()
                                          {QStringLiteral("countdown"),
                                           careCountdownText(care, l10n)}}));
 
-    // The banner's words, made here: this may run before the banner is refreshed.
+    // The banner's words, made afresh: this may run before the banner is refreshed.
     QString dataState;
     QString dataMessage;
-    if (!m_replay && controller.isSimulating()) {
-        dataState = QStringLiteral("simulation");
-        dataMessage = l10n.text(QStringLiteral("simulation_banner"));
-    } else if (!m_replay && !controller.hasCurrentData()) {
-        dataState = QStringLiteral("stale");
-        const std::optional<Timestamp> last = controller.lastReadingTime();
-        dataMessage = last ? l10n.text(QStringLiteral("no_data_since"),
-                                       {{QStringLiteral("time"), formatTime(*last)}})
-                           : l10n.text(QStringLiteral("no_data_yet"));
+    if (const std::optional<LiveDataNotice> notice
+        = m_replay ? std::nullopt : liveDataNotice(controller, l10n)) {
+        dataState = notice->isSimulation ? QStringLiteral("simulation") : QStringLiteral("stale");
+        dataMessage = notice->text;
     }
     m_announcer->report(QStringLiteral("data"), dataState, dataMessage);
 
