@@ -19,15 +19,13 @@ DashboardController::DashboardController(const QLocale &locale, DashboardControl
              locale, this)
     , m_backoff(m_clock, [this] { automaticAttempt(); })
     , m_freshness(m_clock, [this] { freshnessLost(); })
-    , m_pipeline(m_clock,
-                 [this](const MatReading &reading) {
-                     // Listeners hear of the reading from the event loop, after this step has
-                     // returned, in the order of publication (posted events to one receiver keep
-                     // their order).
-                     QMetaObject::invokeMethod(
-                         this, [this, reading] { emit readingPublished(reading); },
-                         Qt::QueuedConnection);
-                 })
+    , m_pipeline(m_clock, [this](const MatReading &reading) {
+        // Listeners hear of the reading from the event loop, after this step has
+        // returned, in the order of publication (posted events to one receiver keep
+        // their order).
+        QMetaObject::invokeMethod(
+            this, [this, reading] { emit readingPublished(reading); }, Qt::QueuedConnection);
+    })
 {
     // Listeners in other threads, or connected with Qt::QueuedConnection, need the type known.
     qRegisterMetaType<MatReading>("MatReading");

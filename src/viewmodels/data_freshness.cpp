@@ -2,8 +2,7 @@
 
 #include <utility>
 
-DataFreshness::DataFreshness(std::shared_ptr<ClockAndTimers> clock,
-                             std::function<void()> wentStale)
+DataFreshness::DataFreshness(std::shared_ptr<ClockAndTimers> clock, std::function<void()> wentStale)
     : m_clock(std::move(clock))
     , m_wentStale(std::move(wentStale))
 {}

@@ -132,8 +132,8 @@ void DeviceLink::startAttempt()
         };
         failure = m_channel->open(url);
         if (!failure && generation == m_generation && m_channel) {
-            m_readyTimer = m_clock->startSingleShot(readyTimeout,
-                                                    [this, generation] { timeoutStep(generation); });
+            m_readyTimer = m_clock->startSingleShot(
+                readyTimeout, [this, generation] { timeoutStep(generation); });
         }
     }
 

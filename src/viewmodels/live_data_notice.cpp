@@ -8,11 +8,11 @@ std::optional<LiveDataNotice> liveDataNotice(const DashboardController &controll
                                              const AppLocalizations &l10n)
 {
     if (controller.isSimulating())
-        return LiveDataNotice {true, l10n.text(QStringLiteral("simulation_banner"))};
+        return LiveDataNotice{true, l10n.text(QStringLiteral("simulation_banner"))};
     if (controller.hasCurrentData())
         return std::nullopt;
     const std::optional<Timestamp> last = controller.lastReadingTime();
-    return LiveDataNotice {false, last ? l10n.text(QStringLiteral("no_data_since"),
-                                                   {{QStringLiteral("time"), formatTime(*last)}})
-                                       : l10n.text(QStringLiteral("no_data_yet"))};
+    return LiveDataNotice{false, last ? l10n.text(QStringLiteral("no_data_since"),
+                                                  {{QStringLiteral("time"), formatTime(*last)}})
+                                      : l10n.text(QStringLiteral("no_data_yet"))};
 }

@@ -56,10 +56,10 @@ QString ReplayPresenter::bannerText(const QLocale &locale) const
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(
         std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(),
         Qt::LocalTime);
-    QString text = l10n.text(
-        QStringLiteral("replay_banner"),
-        {{QStringLiteral("datetime"), locale.toString(local.date(), QLocale::LongFormat)
-                                          + QStringLiteral(" ") + formatTime(at)}});
+    QString text
+        = l10n.text(QStringLiteral("replay_banner"),
+                    {{QStringLiteral("datetime"), locale.toString(local.date(), QLocale::LongFormat)
+                                                      + QStringLiteral(" ") + formatTime(at)}});
     if (!m_controller->isHealthy())
         text += u'\n' + l10n.text(QStringLiteral("replay_error_read"));
     return text;
@@ -96,7 +96,7 @@ std::optional<QList<ReplayTimeLineMark>> ReplayPresenter::timeLineMarksIfNew(con
         }
         if (mark.care)
             text = careEventText(*mark.care, l10n);
-        marks.append(ReplayTimeLineMark {mark.time, mark.kind, text});
+        marks.append(ReplayTimeLineMark{mark.time, mark.kind, text});
     }
     return marks;
 }
@@ -114,9 +114,10 @@ QString ReplayPresenter::liveAlertText(const CareStatus &live, bool liveHasCurre
         parts << l10n.text(QStringLiteral("replay_live_alert"), {{QStringLiteral("alert"), alert}});
     }
     if (!liveHasCurrentData) {
-        parts << (lastLiveReading ? l10n.text(QStringLiteral("replay_live_no_data"),
-                                              {{QStringLiteral("time"), formatTime(*lastLiveReading)}})
-                                  : l10n.text(QStringLiteral("replay_live_no_data_yet")));
+        parts << (lastLiveReading
+                      ? l10n.text(QStringLiteral("replay_live_no_data"),
+                                  {{QStringLiteral("time"), formatTime(*lastLiveReading)}})
+                      : l10n.text(QStringLiteral("replay_live_no_data_yet")));
     }
     return parts.join(QStringLiteral(" · "));
 }

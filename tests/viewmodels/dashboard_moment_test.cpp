@@ -1,10 +1,9 @@
 // The live view and the replay make what the dashboard shows through one builder: the same
 // figures give the same moment, whichever side supplies them.
 
-#include "support/frame_fixtures.h"
-
 #include "core/localization/app_localizations.h"
 #include "services/sensor_history_service.h"
+#include "support/frame_fixtures.h"
 #include "viewmodels/dashboard_moment.h"
 
 #include <QTest>
@@ -60,16 +59,15 @@ void DashboardMomentTest::buildsOneMoment_data()
 
     // The newest live reading after three high readings in a row: prolonged pressure, high risk,
     // even though the reading alone is unremarkable.
-    QTest::newRow("live reading, sustained") << Shown::newest << 3 << true
-                                             << HistoryWindow::fiveMinutes << true << 1 << 400
-                                             << int(RiskLevel::high);
-    QTest::newRow("live reading, two high") << Shown::newest << 2 << true
-                                            << HistoryWindow::fiveMinutes << false << 1 << 400
-                                            << int(RiskLevel::low);
+    QTest::newRow("live reading, sustained")
+        << Shown::newest << 3 << true << HistoryWindow::fiveMinutes << true << 1 << 400
+        << int(RiskLevel::high);
+    QTest::newRow("live reading, two high")
+        << Shown::newest << 2 << true << HistoryWindow::fiveMinutes << false << 1 << 400
+        << int(RiskLevel::low);
     // A replayed moment that is not the patient's now: figures kept, no advice given.
-    QTest::newRow("replayed reading, stale") << Shown::oldest << 5 << false
-                                             << HistoryWindow::fifteenMinutes << true << 2 << 900
-                                             << -1;
+    QTest::newRow("replayed reading, stale")
+        << Shown::oldest << 5 << false << HistoryWindow::fifteenMinutes << true << 2 << 900 << -1;
     QTest::newRow("no data yet") << Shown::none << 0 << false << HistoryWindow::tenMinutes << false
                                  << 0 << 0 << -1;
 }
@@ -88,7 +86,7 @@ void DashboardMomentTest::buildsOneMoment()
     const SensorHistoryService history
         = shown == Shown::none ? SensorHistoryService() : twoReadingHistory();
     const MatReading empty = MatReading::empty();
-    const MatReading reading = shown == Shown::newest ? readingAt(400, t0 + 8min)
+    const MatReading reading = shown == Shown::newest   ? readingAt(400, t0 + 8min)
                                : shown == Shown::oldest ? readingAt(900, t0)
                                                         : empty;
     const AppLocalizations l10n(QLocale(QLocale::Spanish));
@@ -114,9 +112,9 @@ void DashboardMomentTest::buildsOneMoment()
     // The summary and the trend lines cover the window asked for, nothing more.
     QCOMPARE(input.historySummary.pressureSampleCount(), samples);
     QCOMPARE(input.historySummary.maxPressure(), windowPeak);
-    const auto drawn = std::count_if(moment.trends.peakPressure.cbegin(),
-                                     moment.trends.peakPressure.cend(),
-                                     [](const TrendPoint &point) { return !std::isnan(point.value); });
+    const auto drawn
+        = std::count_if(moment.trends.peakPressure.cbegin(), moment.trends.peakPressure.cend(),
+                        [](const TrendPoint &point) { return !std::isnan(point.value); });
     QCOMPARE(int(drawn), samples);
     QCOMPARE(moment.trends.range.has_value(), samples > 0);
 

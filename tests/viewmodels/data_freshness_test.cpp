@@ -2,7 +2,6 @@
 // silence, with one timer at a time however many frames come.
 
 #include "support/manual_clock.h"
-
 #include "viewmodels/data_freshness.h"
 
 #include <QTest>
@@ -26,13 +25,13 @@ void DataFreshnessTest::staleFiveSecondsAfterTheLastFrame_data()
     QTest::addColumn<QList<qint64>>("staleAtMs");
 
     QTest::newRow("one frame") << QList<qint64>{0} << QList<qint64>{5000};
-    QTest::newRow("a steady stream") << QList<qint64>{0, 650, 1300, 1950, 2600}
-                                     << QList<qint64>{7600};
-    QTest::newRow("last frame just before the first check") << QList<qint64>{0, 4999}
-                                                            << QList<qint64>{9999};
+    QTest::newRow("a steady stream")
+        << QList<qint64>{0, 650, 1300, 1950, 2600} << QList<qint64>{7600};
+    QTest::newRow("last frame just before the first check")
+        << QList<qint64>{0, 4999} << QList<qint64>{9999};
     // Five seconds of silence are five seconds: the check due then runs before the frame.
-    QTest::newRow("a frame as the check falls due") << QList<qint64>{0, 5000}
-                                                    << QList<qint64>{5000, 10000};
+    QTest::newRow("a frame as the check falls due")
+        << QList<qint64>{0, 5000} << QList<qint64>{5000, 10000};
 }
 
 void DataFreshnessTest::staleFiveSecondsAfterTheLastFrame()

@@ -3,7 +3,6 @@
 // nothing of the attempt behind.
 
 #include "controller_test_support.h"
-
 #include "viewmodels/device_link.h"
 
 #include <QTest>
@@ -41,7 +40,9 @@ struct Rig
 
 QString changed(Esp32ConnectionStatus status, bool mock = false)
 {
-    return QStringLiteral("changed %1%2").arg(int(status)).arg(mock ? QStringLiteral(" mock") : QString());
+    return QStringLiteral("changed %1%2")
+        .arg(int(status))
+        .arg(mock ? QStringLiteral(" mock") : QString());
 }
 
 enum class LateEvent { ready, failed, done, telemetry, timeout };
@@ -112,7 +113,8 @@ void DeviceLinkTest::anOutdatedAttemptIsNotHeard()
         emit first->ready();
         break;
     case LateEvent::failed:
-        emit first->failed(QStringLiteral("Connection refused"), DeviceLinkError::connectionRefused);
+        emit first->failed(QStringLiteral("Connection refused"),
+                           DeviceLinkError::connectionRefused);
         break;
     case LateEvent::done:
         emit first->done();

@@ -2,7 +2,6 @@
 // assistive technology hears.
 
 #include "controller_test_support.h"
-
 #include "core/utils/formatters.h"
 #include "viewmodels/live_data_notice.h"
 
@@ -48,8 +47,9 @@ void LiveDataNoticeTest::noticeFollowsTheData()
 
     auto clock = std::make_shared<ManualClock>();
     FakeChannels channels;
-    DashboardController controller(QLocale(QLocale::French),
-                                   {loopbackUrl(closedLoopbackPort()), clock, channels.factory(), nullptr, {}});
+    DashboardController controller(
+        QLocale(QLocale::French),
+        {loopbackUrl(closedLoopbackPort()), clock, channels.factory(), nullptr, {}});
     const AppLocalizations l10n(QLocale(QLocale::French));
     if (step == Step::simulating) {
         controller.toggleSimulation();
@@ -69,9 +69,9 @@ void LiveDataNoticeTest::noticeFollowsTheData()
         return;
     QCOMPARE(notice->isSimulation, simulation);
     const QString expected
-        = key == QLatin1String("no_data_since")
-              ? l10n.text(key, {{QStringLiteral("time"), formatTime(*controller.lastReadingTime())}})
-              : l10n.text(key);
+        = key == QLatin1String("no_data_since") ? l10n.text(
+              key, {{QStringLiteral("time"), formatTime(*controller.lastReadingTime())}})
+                                                : l10n.text(key);
     QCOMPARE(notice->text, expected);
 }
 

@@ -4,7 +4,6 @@
 
 #include "support/frame_fixtures.h"
 #include "support/manual_clock.h"
-
 #include "viewmodels/reading_pipeline.h"
 
 #include <QTest>
@@ -36,12 +35,11 @@ struct Fixture
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     const nanoseconds start = clock->monotonicNow();
     QList<Published> published;
-    ReadingPipeline pipeline{clock, [this](const MatReading &r) {
-                                 published.append({r.pressures().first(),
-                                                   duration_cast<milliseconds>(
-                                                       clock->monotonicNow() - start)
-                                                       .count()});
-                             }};
+    ReadingPipeline pipeline{
+        clock, [this](const MatReading &r) {
+            published.append({r.pressures().first(),
+                              duration_cast<milliseconds>(clock->monotonicNow() - start).count()});
+        }};
 
     // The reading arrives `ms` after the start.
     void at(qint64 ms, int cellValue, bool simulated = false)
@@ -75,14 +73,14 @@ void ReadingPipelineTest::throttleLetsTheNewestThrough_data()
     // Reading i carries cells of value 100 + i.
     QTest::newRow("spaced out") << QList<qint64>{0, 200, 400}
                                 << QList<Published>{{100, 0}, {101, 200}, {102, 400}};
-    QTest::newRow("burst: the newest wins") << QList<qint64>{0, 10, 20, 30}
-                                            << QList<Published>{{100, 0}, {103, 120}};
-    QTest::newRow("exactly one interval apart") << QList<qint64>{0, 120, 240}
-                                                << QList<Published>{{100, 0}, {101, 120}, {102, 240}};
-    QTest::newRow("waiting, then quiet") << QList<qint64>{0, 50, 300}
-                                         << QList<Published>{{100, 0}, {101, 120}, {102, 300}};
-    QTest::newRow("just inside the interval") << QList<qint64>{0, 119, 200}
-                                              << QList<Published>{{100, 0}, {101, 120}, {102, 240}};
+    QTest::newRow("burst: the newest wins")
+        << QList<qint64>{0, 10, 20, 30} << QList<Published>{{100, 0}, {103, 120}};
+    QTest::newRow("exactly one interval apart")
+        << QList<qint64>{0, 120, 240} << QList<Published>{{100, 0}, {101, 120}, {102, 240}};
+    QTest::newRow("waiting, then quiet")
+        << QList<qint64>{0, 50, 300} << QList<Published>{{100, 0}, {101, 120}, {102, 300}};
+    QTest::newRow("just inside the interval")
+        << QList<qint64>{0, 119, 200} << QList<Published>{{100, 0}, {101, 120}, {102, 240}};
 }
 
 void ReadingPipelineTest::throttleLetsTheNewestThrough()

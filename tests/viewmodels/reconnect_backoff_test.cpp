@@ -2,7 +2,6 @@
 // at 30 s; a link that comes up, or the user, starts them again from the first.
 
 #include "support/manual_clock.h"
-
 #include "viewmodels/reconnect_backoff.h"
 
 #include <QTest>
@@ -18,12 +17,11 @@ struct Fixture
     QList<qint64> attemptsAtMs;
     const nanoseconds start = clock->monotonicNow();
     // Every attempt fails at once: the link is lost again and the owner updates.
-    ReconnectBackoff backoff{clock, [this] {
-                                 attemptsAtMs.append(
-                                     duration_cast<milliseconds>(clock->monotonicNow() - start)
-                                         .count());
-                                 backoff.update(true);
-                             }};
+    ReconnectBackoff backoff{
+        clock, [this] {
+            attemptsAtMs.append(duration_cast<milliseconds>(clock->monotonicNow() - start).count());
+            backoff.update(true);
+        }};
 };
 
 } // namespace

@@ -2,10 +2,9 @@
 // shows of the replayed moment and of the live patient meanwhile.
 
 #include "../services/recording/replay_fixtures.h"
-#include "manual_clock.h"
-
 #include "core/localization/app_localizations.h"
 #include "core/utils/formatters.h"
+#include "manual_clock.h"
 #include "viewmodels/replay_presenter.h"
 
 #include <QTemporaryDir>
@@ -75,9 +74,9 @@ void ReplayPresenterTest::refusesWithTheReason()
     QFETCH(ReplayOpenError, error);
     const QString path = folder == 0 ? QString() : folder == 1 ? m_emptyDir.path() : m_dir.path();
     QString reason;
-    const auto replay
-        = ReplayPresenter::open(path, m_fixture.sessionId + sessionOffset, {},
-                                std::make_shared<ManualClock>(), AppLocalizations(spanish), &reason);
+    const auto replay = ReplayPresenter::open(path, m_fixture.sessionId + sessionOffset, {},
+                                              std::make_shared<ManualClock>(),
+                                              AppLocalizations(spanish), &reason);
     QVERIFY(!replay);
     QCOMPARE(reason, AppLocalizations(spanish).text(replayOpenErrorKey(error)));
 }
@@ -91,8 +90,8 @@ void ReplayPresenterTest::wordsTheReplayedMoment()
 
     // The moment is the session's own: its reading, its posture, its history.
     replay->controller().seek(ReplayFixture::start() + 10min);
-    const DashboardMoment moment
-        = replay->moment(MatReading::empty(), HistoryWindow::fiveMinutes, AppLocalizations(english));
+    const DashboardMoment moment = replay->moment(MatReading::empty(), HistoryWindow::fiveMinutes,
+                                                  AppLocalizations(english));
     QVERIFY(moment.input.isReading);
     QCOMPARE(moment.input.reading.timestamp(), replay->session().reading()->timestamp());
     QCOMPARE(moment.input.postureMode, PatientPostureMode::seated);
@@ -110,8 +109,8 @@ void ReplayPresenterTest::wordsTheReplayedMoment()
     for (const ReplayTimeLineMark &mark : *marks)
         texts << mark.text;
     QVERIFY2(texts.contains(text("report_event_connection_lost")), qPrintable(texts.join(u'|')));
-    QVERIFY(texts.contains(
-        text("replay_mark_posture", {{QStringLiteral("posture"), text("supine")}})));
+    QVERIFY(
+        texts.contains(text("replay_mark_posture", {{QStringLiteral("posture"), text("supine")}})));
     QVERIFY(!replay->timeLineMarksIfNew(english));
     QVERIFY(replay->timeLineMarksIfNew(spanish));
 }
@@ -124,21 +123,20 @@ void ReplayPresenterTest::liveAlertText_data()
     QTest::addColumn<QString>("expected");
 
     const Timestamp last = ReplayFixture::start();
-    const QString overdue = text("replay_live_alert", {{QStringLiteral("alert"),
-                                                        text("care_notify_overdue")}});
-    const QString severely = text("replay_live_alert", {{QStringLiteral("alert"),
-                                                         text("care_notify_severely_overdue")}});
+    const QString overdue
+        = text("replay_live_alert", {{QStringLiteral("alert"), text("care_notify_overdue")}});
+    const QString severely = text(
+        "replay_live_alert", {{QStringLiteral("alert"), text("care_notify_severely_overdue")}});
     const QString silentSince
         = text("replay_live_no_data", {{QStringLiteral("time"), formatTime(last)}});
 
     QTest::newRow("all well live") << CareState::onSchedule << true << true << QString();
     QTest::newRow("due soon is no alert") << CareState::dueSoon << true << true << QString();
     QTest::newRow("overdue") << CareState::overdue << true << true << overdue;
-    QTest::newRow("severely overdue, mat silent")
-        << CareState::severelyOverdue << false << true
-        << severely + QStringLiteral(" · ") + silentSince;
-    QTest::newRow("nothing read yet") << CareState::onSchedule << false << false
-                                      << text("replay_live_no_data_yet");
+    QTest::newRow("severely overdue, mat silent") << CareState::severelyOverdue << false << true
+                                                  << severely + QStringLiteral(" · ") + silentSince;
+    QTest::newRow("nothing read yet")
+        << CareState::onSchedule << false << false << text("replay_live_no_data_yet");
 }
 
 void ReplayPresenterTest::liveAlertText()

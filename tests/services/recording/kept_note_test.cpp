@@ -22,15 +22,16 @@ void KeptNoteTest::cutAtTheLimitOnACharacter_data()
     QTest::addColumn<QString>("note");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("short") << QStringLiteral("turned to the left") << QStringLiteral("turned to the left");
+    QTest::newRow("short") << QStringLiteral("turned to the left")
+                           << QStringLiteral("turned to the left");
     QTest::newRow("exactly the limit") << QString(max, u'x') << QString(max, u'x');
     QTest::newRow("longer") << QString(max + 40, u'x') << QString(max, u'x');
     QTest::newRow("a pair across the limit")
         << QString(max - 1, u'x') + bed + QStringLiteral("y") << QString(max - 1, u'x');
-    QTest::newRow("a pair just inside") << QString(max - 2, u'x') + bed + QStringLiteral("y")
-                                        << QString(max - 2, u'x') + bed;
-    QTest::newRow("a pair at the very end") << QString(max - 2, u'x') + bed
-                                            << QString(max - 2, u'x') + bed;
+    QTest::newRow("a pair just inside")
+        << QString(max - 2, u'x') + bed + QStringLiteral("y") << QString(max - 2, u'x') + bed;
+    QTest::newRow("a pair at the very end")
+        << QString(max - 2, u'x') + bed << QString(max - 2, u'x') + bed;
 }
 
 void KeptNoteTest::cutAtTheLimitOnACharacter()
