@@ -8,7 +8,11 @@
 #include "models/sensor_history.h"
 #include "services/sensor_history_service.h"
 #include "core/clock_and_timers.h"
+#include "viewmodels/data_freshness.h"
 #include "viewmodels/device_channel.h"
+#include "viewmodels/device_link.h"
+#include "viewmodels/reading_pipeline.h"
+#include "viewmodels/reconnect_backoff.h"
 #include "viewmodels/socket_url.h"
 
 #include <QJsonObject>
@@ -23,13 +27,8 @@
 #include <memory>
 #include <optional>
 
-class FrameDecodeResult;
-
 // The device's address on its own Wi-Fi access point.
 inline constexpr char productionSocketUrl[] = "ws://192.168.4.1:81";
-
-// The invalid_url text for a typed URL, with a hint naming ws:// when the text used another scheme.
-QString invalidUrlMessage(const QString &typed, const AppLocalizations &l10n);
 
 // What a DashboardController runs on. Every member left empty gets the production choice.
 struct DashboardControllerSeams
@@ -47,9 +46,11 @@ struct DashboardControllerSeams
     QString initialSocketUrl = {};
 };
 
-// The dashboard's view-model: owns the link to the device and its connection state machine,
-// turns frames into readings, throttles and publishes them, keeps their history, runs the
-// built-in simulation, sends device commands and holds the user's settings.
+// The dashboard's view-model: the one object the screen binds to. It puts together the link to
+// the device (DeviceLink), the automatic reconnection (ReconnectBackoff), the freshness of the
+// data on show (DataFreshness) and the reading pipeline (ReadingPipeline: streak, throttle,
+// history), runs the built-in simulation and holds the user's settings; each of those parts keeps
+// its own rule, this class only says when the screen hears of a change.
 //
 // `changed()` is emitted synchronously, once for every visible change. Readings are announced by
 // `readingPublished`, always delivered from the event loop after the publishing step returned,
@@ -61,18 +62,18 @@ class DashboardController final : public QObject
     Q_DISABLE_COPY_MOVE(DashboardController)
 
 public:
-    static constexpr std::chrono::milliseconds readyTimeout{4000};
-    static constexpr std::chrono::milliseconds minimumPublishInterval{120};
-    static constexpr std::chrono::milliseconds minimumParseErrorInterval{2000};
+    static constexpr std::chrono::milliseconds readyTimeout = DeviceLink::readyTimeout;
+    static constexpr std::chrono::milliseconds minimumPublishInterval
+        = ReadingPipeline::minimumPublishInterval;
+    static constexpr std::chrono::milliseconds minimumParseErrorInterval
+        = DeviceLink::minimumParseErrorInterval;
     static constexpr std::chrono::milliseconds simulationPeriod{650};
     static constexpr int highPressureStreakCap = HighPressureStreak::cap;
     // Without a telemetry frame for this long, a connected device's readings are no longer current.
-    static constexpr std::chrono::milliseconds staleDataAfter{5000};
+    static constexpr std::chrono::milliseconds staleDataAfter = DataFreshness::staleAfter;
     // Waits before the automatic connection attempts after a loss: 2, 4, 8, 16 s, then every 30 s.
-    static constexpr std::array<std::chrono::milliseconds, 5> reconnectDelays{
-        std::chrono::milliseconds(2000), std::chrono::milliseconds(4000),
-        std::chrono::milliseconds(8000), std::chrono::milliseconds(16000),
-        std::chrono::milliseconds(30000)};
+    static constexpr std::array<std::chrono::milliseconds, 5> reconnectDelays
+        = ReconnectBackoff::delays;
 
     // Does not connect: the owner calls connect() when it is ready to show the outcome.
     explicit DashboardController(const QLocale &locale, DashboardControllerSeams seams = {},
@@ -80,25 +81,25 @@ public:
     ~DashboardController() override;
 
     // State shown by the dashboard.
-    Esp32ConnectionStatus connectionStatus() const { return m_connectionStatus; }
+    Esp32ConnectionStatus connectionStatus() const { return m_link.status(); }
     // A finished, localized text, or none.
-    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const { return m_link.errorMessage(); }
     bool isSimulating() const { return m_isSimulating; }
-    int highPressureStreak() const { return m_highPressureStreak.count(); }
-    bool isHighPressureSustained() const { return m_highPressureStreak.isSustained(); }
-    QString socketUrl() const { return m_socketUrl; }
-    QString defaultSocketUrl() const { return m_defaultSocketUrl; }
-    bool isRemoteMock() const { return m_isRemoteMock; }
-    std::optional<QString> remoteMode() const { return m_remoteMode; }
+    int highPressureStreak() const { return m_pipeline.streak().count(); }
+    bool isHighPressureSustained() const { return m_pipeline.streak().isSustained(); }
+    QString socketUrl() const { return m_link.url(); }
+    QString defaultSocketUrl() const { return m_link.defaultUrl(); }
+    bool isRemoteMock() const { return m_link.isRemoteMock(); }
+    std::optional<QString> remoteMode() const { return m_link.remoteMode(); }
     PatientPostureMode postureMode() const { return m_postureMode; }
     HistoryWindow historyWindow() const { return m_historyWindow; }
     QLocale locale() const { return m_locale; }
     bool isDisposed() const { return m_isDisposed; }
     // Number of the current connection attempt.
-    int connectionGeneration() const { return m_connectionGeneration; }
+    int connectionGeneration() const { return m_link.generation(); }
     // Qt's own description of the last link failure whose text was replaced by a catalog text
     // (for a tooltip and the log); none when the shown error is not such a failure.
-    std::optional<QString> errorDetail() const { return m_errorDetail; }
+    std::optional<QString> errorDetail() const { return m_link.errorDetail(); }
 
     // Whether the reading on show is the patient's now: a reading was published and its source is
     // live (the simulation running, or the device connected and sending telemetry within the last
@@ -109,20 +110,20 @@ public:
     // Timestamp of the newest published reading; none before the first. Its first value and every
     // change of hasCurrentData() are announced by changed(); later readings by readingPublished
     // (a notification per reading would refresh the whole screen at the reading rate).
-    std::optional<Timestamp> lastReadingTime() const { return m_lastReadingTime; }
+    std::optional<Timestamp> lastReadingTime() const { return m_pipeline.lastReadingTime(); }
 
     // Whether the controller tries again by itself after the link is lost (on by default).
-    bool autoReconnect() const { return m_autoReconnect; }
+    bool autoReconnect() const { return m_backoff.isEnabled(); }
     void setAutoReconnect(bool enabled);
     // Whether an automatic attempt is scheduled, and how many have been made since the last
     // success or user action.
-    bool isReconnectScheduled() const { return m_reconnectTimer != nullptr; }
-    int automaticAttemptCount() const { return m_automaticAttempts; }
+    bool isReconnectScheduled() const { return m_backoff.isScheduled(); }
+    int automaticAttemptCount() const { return m_backoff.attemptCount(); }
 
     // The time source the controller runs on, shared with whatever must keep time alongside it.
     const std::shared_ptr<ClockAndTimers> &clock() const { return m_clock; }
 
-    const SensorHistoryService &historyService() const { return m_historyService; }
+    const SensorHistoryService &historyService() const { return m_pipeline.history(); }
     // The history summarized over the selected window, computed afresh at every call.
     SensorHistorySummary historySummary() const;
 
@@ -142,8 +143,8 @@ public:
     void requestSnapshot();
     // A snapshot was sent and its answer is awaited: until the next telemetry frame, at most
     // snapshotBusyTimeout (for the button's busy state).
-    bool isSnapshotPending() const { return m_snapshotTimer != nullptr; }
-    static constexpr std::chrono::milliseconds snapshotBusyTimeout{2000};
+    bool isSnapshotPending() const { return m_link.isSnapshotPending(); }
+    static constexpr std::chrono::milliseconds snapshotBusyTimeout = DeviceLink::snapshotBusyTimeout;
     // Takes the URL the user typed: blank restores the default, a missing "ws://" or "wss://"
     // prefix is added. Connects when the result is a ws or wss URL with a host.
     ApplyUrlResult applySocketUrl(const QString &text);
@@ -157,89 +158,30 @@ signals:
     void frameDiscarded(const QString &reason);
 
 private:
-    AppLocalizations l10n() const { return AppLocalizations(m_locale); }
     void safeNotify();
     void startAttempt();
-    void updateReconnectSchedule();
-    void reconnectStep();
-    void resetReconnectBackoff();
-    void checkStaleData();
-    void setError(const QString &text, std::optional<QString> detail = std::nullopt);
-    void clearError();
-
-    void readyStep(int generation);
-    void timeoutStep(int generation);
-    void doneStep(int generation);
-    void handleSocketFailure(const QString &error, DeviceLinkError kind, int generation);
-    void cancelSocketResources();
-    QString friendlySocketError(const QString &error,
-                                DeviceLinkError kind = DeviceLinkError::other) const;
-
-    void handleSocketMessage(const FrameDecodeResult &decoded);
-    void handleSocketFailedMessage(const QString &description);
-    bool shouldShowSocketParseError();
-    void handleSocketPayload(const QJsonObject &frame);
-    bool isTelemetryPayload(const QJsonObject &frame) const;
-    void syncRemoteSourceMetadata(const QJsonObject &frame);
-
+    void automaticAttempt();
+    void freshnessLost();
     void publishReading(const MatReading &reading);
-    void flushQueuedReading();
     void publishSimulatedReading();
-    // Whether the command was handed to the channel.
-    bool sendSocketCommand(const QString &text);
 
     std::shared_ptr<ClockAndTimers> m_clock;
-    DeviceChannelFactory m_channelFactory;
     std::shared_ptr<RandomSource> m_random;
-    QString m_defaultSocketUrl;
-
-    SensorHistoryService m_historyService;
-    bool m_isReadingsClosed = false;
-
-    // The current attempt's channel (a child of this object), the connections that listen to it,
-    // and its ready time-out: released together.
-    DeviceChannel *m_channel = nullptr;
-    QList<QMetaObject::Connection> m_socketSubscription;
-    std::unique_ptr<TimerHandle> m_connectTimeoutTimer;
+    QLocale m_locale;
+    DeviceLink m_link;
+    ReconnectBackoff m_backoff;
+    DataFreshness m_freshness;
+    ReadingPipeline m_pipeline;
 
     std::unique_ptr<TimerHandle> m_simulationTimer;
-    std::unique_ptr<TimerHandle> m_publishTimer;
-    std::optional<MatReading> m_pendingReading;
-    // Monotonic times.
-    std::optional<std::chrono::nanoseconds> m_lastPublishedAt;
-    std::optional<std::chrono::nanoseconds> m_lastParseErrorAt;
-
-    Esp32ConnectionStatus m_connectionStatus = Esp32ConnectionStatus::connecting;
-    std::optional<QString> m_errorMessage;
     bool m_isSimulating = false;
-    HighPressureStreak m_highPressureStreak;
-    int m_connectionGeneration = 0;
-    QString m_socketUrl;
-    bool m_isRemoteMock = false;
-    std::optional<QString> m_remoteMode;
+    // Set while the first simulated reading is taken, so that listeners are told of the start once.
+    bool m_isStartingSimulation = false;
     PatientPostureMode m_postureMode = PatientPostureMode::supine;
     HistoryWindow m_historyWindow = HistoryWindow::fiveMinutes;
     bool m_isDisposed = false;
-    QLocale m_locale;
-    std::optional<QString> m_errorDetail;
 
-    // Freshness of the data on show.
-    std::optional<Timestamp> m_lastReadingTime;
-    bool m_isFrameRecent = false;
     // What listeners were last told, so that a change in freshness is announced exactly once.
     bool m_notifiedCurrent = false;
     bool m_notifiedHadReading = false;
-    bool m_isStartingSimulation = false;
-    std::optional<std::chrono::nanoseconds> m_lastFrameAt;
-    std::unique_ptr<TimerHandle> m_staleTimer;
-    // Source of the readings in the history and in the streak, so that a change of source starts
-    // them afresh.
-    enum class ReadingSource { none, device, simulation };
-    ReadingSource m_historySource = ReadingSource::none;
-    ReadingSource m_streakSource = ReadingSource::none;
-
-    bool m_autoReconnect = true;
-    int m_automaticAttempts = 0;
-    std::unique_ptr<TimerHandle> m_reconnectTimer;
-    std::unique_ptr<TimerHandle> m_snapshotTimer;
 };

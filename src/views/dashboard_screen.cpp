@@ -3,16 +3,17 @@
 #include "core/localization/app_localizations.h"
 #include "models/care_texts.h"
 #include "core/utils/formatters.h"
-#include "models/high_pressure_streak.h"
 #include "models/intelligent_recommendation.h"
-#include "services/history_trend_series.h"
 #include "services/recording/care_event_record.h"
 #include "services/recording/recorder.h"
 #include "viewmodels/recording_link.h"
 #include "services/recording/recording_status_text.h"
 #include "services/recording/replay_session.h"
 #include "viewmodels/care_controller.h"
+#include "viewmodels/dashboard_moment.h"
+#include "viewmodels/live_data_notice.h"
 #include "viewmodels/replay_controller.h"
+#include "viewmodels/replay_presenter.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/common/announcer.h"
 #include "views/widgets/care_strip.h"
@@ -45,6 +46,25 @@ namespace {
 std::unique_ptr<DashboardController> productionController(const QLocale &locale)
 {
     return std::make_unique<DashboardController>(locale);
+}
+
+// The replay time line's colour for each kind of mark.
+QColor replayMarkColor(ReplayMarkKind kind, const Palette &palette)
+{
+    switch (kind) {
+    case ReplayMarkKind::turn:
+        return palette.greenText;
+    case ReplayMarkKind::careAlert:
+        return palette.red;
+    case ReplayMarkKind::care:
+        return palette.amber;
+    case ReplayMarkKind::connectionLost:
+    case ReplayMarkKind::connectionBack:
+        return palette.secondaryText;
+    case ReplayMarkKind::posture:
+        return palette.cyanText;
+    }
+    return palette.amber;
 }
 
 } // namespace
@@ -170,15 +190,15 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
 
     connect(m_replayBar, &ReplayBar::playToggled, this, [this] {
         if (m_replay)
-            m_replay->togglePlaying();
+            m_replay->controller().togglePlaying();
     });
     connect(m_replayBar, &ReplayBar::speedSelected, this, [this](int speed) {
         if (m_replay)
-            m_replay->setSpeed(speed);
+            m_replay->controller().setSpeed(speed);
     });
     connect(m_replayBar, &ReplayBar::seekRequested, this, [this](Timestamp at) {
         if (m_replay)
-            m_replay->seek(at);
+            m_replay->controller().seek(at);
     });
     connect(m_replayBar, &ReplayBar::backToLiveRequested, this, &DashboardScreen::stopReplay);
 
@@ -347,29 +367,12 @@ void DashboardScreen::refreshBanner()
     const AppLocalizations l10n(m_locale);
     const DashboardController &controller = *m_controller;
     if (m_replay) {
-        const Timestamp at = m_replay->position();
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count(),
-            Qt::LocalTime);
-        QString text = l10n.text(
-            QStringLiteral("replay_banner"),
-            {{QStringLiteral("datetime"), m_locale.toString(local.date(), QLocale::LongFormat)
-                                              + QStringLiteral(" ") + formatTime(at)}});
-        if (!m_replay->isHealthy())
-            text += u'\n' + l10n.text(QStringLiteral("replay_error_read"));
-        m_banner->showState(DataStateBanner::Kind::replay, text,
+        m_banner->showState(DataStateBanner::Kind::replay, m_replay->bannerText(m_locale),
                             l10n.text(QStringLiteral("a11y_data_state")));
-    } else if (controller.isSimulating()) {
-        m_banner->showState(DataStateBanner::Kind::simulation,
-                            l10n.text(QStringLiteral("simulation_banner")),
-                            l10n.text(QStringLiteral("a11y_data_state")));
-    } else if (!controller.hasCurrentData()) {
-        const std::optional<Timestamp> last = controller.lastReadingTime();
-        m_banner->showState(DataStateBanner::Kind::stale,
-                            last ? l10n.text(QStringLiteral("no_data_since"),
-                                             {{QStringLiteral("time"), formatTime(*last)}})
-                                 : l10n.text(QStringLiteral("no_data_yet")),
-                            l10n.text(QStringLiteral("a11y_data_state")));
+    } else if (const std::optional<LiveDataNotice> notice = liveDataNotice(controller, l10n)) {
+        m_banner->showState(notice->isSimulation ? DataStateBanner::Kind::simulation
+                                                 : DataStateBanner::Kind::stale,
+                            notice->text, l10n.text(QStringLiteral("a11y_data_state")));
     } else {
         m_banner->hide();
         refreshNotLiveMarking();
@@ -428,29 +431,24 @@ void DashboardScreen::refreshReadingArea()
         return;
     }
     const DashboardController &controller = *m_controller;
-    const int streak = controller.highPressureStreak();
-    const LiveDashboardInput input {shownReading(),
-                                    HighPressureStreak::isSustained(streak),
-                                    streak,
-                                    controller.postureMode(),
-                                    controller.historySummary(),
-                                    controller.historyWindow(),
-                                    m_latestReading.has_value(),
-                                    controller.hasCurrentData()};
     const AppLocalizations l10n(m_locale);
-    m_readingArea->refresh(input, l10n);
-    m_readingArea->setTrendSeries(
-        historyTrendSeries(controller.historyService(), controller.historyWindow()),
-        controller.postureMode(), l10n);
+    const DashboardMoment moment = dashboardMoment({.reading = shownReading(),
+                                                    .isReading = m_latestReading.has_value(),
+                                                    .highPressureStreak = controller.highPressureStreak(),
+                                                    .postureMode = controller.postureMode(),
+                                                    .history = controller.historyService(),
+                                                    .historyWindow = controller.historyWindow(),
+                                                    .hasCurrentData = controller.hasCurrentData()},
+                                                   l10n);
+    m_readingArea->refresh(moment.input, l10n);
+    m_readingArea->setTrendSeries(moment.trends, moment.input.postureMode, l10n);
     // The essential advice echoed in the care strip, on the first screen; none without current
     // data, as in the recommendations panel.
-    if (!controller.hasCurrentData()) {
+    if (!moment.advice) {
         m_careStrip->setNoCurrentAdvice(l10n);
         return;
     }
-    const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            shownReading(), HighPressureStreak::isSustained(streak), l10n, controller.postureMode());
-    m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
+    m_careStrip->setRecommendation(moment.advice->level(), moment.advice->title(), l10n);
     refreshAnnouncements();
 }
 
@@ -570,10 +568,7 @@ void DashboardScreen::addNote()
     // Shown in the care log as soon as the recording has it, so screen and record agree.
     if (!note || !m_recorder->recordNote(*note))
         return;
-    qsizetype length = std::min<qsizetype>(note->size(), Recorder::maxNoteLength);
-    if (length < note->size() && length > 0 && note->at(length - 1).isHighSurrogate())
-        --length;
-    m_care->addNote(note->left(length));
+    m_care->addNote(Recorder::keptNote(*note));
 }
 
 void DashboardScreen::refreshAnnouncements()
@@ -617,18 +612,13 @@ void DashboardScreen::refreshAnnouncements()
                                          {QStringLiteral("countdown"),
                                           careCountdownText(care, l10n)}}));
 
-    // The banner's words, made here: this may run before the banner is refreshed.
+    // The banner's words, made afresh: this may run before the banner is refreshed.
     QString dataState;
     QString dataMessage;
-    if (!m_replay && controller.isSimulating()) {
-        dataState = QStringLiteral("simulation");
-        dataMessage = l10n.text(QStringLiteral("simulation_banner"));
-    } else if (!m_replay && !controller.hasCurrentData()) {
-        dataState = QStringLiteral("stale");
-        const std::optional<Timestamp> last = controller.lastReadingTime();
-        dataMessage = last ? l10n.text(QStringLiteral("no_data_since"),
-                                       {{QStringLiteral("time"), formatTime(*last)}})
-                           : l10n.text(QStringLiteral("no_data_yet"));
+    if (const std::optional<LiveDataNotice> notice
+        = m_replay ? std::nullopt : liveDataNotice(controller, l10n)) {
+        dataState = notice->isSimulation ? QStringLiteral("simulation") : QStringLiteral("stale");
+        dataMessage = notice->text;
     }
     m_announcer->report(QStringLiteral("data"), dataState, dataMessage);
 
@@ -654,29 +644,17 @@ void DashboardScreen::announceCareAlert(CareState level)
 
 bool DashboardScreen::startReplay(qint64 sessionId, QString *reason)
 {
-    const AppLocalizations l10n(m_locale);
     QString folder = m_recordingsFolder;
     if (folder.isEmpty() && m_recorder)
         folder = QFileInfo(m_recorder->databasePath()).absolutePath();
-    ReplayOpenError error = ReplayOpenError::noRecordings;
-    std::unique_ptr<ReplaySession> session;
-    if (!folder.isEmpty()) {
-        // The reading times of a long session are walked in the background: the window stays
-        // responsive, and the history becomes exact a moment later.
-        session = ReplaySession::open(folder, sessionId,
-                                      ReplayContext {m_care->settings(), m_controller->postureMode()},
-                                      &error, false);
-    }
-    if (!session) {
-        if (reason)
-            *reason = l10n.text(replayOpenErrorKey(error));
+    std::unique_ptr<ReplayPresenter> replay = ReplayPresenter::open(
+        folder, sessionId, ReplayContext {m_care->settings(), m_controller->postureMode()},
+        m_controller->clock(), AppLocalizations(m_locale), reason);
+    if (!replay)
         return false;
-    }
     m_replay.reset();
-    m_replay = std::make_unique<ReplayController>(std::move(session), m_controller->clock());
-    connect(m_replay.get(), &ReplayController::positionChanged, this, &DashboardScreen::refreshReplay);
-    connect(m_replay.get(), &ReplayController::stateChanged, this, &DashboardScreen::refreshReplay);
-    m_replayMarksLanguage = QLocale::AnyLanguage;
+    m_replay = std::move(replay);
+    connect(m_replay.get(), &ReplayPresenter::changed, this, &DashboardScreen::refreshReplay);
     m_careStrip->setActionsEnabled(false);
     m_replayBar->show();
     refreshControls();
@@ -701,48 +679,15 @@ void DashboardScreen::stopReplay()
 
 void DashboardScreen::refreshReplayTimeLine()
 {
-    if (m_locale.language() == m_replayMarksLanguage)
+    const std::optional<QList<ReplayTimeLineMark>> marks = m_replay->timeLineMarksIfNew(m_locale);
+    if (!marks)
         return;
-    m_replayMarksLanguage = m_locale.language();
-    const AppLocalizations l10n(m_locale);
     const Palette &palette = m_theme.palette();
-    const ReplaySession &session = m_replay->session();
-    QList<ReplayBarMark> marks;
-    for (const ReplayMark &mark : session.marks()) {
-        QColor color = palette.amber;
-        QString text;
-        switch (mark.kind) {
-        case ReplayMarkKind::turn:
-            color = palette.greenText;
-            break;
-        case ReplayMarkKind::careAlert:
-            color = palette.red;
-            break;
-        case ReplayMarkKind::care:
-            color = palette.amber;
-            break;
-        case ReplayMarkKind::connectionLost:
-            color = palette.secondaryText;
-            text = l10n.text(QStringLiteral("report_event_connection_lost"));
-            break;
-        case ReplayMarkKind::connectionBack:
-            color = palette.secondaryText;
-            text = l10n.text(QStringLiteral("report_event_connection_back"));
-            break;
-        case ReplayMarkKind::posture:
-            color = palette.cyanText;
-            text = l10n.text(QStringLiteral("replay_mark_posture"),
-                             {{QStringLiteral("posture"),
-                               l10n.text(session.postureAt(mark.time) == PatientPostureMode::seated
-                                             ? QStringLiteral("seated")
-                                             : QStringLiteral("supine"))}});
-            break;
-        }
-        if (mark.care)
-            text = careEventText(*mark.care, l10n);
-        marks.append(ReplayBarMark {mark.time, color, text});
-    }
-    m_replayBar->setTimeLine(session.info().start, session.info().end, marks);
+    QList<ReplayBarMark> shown;
+    for (const ReplayTimeLineMark &mark : *marks)
+        shown.append(ReplayBarMark {mark.time, replayMarkColor(mark.kind, palette), mark.text});
+    const SessionInfo &info = m_replay->session().info();
+    m_replayBar->setTimeLine(info.start, info.end, shown);
 }
 
 // The replayed moment in every panel, the same way the live view shows a reading.
@@ -750,58 +695,32 @@ void DashboardScreen::refreshReplay()
 {
     if (!m_replay)
         return;
-    const ReplaySession &session = m_replay->session();
     const AppLocalizations l10n(m_locale);
-    const HistoryWindow window = m_controller->historyWindow();
-    const PatientPostureMode posture = session.postureMode();
-    const int streak = session.highPressureStreak();
-    const MatReading &reading = session.reading() ? *session.reading() : m_emptyReading;
-    const LiveDashboardInput input {reading,
-                                    HighPressureStreak::isSustained(streak),
-                                    streak,
-                                    posture,
-                                    session.history().summarize(window),
-                                    window,
-                                    session.reading().has_value(),
-                                    session.hasCurrentData()};
-    m_readingArea->refresh(input, l10n);
-    m_readingArea->setTrendSeries(historyTrendSeries(session.history(), window), posture, l10n);
-    if (session.hasCurrentData()) {
-        const IntelligentRecommendation advice = IntelligentRecommendation::fromReading(
-            reading, HighPressureStreak::isSustained(streak), l10n, posture);
-        m_careStrip->setRecommendation(advice.level(), advice.title(), l10n);
-    } else {
+    const DashboardMoment moment = m_replay->moment(m_emptyReading, m_controller->historyWindow(), l10n);
+    m_readingArea->refresh(moment.input, l10n);
+    m_readingArea->setTrendSeries(moment.trends, moment.input.postureMode, l10n);
+    if (moment.advice)
+        m_careStrip->setRecommendation(moment.advice->level(), moment.advice->title(), l10n);
+    else
         m_careStrip->setNoCurrentAdvice(l10n);
-    }
     refreshReplayTimeLine();
-    m_replayBar->setState(m_replay->position(), m_replay->isPlaying(), m_replay->speed(), l10n);
-    m_posturePanel->refresh(posture, l10n);
+    const ReplayController &playback = m_replay->controller();
+    m_replayBar->setState(playback.position(), playback.isPlaying(), playback.speed(), l10n);
+    m_posturePanel->refresh(moment.input.postureMode, l10n);
     refreshBanner();
     refreshCareStrip();
 }
 
 void DashboardScreen::refreshLiveAlert()
 {
-    if (!m_replay) {
-        m_replayBar->setLiveAlert({});
-        return;
-    }
-    // What the live side needs from the carer while a recording is on show: an overdue turn, and
-    // that the live mat is silent (the header says so too, but the header may be out of view).
-    const CareStatus live = m_care->status();
-    const AppLocalizations l10n(m_locale);
-    QStringList parts;
-    if (isAlertState(live.state)) {
-        const QString alert = l10n.text(live.state == CareState::severelyOverdue
-                                            ? QStringLiteral("care_notify_severely_overdue")
-                                            : QStringLiteral("care_notify_overdue"));
-        parts << l10n.text(QStringLiteral("replay_live_alert"), {{QStringLiteral("alert"), alert}});
-    }
-    if (!m_controller->hasCurrentData()) {
-        const std::optional<Timestamp> last = m_controller->lastReadingTime();
-        parts << (last ? l10n.text(QStringLiteral("replay_live_no_data"),
-                                   {{QStringLiteral("time"), formatTime(*last)}})
-                       : l10n.text(QStringLiteral("replay_live_no_data_yet")));
-    }
-    m_replayBar->setLiveAlert(parts.join(QStringLiteral(" · ")));
+    m_replayBar->setLiveAlert(
+        m_replay ? ReplayPresenter::liveAlertText(m_care->status(), m_controller->hasCurrentData(),
+                                                  m_controller->lastReadingTime(),
+                                                  AppLocalizations(m_locale))
+                 : QString());
+}
+
+ReplayController *DashboardScreen::replayController() const
+{
+    return m_replay ? &m_replay->controller() : nullptr;
 }

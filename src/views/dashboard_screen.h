@@ -29,6 +29,7 @@ class RecordingLink;
 class SessionsDialog;
 class ReplayBar;
 class ReplayController;
+class ReplayPresenter;
 
 // Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; the default makes the production controller.
@@ -119,7 +120,7 @@ public:
     void stopReplay();
     bool isReplaying() const { return m_replay != nullptr; }
     // The replay on show, or none.
-    ReplayController *replayController() const { return m_replay.get(); }
+    ReplayController *replayController() const;
     ReplayBar *replayBar() const { return m_replayBar; }
 
     // Applies the text of the URL field (Apply URL, Enter in the field).
@@ -187,7 +188,5 @@ private:
     LiveDashboardContent *m_readingArea;
     ReplayBar *m_replayBar;
     QString m_recordingsFolder;
-    std::unique_ptr<ReplayController> m_replay;
-    // The language the replay's marks were named in.
-    QLocale::Language m_replayMarksLanguage = QLocale::AnyLanguage;
+    std::unique_ptr<ReplayPresenter> m_replay;
 };

@@ -125,12 +125,17 @@ bool Recorder::recordNote(const QString &text)
 {
     if (m_closed || !m_status.active || text.trimmed().isEmpty())
         return false;
+    recordEvent(recordedEventName(RecordedEventKind::note), keptNote(text));
+    return true;
+}
+
+QString Recorder::keptNote(const QString &text)
+{
     qsizetype length = std::min<qsizetype>(text.size(), maxNoteLength);
     // Never half a character: a cut between a surrogate pair would store invalid text.
     if (length < text.size() && length > 0 && text.at(length - 1).isHighSurrogate())
         --length;
-    recordEvent(recordedEventName(RecordedEventKind::note), text.left(length));
-    return true;
+    return text.left(length);
 }
 
 bool Recorder::deleteSession(qint64 sessionId, SessionDeletionDone done)

@@ -38,6 +38,8 @@ public:
     void recordEvent(const QString &kind, const QString &details = {});
     // Longest note kept; a longer one is cut here.
     static constexpr int maxNoteLength = 500;
+    // The note as it is kept: cut at maxNoteLength, never inside a character.
+    static QString keptNote(const QString &text);
     // Records the carer's note, as typed (cut at maxNoteLength), as a `note` event. False, and
     // nothing recorded, for a blank note or when recording has stopped.
     bool recordNote(const QString &text);

@@ -3,6 +3,7 @@
 #include "models/enums.h"
 #include "models/mat_reading.h"
 #include "models/sensor_history.h"
+#include "viewmodels/dashboard_moment.h"
 
 #include <QWidget>
 
@@ -14,22 +15,6 @@ class HistoryTrendsPanel;
 class SummaryGrid;
 class Theme;
 struct TrendSeriesSet;
-
-// Everything the reading area shows, read from the controller at one refresh.
-struct LiveDashboardInput
-{
-    MatReading reading;
-    bool sustainedHighPressure;
-    int highPressureStreak;
-    PatientPostureMode postureMode;
-    SensorHistorySummary historySummary;
-    HistoryWindow historyWindow;
-    // False for the empty reading shown before the first one.
-    bool isReading = true;
-    // False when the reading on show is not the patient's now (stale, link lost): the panels are
-    // dimmed and the recommendation gives way to "No current data".
-    bool hasCurrentData = true;
-};
 
 // The reading area of the dashboard: the summary grid, the history and trends panel and the
 // clinical layout, one below the other. It keeps its child panels and refreshes them in place for
