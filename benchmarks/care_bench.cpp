@@ -14,6 +14,8 @@
 #include "models/random_source.h"
 #include "models/reposition_monitor.h"
 #include "services/sensor_history_service.h"
+#include "support/harness.h"
+#include "support/timing.h"
 #include "viewmodels/care_controller.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
@@ -72,11 +74,7 @@ std::vector<MatReading> simulatedReadings()
     return readings;
 }
 
-// The machine is shared: the least of several runs is the figure least disturbed by others.
-double least(const std::vector<double> &values)
-{
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
+using bench::least;
 
 void BM_DecodeFrame(benchmark::State &state)
 {
@@ -234,8 +232,7 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessChosen();
     QApplication application(argc, argv);
     theme = std::make_unique<Theme>(loadFonts());
     benchmark::Initialize(&argc, argv);

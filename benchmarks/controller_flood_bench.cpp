@@ -6,6 +6,7 @@
 // Run inside a private network namespace: unshare -n sh -c 'ip link set lo up; <this program>'.
 // Optional arguments: frames per second (default 1000), seconds (default 10).
 
+#include "support/timing.h"
 #include "viewmodels/dashboard_controller.h"
 
 #include <QCoreApplication>
@@ -28,38 +29,8 @@
 
 namespace {
 
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// VmHWM and VmRSS in KiB.
-std::pair<long, long> memoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    long hwm = -1;
-    long rss = -1;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                hwm = line.mid(6).trimmed().split(' ').value(0).toLong();
-            else if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return {hwm, rss};
-}
+using bench::processCpuSeconds;
+using bench::threadCpuSeconds;
 
 // A realistic frame: 64 cells, 6 temperatures, validity flags and the source state.
 QString telemetryText(int variant)
@@ -223,7 +194,7 @@ int main(int argc, char **argv)
     QObject::connect(&controller, &DashboardController::changed, &controller,
                      [&] { ++notifications; });
 
-    const auto [hwmStart, rssStart] = memoryKiB();
+    const bench::Memory atStart = bench::memoryNow();
     const double threadCpuStart = threadCpuSeconds();
     const double processCpuStart = processCpuSeconds();
     QElapsedTimer wall;
@@ -248,7 +219,7 @@ int main(int argc, char **argv)
     QList<long> rssPerSecond;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, &app,
-                     [&] { rssPerSecond.append(memoryKiB().second); });
+                     [&] { rssPerSecond.append(bench::memoryNow().rssKiB); });
     sampler.start(1000);
 
     QTimer::singleShot(std::chrono::seconds(seconds + 20), &app, [&] {
@@ -264,7 +235,7 @@ int main(int argc, char **argv)
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     const double threadCpu = threadCpuSeconds() - threadCpuStart;
     const double processCpu = processCpuSeconds() - processCpuStart;
-    const auto [hwmEnd, rssEnd] = memoryKiB();
+    const bench::Memory atEnd = bench::memoryNow();
     const qint64 frames = server->sent.load();
 
     controller.dispose();
@@ -282,10 +253,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(publications), double(publications) / elapsed);
     std::printf("change notifications         %lld\n", static_cast<long long>(notifications));
     std::printf("longest event loop stall     %lld ms\n", static_cast<long long>(longestStallMs));
-    std::printf("memory VmHWM                 %ld KiB at start, %ld KiB at end\n", hwmStart,
-                hwmEnd);
-    std::printf("memory VmRSS                 %ld KiB at start, %ld KiB at end\n", rssStart,
-                rssEnd);
+    std::printf("memory VmHWM                 %ld KiB at start, %ld KiB at end\n", atStart.hwmKiB,
+                atEnd.hwmKiB);
+    std::printf("memory VmRSS                 %ld KiB at start, %ld KiB at end\n", atStart.rssKiB,
+                atEnd.rssKiB);
     std::printf("VmRSS each second (KiB)     ");
     for (const long kib : std::as_const(rssPerSecond))
         std::printf(" %ld", kib);

@@ -14,8 +14,10 @@
 // (default 10), path of varnelo-device-emulator (default: found in this build tree).
 // Exit status: 0 when both goals are met, 1 when one is missed, 2 when the run could not be made.
 
-#include "viewmodels/websocket_channel.h"
 #include "app/app.h"
+#include "support/harness.h"
+#include "support/timing.h"
+#include "viewmodels/websocket_channel.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
@@ -56,34 +58,10 @@ constexpr long flatLimitKiB = 1024;
 // The first samples include the link's buffers warming up and the panels' first layouts.
 constexpr int warmUpSamples = 2;
 
-struct Memory
-{
-    long hwmKiB = -1;
-    long rssKiB = -1;
-};
-
-Memory memoryNow()
-{
-    Memory memory;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return memory;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            memory.hwmKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
-        else if (line.startsWith("VmRSS:"))
-            memory.rssKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return memory;
-}
-
-// CPU time of the calling thread, the GUI thread here.
-std::chrono::nanoseconds threadCpuNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
+using bench::Memory;
+using bench::memoryNow;
+using bench::percentile;
+using bench::processCpuSeconds;
 
 // Time the calling thread spent runnable but waiting for a core, from the scheduler's own
 // accounting (/proc/thread-self/schedstat, second field). Opened once, from the GUI thread.
@@ -120,14 +98,6 @@ rusage threadUsage()
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     return usage;
-}
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // User plus system time of another process, from /proc/<pid>/stat (fields 14 and 15).
@@ -196,7 +166,7 @@ private:
     void arm()
     {
         m_armedAt = Clock::now();
-        m_cpuAtArm = threadCpuNow();
+        m_cpuAtArm = bench::threadCpuSeconds();
         m_waitAtArm = m_runQueue.now();
         m_usageAtArm = threadUsage();
         m_timer.start(probePeriod);
@@ -206,8 +176,7 @@ private:
         const Clock::time_point now = Clock::now();
         const double late
             = std::chrono::duration<double, std::milli>(now - m_armedAt - probePeriod).count();
-        const double cpu
-            = std::chrono::duration<double, std::milli>(threadCpuNow() - m_cpuAtArm).count();
+        const double cpu = (bench::threadCpuSeconds() - m_cpuAtArm) * 1e3;
         const double wait
             = std::chrono::duration<double, std::milli>(m_runQueue.now() - m_waitAtArm).count();
         if (late - wait > m_worstOwnMs) {
@@ -232,7 +201,7 @@ private:
     QTimer m_timer;
     Clock::time_point m_origin;
     Clock::time_point m_armedAt;
-    std::chrono::nanoseconds m_cpuAtArm{0};
+    double m_cpuAtArm = 0; // seconds
     RunQueueWait m_runQueue;
     std::chrono::nanoseconds m_waitAtArm{0};
     rusage m_usageAtArm{};
@@ -246,15 +215,6 @@ private:
     long m_majorFaultsInWorstOwn = 0;
     long m_switchesInWorstOwn = 0;
 };
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    const auto rank = std::min(values.size() - 1, std::size_t(fraction * double(values.size())));
-    std::nth_element(values.begin(), values.begin() + qsizetype(rank), values.end());
-    return values[rank];
-}
 
 // Starts the emulator on a free loopback port and returns the URL it prints, or an empty text.
 QString startEmulator(QProcess &emulator, const QString &program, int rate, int malformedPercent)
@@ -299,8 +259,7 @@ int argument(int argc, char **argv, int index, int fallback)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessChosen();
     QApplication application(argc, argv);
     const int seconds = argument(argc, argv, 1, 60);
     const int rate = argument(argc, argv, 2, 2000);

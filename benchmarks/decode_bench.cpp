@@ -3,31 +3,17 @@
 #include "core/localization/app_localizations.h"
 #include "models/frame_decoder.h"
 #include "models/mat_reading.h"
+#include "support/typical_frame.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QByteArray typicalFrame()
-{
-    QJsonArray pressures;
-    for (int i = 0; i < 64; ++i)
-        pressures.append((i * 397 + 113) % 4096);
-    QJsonArray ntc;
-    for (int i = 0; i < 6; ++i)
-        ntc.append(QJsonObject{{QStringLiteral("valid"), i != 3}});
-    const QJsonObject frame{
-            {QStringLiteral("p"), pressures},
-            {QStringLiteral("t"), QJsonArray{36.42, 36.87, 37.51, 35.96, 36.2, 24.75}},
-            {QStringLiteral("ntc"), ntc},
-            {QStringLiteral("status"),
-             QJsonObject{{QStringLiteral("mock"), false},
-                         {QStringLiteral("mode"), QStringLiteral("live")}}}};
-    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
-}
+using bench::typicalFrame;
 
 const Timestamp decodedAt{std::chrono::seconds(1'765'000'000)};
 

@@ -13,6 +13,8 @@
 #include "models/random_source.h"
 #include "services/history_trend_series.h"
 #include "services/sensor_history_service.h"
+#include "support/widget_benchmarks.h"
+#include "support/typical_frame.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/history_trends_panel.h"
@@ -24,29 +26,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <qcustomplot.h>
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <qcustomplot.h>
 
 namespace {
 
 const Timestamp origin {std::chrono::seconds(1'765'000'000)};
-
-QString typicalFrame()
-{
-    QJsonArray pressures;
-    for (int i = 0; i < 64; ++i)
-        pressures.append((i * 397 + 113) % 4096);
-    QJsonArray ntc;
-    for (int i = 0; i < 6; ++i)
-        ntc.append(QJsonObject {{QStringLiteral("valid"), i != 3}});
-    const QJsonObject frame {{QStringLiteral("p"), pressures},
-                             {QStringLiteral("t"), QJsonArray {36.42, 36.87, 37.51, 35.96, 36.2, 24.75}},
-                             {QStringLiteral("ntc"), ntc}};
-    return QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
-}
 
 void settle()
 {
@@ -95,7 +84,7 @@ Fixture *fixture = nullptr;
 
 void BM_DecodeFrameToReading(benchmark::State &state)
 {
-    const QString text = typicalFrame();
+    const QString text = bench::typicalFrameText();
     for (auto _ : state) {
         const FrameDecodeResult result = decodeTextMessage(text, fixture->l10n);
         MatReading reading = MatReading::fromJson(result.object(), origin);
@@ -106,8 +95,8 @@ BENCHMARK(BM_DecodeFrameToReading);
 
 void BM_AllLoadFigures(benchmark::State &state)
 {
-    const MatReading reading =
-        MatReading::fromJson(decodeTextMessage(typicalFrame(), fixture->l10n).object(), origin);
+    const MatReading reading = MatReading::fromJson(
+        decodeTextMessage(bench::typicalFrameText(), fixture->l10n).object(), origin);
     for (auto _ : state) {
         LoadFigures figures = loadFigures(reading);
         benchmark::DoNotOptimize(figures);
@@ -208,14 +197,5 @@ BENCHMARK(BM_DayChartRepaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    auto owned = std::make_unique<Fixture>();
-    fixture = owned.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture = nullptr;
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv, fixture);
 }

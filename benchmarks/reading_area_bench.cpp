@@ -7,6 +7,7 @@
 #include "models/random_source.h"
 #include "models/sensor_history.h"
 #include "services/sensor_history_service.h"
+#include "support/widget_benchmarks.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/live_dashboard_content.h"
@@ -138,14 +139,5 @@ BENCHMARK(BM_RefreshOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    auto owned = std::make_unique<Fixture>();
-    fixture = owned.get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    fixture = nullptr;
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv, fixture);
 }

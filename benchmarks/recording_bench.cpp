@@ -7,6 +7,7 @@
 //  - the shift report of 12 hours (goal: under 3 s).
 // recording_bench [--keep DIR] keeps the generated database, the export and the report in DIR.
 
+#include "core/clock_and_timers.h"
 #include "core/localization/app_localizations.h"
 #include "models/frame_decoder.h"
 #include "models/mat_reading.h"
@@ -16,7 +17,10 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
 #include "services/recording/shift_report.h"
-#include "core/clock_and_timers.h"
+#include "support/harness.h"
+#include "support/stepped_clock.h"
+#include "support/timing.h"
+#include "support/typical_frame.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,50 +42,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray typicalFrame()
-{
-    QJsonArray pressures;
-    for (int i = 0; i < 64; ++i)
-        pressures.append((i * 397 + 113) % 4096);
-    QJsonArray ntc;
-    for (int i = 0; i < 6; ++i)
-        ntc.append(QJsonObject {{QStringLiteral("valid"), i != 3}});
-    const QJsonObject frame {{QStringLiteral("p"), pressures},
-                             {QStringLiteral("t"), QJsonArray {36.42, 36.87, 37.51, 35.96, 36.2, 24.75}},
-                             {QStringLiteral("ntc"), ntc}};
-    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
-}
-
-// CPU time of this thread: the machine running the benchmarks may be busy with other work, and
-// wall time then measures the neighbours as much as the code.
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-double nsPer(const QElapsedTimer &timer, qint64 count)
-{
-    return double(timer.nsecsElapsed()) / double(count);
-}
-
-// A clock that never fires timers: the flood and queue measurements drive time themselves.
-class FrozenClock final : public ClockAndTimers
-{
-public:
-    std::chrono::nanoseconds monotonicNow() const override { return m_now; }
-    Timestamp wallNow() const override { return Timestamp(std::chrono::seconds(1'765'000'000)); }
-    std::unique_ptr<TimerHandle> startSingleShot(std::chrono::milliseconds, Callback) override
-    {
-        return std::make_unique<TimerHandle>();
-    }
-    std::unique_ptr<TimerHandle> startPeriodic(std::chrono::milliseconds, Callback) override
-    {
-        return std::make_unique<TimerHandle>();
-    }
-    std::chrono::nanoseconds m_now {1s};
-};
+using bench::nsPer;
+using bench::threadCpuSeconds;
+using bench::typicalFrame;
 
 qint64 storedReadings(const QString &dir)
 {
@@ -100,8 +63,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir temporary;
-    const int keepAt = int(args.indexOf(QStringLiteral("--keep")));
-    const QString root = keepAt > 0 && keepAt + 1 < args.size() ? args[keepAt + 1] : temporary.path();
+    const QString root = bench::keptFolder(args, temporary.path());
     QDir().mkpath(root);
     const AppLocalizations english(QLocale(QLocale::English, QLocale::UnitedKingdom));
     bool goalsMet = true;
@@ -121,7 +83,8 @@ int main(int argc, char *argv[])
         }
         const double decodeNs = nsPer(timer, n);
         QTemporaryDir dir;
-        FrozenClock clock;
+        // Time stands still: the flood and queue measurements drive it themselves.
+        bench::SteppedClock clock;
         RecordingSettings settings;
         settings.dataDir = dir.path();
         settings.queueCapacity = n + 1;

@@ -14,6 +14,7 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
 #include "services/recording/replay_session.h"
+#include "support/harness.h"
 #include "viewmodels/replay_controller.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
@@ -109,11 +110,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTemporaryDir temporary;
-    const int keepAt = int(args.indexOf(QStringLiteral("--keep")));
     // The writer makes the folder itself, private, as it does for real recordings.
-    const QString dir = keepAt > 0 && keepAt + 1 < args.size()
-                            ? args[keepAt + 1]
-                            : QDir(temporary.path()).filePath(QStringLiteral("day"));
+    const QString dir
+        = bench::keptFolder(args, QDir(temporary.path()).filePath(QStringLiteral("day")));
     if (RecordingReader(dir).sessions().isEmpty())
         generate(dir);
     else

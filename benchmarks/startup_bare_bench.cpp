@@ -5,10 +5,12 @@
 //   QT_QPA_PLATFORM=offscreen startup_bare_bench [seconds, default 60]
 
 #include "support/first_frame.h"
+#include "support/harness.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+
 #include <chrono>
 #include <cstdio>
 
@@ -16,8 +18,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessChosen();
 
     bench::FirstFrameApplication application(argc, argv, sinceStart);
     const std::optional<int> argument = bench::secondsArgument(argc, argv, "usage: startup_bare_bench [seconds]");

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "support/first_frame.h"
+#include "support/harness.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 
@@ -27,8 +28,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessChosen();
 
     bench::FirstFrameApplication application(argc, argv, sinceStart);
     const std::optional<int> argument = bench::secondsArgument(argc, argv, "usage: startup_bench [seconds of simulation]");

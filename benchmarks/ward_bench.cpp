@@ -10,16 +10,19 @@
 // enough that every tile is on screen and repainted), as station1 of ward1 with DIR's
 // certificates, measured over SECONDS after WARMUP.
 #include "app/termination_signals.h"
+#include "core/clock_and_timers.h"
 #include "core/localization/app_localizations.h"
 #include "models/frame_decoder.h"
 #include "models/mat_reading.h"
+#include "services/ward/mosquitto_transport.h"
+#include "support/harness.h"
+#include "support/stepped_clock.h"
+#include "support/typical_frame.h"
 #include "viewmodels/care_controller.h"
-#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/synthetic_ward.h"
 #include "viewmodels/ward_link.h"
 #include "viewmodels/ward_station.h"
-#include "services/ward/mosquitto_transport.h"
 #include "viewmodels/ward_station_link.h"
 #include "viewmodels/ward_station_texts.h"
 #include "views/station/station_grid_layout.h"
@@ -29,68 +32,28 @@
 #include "views/widgets/common/theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <deque>
-
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <benchmark/benchmark.h>
 #include <vector>
 
 namespace {
 
-QByteArray typicalFrame()
-{
-    QJsonArray pressures;
-    for (int i = 0; i < 64; ++i)
-        pressures.append((i * 397 + 113) % 4096);
-    QJsonArray ntc;
-    for (int i = 0; i < 6; ++i)
-        ntc.append(QJsonObject{{QStringLiteral("valid"), i != 3}});
-    const QJsonObject frame{
-        {QStringLiteral("p"), pressures},
-        {QStringLiteral("t"), QJsonArray{36.42, 36.87, 37.51, 35.96, 36.2, 24.75}},
-        {QStringLiteral("ntc"), ntc},
-        {QStringLiteral("status"), QJsonObject{{QStringLiteral("mock"), false},
-                                               {QStringLiteral("mode"), QStringLiteral("live")}}}};
-    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
-}
-
-const Timestamp origin{std::chrono::seconds(1'765'000'000)};
-
-// Time moved by hand; timers fire only when the benchmark calls them.
-class SteppedClock final : public ClockAndTimers
-{
-public:
-    std::chrono::nanoseconds monotonicNow() const override { return now; }
-    Timestamp wallNow() const override
-    {
-        return origin + std::chrono::duration_cast<std::chrono::microseconds>(now);
-    }
-    std::unique_ptr<TimerHandle> startSingleShot(std::chrono::milliseconds, Callback) override
-    {
-        return std::make_unique<TimerHandle>();
-    }
-    std::unique_ptr<TimerHandle> startPeriodic(std::chrono::milliseconds,
-                                               Callback callback) override
-    {
-        periodic.push_back(std::move(callback));
-        return std::make_unique<TimerHandle>();
-    }
-    std::vector<Callback> periodic;
-    std::chrono::nanoseconds now{std::chrono::seconds(1000)};
-};
+using bench::origin;
+using bench::SteppedClock;
+using bench::typicalFrame;
 
 class CountingTransport final : public WardTransport
 {
@@ -532,8 +495,7 @@ int stationRun(int argc, char **argv)
         std::fprintf(stderr, "usage: ward_bench --station-run URL CERT_DIR BEDS SECONDS WARMUP\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessChosen();
     QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     StationRun run(arguments.at(2), arguments.at(3), arguments.at(4).toInt(),

@@ -3,6 +3,8 @@
 // What a start-up benchmark measures and prints, shared by the dashboard's and the bare window's
 // so that their figures compare one to one.
 
+#include "timing.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -12,32 +14,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <ctime>
 
 namespace bench {
-
-// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
-inline long procStatusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// CPU time of the whole process so far, in milliseconds: on a machine shared with other work the
-// wall-clock figures include the time spent waiting for a core, this does not.
-inline qint64 processCpuMs()
-{
-    timespec spent{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-    return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
-}
 
 // An application that knows when the first frame showing a widget was completed: the moment the
 // outermost event in which that widget painted has been handled. Widgets paint into the window's

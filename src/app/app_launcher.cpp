@@ -1,6 +1,7 @@
 #include "app/app_launcher.h"
 
 #include "app/console.h"
+#include "app/early_start.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
@@ -30,97 +31,34 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 
 #include <cstdio>
 
 namespace {
 
-// The language of the help and error texts: --lang, else the one stored in the data folder named
-// on the line (or the default one), else Spanish. Read without creating or changing anything.
-QString messageLanguage(const CommandLineHints &hints)
+QList<CommandLineExtension> extensionsOf(const QList<StartupCommand> &commands)
 {
-    if (hints.languageCode)
-        return *hints.languageCode;
-    const QString folder = hints.dataDir.value_or(DataFolder::defaultPath());
-    const QString path = SettingsStore::filePathIn(folder);
-    if (QFileInfo::exists(path)) {
-        const QSettings file(path, QSettings::IniFormat);
-        const QString stored = file.value(QString::fromLatin1(SettingsKeys::language)).toString();
-        if (supportedLanguageCodes().contains(stored))
-            return stored;
-    }
-    return QStringLiteral("es");
-}
-
-// What every start does before a window: the command line read in the user's language, the data
-// folder prepared, the stored settings read. `exitCode` is set when the start ends there.
-struct EarlyStart
-{
-    QCommandLineParser parser;
-    CommandLineOutcome outcome;
-    std::optional<PreparedDataFolder> prepared;
-    AppSettings stored;
-    QString languageCode;
-    std::optional<int> exitCode;
-};
-
-CommandLineOutcome parseArguments(const QStringList &arguments,
-                                  const QList<StartupCommand> &commands,
-                                  const AppLocalizations &messages, QCommandLineParser &parser)
-{
-    const CommandLineContext context = programCommandLineContext();
     QList<CommandLineExtension> extensions;
     for (const StartupCommand &command : commands)
         extensions << command.commandLine;
-    return parseCommandLine(arguments, messages, context, extensions, parser);
-}
-
-void startEarly(EarlyStart &start, const QStringList &arguments,
-                const QList<StartupCommand> &commands, const SettingsStore *&storeOut,
-                std::optional<SettingsStore> &store)
-{
-    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
-    start.outcome = parseArguments(arguments, commands, messages, start.parser);
-    start.exitCode = finishCommandLine(start.outcome);
-    if (start.exitCode)
-        return;
-    const CommandLineOptions &options = start.outcome.options;
-    start.prepared = DataFolder::prepare(options.dataDir.value_or(DataFolder::defaultPath()),
-                                         messages.languageCode());
-    if (!start.prepared->folder) {
-        printLine(stderr, start.prepared->error);
-        start.exitCode = CommandLineOutcome::usageErrorExitCode;
-        return;
-    }
-    store.emplace(SettingsStore::filePathIn(start.prepared->folder->path()));
-    storeOut = &*store;
-    // With --reset-settings the stored file is removed only once this start owns the folder, so
-    // that a second start never takes the settings from under an open window.
-    if (!options.resetSettings) {
-        SettingsStore::Loaded loaded = store->load();
-        for (const QString &warning : std::as_const(loaded.warnings))
-            qCWarning(lcSettings, "%s", qPrintable(warning));
-        start.stored = loaded.settings;
-    }
-    // This run's choices: the command line over the stored settings.
-    start.languageCode = options.languageCode.value_or(start.stored.languageCode);
+    return extensions;
 }
 
 } // namespace
 
 QString noWindowSystemText(const QStringList &arguments)
 {
-    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    const AppLocalizations messages{QLocale(messageLanguage(arguments))};
     return messages.text(QStringLiteral("cli_error_no_display"));
 }
 
 StartKind startKind(const QStringList &arguments, const QList<StartupCommand> &commands)
 {
-    const AppLocalizations messages{QLocale(messageLanguage(readCommandLineHints(arguments)))};
+    const AppLocalizations messages{QLocale(messageLanguage(arguments))};
     QCommandLineParser parser;
-    if (parseArguments(arguments, commands, messages, parser).action
+    if (parseCommandLine(arguments, messages, programCommandLineContext(), extensionsOf(commands),
+                         parser)
+            .action
         != CommandLineOutcome::Action::run)
         return StartKind::console;
     for (const StartupCommand &command : commands) {
@@ -136,18 +74,15 @@ int runWithoutWindow(const QStringList &arguments, const QList<StartupCommand> &
 {
     // A command stopped by SIGTERM or SIGINT stops between two steps and leaves no partial file.
     TerminationSignals termination;
-    EarlyStart start;
-    const SettingsStore *store = nullptr;
-    std::optional<SettingsStore> storage;
-    startEarly(start, arguments, commands, store, storage);
-    if (start.exitCode)
-        return *start.exitCode;
-    const AppLocalizations l10n{QLocale(start.languageCode)};
+    const EarlyStart start(arguments, extensionsOf(commands));
+    if (const std::optional<int> exitCode = start.report())
+        return *exitCode;
+    const AppLocalizations l10n{QLocale(start.languageCode())};
     for (const StartupCommand &command : commands) {
         if (!command.run)
             continue;
         if (const std::optional<int> exitCode
-            = command.run({start.parser, *start.prepared->folder, start.stored, l10n}))
+            = command.run({start.parser(), *start.folder(), start.stored(), l10n}))
             return *exitCode;
     }
     return 0;
@@ -168,19 +103,16 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                          application.quit();
                      });
 
-    EarlyStart early;
-    const SettingsStore *storePointer = nullptr;
-    std::optional<SettingsStore> storage;
-    startEarly(early, arguments, commands, storePointer, storage);
-    if (early.exitCode)
-        return *early.exitCode;
-    const CommandLineOptions &options = early.outcome.options;
-    const DataFolder &folder = *early.prepared->folder;
-    const bool readOnlyFolder = early.prepared->readOnly;
-    const SettingsStore &store = *storePointer;
-    const AppSettings &stored = early.stored;
-    const QString &languageCode = early.languageCode;
-    const QCommandLineParser &parser = early.parser;
+    const EarlyStart early(arguments, extensionsOf(commands));
+    if (const std::optional<int> exitCode = early.report())
+        return *exitCode;
+    const CommandLineOptions &options = early.options();
+    const DataFolder &folder = *early.folder();
+    const bool readOnlyFolder = early.folderReadOnly();
+    const SettingsStore store(SettingsStore::filePathIn(folder.path()));
+    const AppSettings &stored = early.stored();
+    const QString languageCode = early.languageCode();
+    const QCommandLineParser &parser = early.parser();
     const AppLocalizations l10n{QLocale(languageCode)};
     for (const StartupCommand &command : commands) {
         if (!command.run)
@@ -192,7 +124,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
     if (readOnlyFolder) {
         // The live view works without the folder; recording says (under the header) that it
         // cannot write and starts by itself once the folder can be written.
-        qCWarning(lcSettings, "%s", qPrintable(early.prepared->error));
+        qCWarning(lcSettings, "%s", qPrintable(early.folderProblem()));
     }
     // The ward: checked before anything opens, so that a bad address or an unsafe key file ends
     // the start with its reason instead of a window that silently publishes nothing.

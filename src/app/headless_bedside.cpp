@@ -1,11 +1,11 @@
 #include "app/headless_bedside.h"
 
 #include "app/console.h"
+#include "app/early_start.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
 #include "core/logging/log_categories.h"
-#include "core/settings/settings_store.h"
 #include "services/recording/care_event_record.h"
 #include "services/recording/recorder.h"
 #include "viewmodels/recording_link.h"
@@ -152,33 +152,14 @@ private:
 int runHeadless(QCoreApplication &application, const QList<CommandLineExtension> &extensions,
                 const QList<HeadlessPreCommand> &preCommands)
 {
-    const QStringList arguments = application.arguments();
-    const CommandLineHints hints = readCommandLineHints(arguments);
-    const AppLocalizations messages{QLocale(hints.languageCode.value_or(QStringLiteral("es")))};
-
-    const CommandLineContext context = programCommandLineContext();
-    QCommandLineParser parser;
-    const CommandLineOutcome outcome
-        = parseCommandLine(arguments, messages, context, extensions, parser);
-    if (const std::optional<int> finished = finishCommandLine(outcome))
-        return *finished;
-    const CommandLineOptions &options = outcome.options;
-
-    const PreparedDataFolder prepared = DataFolder::prepare(
-        options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
-    if (!prepared.folder) {
-        printLine(stderr, prepared.error);
-        return CommandLineOutcome::usageErrorExitCode;
-    }
-    const DataFolder &folder = *prepared.folder;
-    const SettingsStore store(SettingsStore::filePathIn(folder.path()));
-    const AppSettings stored = options.resetSettings ? AppSettings{} : [&] {
-        SettingsStore::Loaded loaded = store.load();
-        for (const QString &warning : std::as_const(loaded.warnings))
-            qCWarning(lcSettings, "%s", qPrintable(warning));
-        return loaded.settings;
-    }();
-    const QString languageCode = options.languageCode.value_or(stored.languageCode);
+    const EarlyStart start(application.arguments(), extensions);
+    if (const std::optional<int> exitCode = start.report())
+        return *exitCode;
+    const CommandLineOptions &options = start.options();
+    const QCommandLineParser &parser = start.parser();
+    const DataFolder &folder = *start.folder();
+    const AppSettings &stored = start.stored();
+    const QString languageCode = start.languageCode();
     const AppLocalizations l10n{QLocale(languageCode)};
     for (const HeadlessPreCommand &command : preCommands) {
         if (const std::optional<int> exitCode = command(parser, folder, stored, l10n))

@@ -1,11 +1,10 @@
 #include "app/station_launcher.h"
 
 #include "app/console.h"
-#include "app/data_folder.h"
+#include "app/early_start.h"
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
 #include "core/logging/log_categories.h"
-#include "core/settings/settings_store.h"
 #include "core/clock_and_timers.h"
 #include "viewmodels/socket_url.h"
 #include "viewmodels/synthetic_ward.h"
@@ -32,24 +31,12 @@ int runStation(QApplication &application, const QList<CommandLineExtension> &ext
                          application.closeAllWindows();
                          application.quit();
                      });
-    const QStringList arguments = application.arguments();
-    const CommandLineHints hints = readCommandLineHints(arguments);
-    const AppLocalizations messages{QLocale(hints.languageCode.value_or(QStringLiteral("es")))};
-    const CommandLineContext context = programCommandLineContext();
-    QCommandLineParser parser;
-    const CommandLineOutcome outcome
-        = parseCommandLine(arguments, messages, context, extensions, parser);
-    if (const std::optional<int> finished = finishCommandLine(outcome))
-        return *finished;
-    const CommandLineOptions &options = outcome.options;
-    const PreparedDataFolder prepared = DataFolder::prepare(
-        options.dataDir.value_or(DataFolder::defaultPath()), messages.languageCode());
-    AppSettings stored;
-    if (prepared.folder && !options.resetSettings) {
-        const SettingsStore store(SettingsStore::filePathIn(prepared.folder->path()));
-        stored = store.load().settings;
-    }
-    const QString languageCode = options.languageCode.value_or(stored.languageCode);
+    const EarlyStart start(application.arguments(), extensions, DataFolderUse::settingsOnly);
+    if (const std::optional<int> exitCode = start.report())
+        return *exitCode;
+    const QCommandLineParser &parser = start.parser();
+    const AppSettings &stored = start.stored();
+    const QString languageCode = start.languageCode();
     const AppLocalizations l10n{QLocale(languageCode)};
 
     const std::optional<int> syntheticBeds = syntheticBedsFromLine(parser);

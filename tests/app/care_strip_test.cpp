@@ -35,14 +35,7 @@ struct Harness
         : theme(loadFonts())
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = QStringLiteral("ws://127.0.0.1:9");
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
         app = std::make_unique<App>(theme, factory);
         app->resize(width, height);
         app->show();

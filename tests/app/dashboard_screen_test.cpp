@@ -34,14 +34,8 @@ struct Harness
         : theme(loadFonts())
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = defaultUrl;
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory
+            = fakeControllerFactory(channels, clock, 42, defaultUrl);
         app = std::make_unique<App>(theme, factory);
         app->resize(1400, 900);
         app->show();

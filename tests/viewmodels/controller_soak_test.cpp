@@ -96,10 +96,8 @@ void ControllerSoakTest::dayOfTelemetryStaysBounded()
 {
     const auto clock = std::make_shared<ManualClock>();
     FakeChannels channels;
-    DashboardController controller(
-        QLocale(QLocale::English),
-        DashboardControllerSeams{defaultUrl, clock, channels.factory(),
-                                 std::make_shared<SystemRandomSource>(11)});
+    DashboardController controller(QLocale(QLocale::English),
+                                   fakeControllerSeams(channels, clock, 11, defaultUrl));
     controller.connect();
     FakeChannel *channel = channels.last();
     QVERIFY(channel);

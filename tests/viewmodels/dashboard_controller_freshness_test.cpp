@@ -19,8 +19,7 @@ struct Rig
     Rig()
         : clock(std::make_shared<ManualClock>())
         , controller(QLocale(QLocale::English),
-                     DashboardControllerSeams{fakeDefaultUrl, clock, channels.factory(),
-                                              std::make_shared<SystemRandomSource>(11)})
+                     fakeControllerSeams(channels, clock, 11, fakeDefaultUrl))
         , changed(&controller, &DashboardController::changed)
     {}
 

@@ -27,9 +27,7 @@ struct Rig
 {
     explicit Rig(const QString &defaultUrl = fakeDefaultUrl)
         : clock(std::make_shared<ManualClock>())
-        , controller(QLocale(QLocale::English),
-                     DashboardControllerSeams{defaultUrl, clock, channels.factory(),
-                                              std::make_shared<SystemRandomSource>(7)})
+        , controller(QLocale(QLocale::English), fakeControllerSeams(channels, clock, 7, defaultUrl))
         , changed(&controller, &DashboardController::changed)
         , published(&controller, &DashboardController::readingPublished)
     {}

@@ -35,11 +35,9 @@ void SettingsKeeperTest::init()
 std::unique_ptr<DashboardController> SettingsKeeperTest::controller(const QLocale &locale,
                                                                     const QString &initialUrl)
 {
-    DashboardControllerSeams seams;
-    seams.defaultSocketUrl = loopbackUrl(closedLoopbackPort());
+    DashboardControllerSeams seams
+        = fakeControllerSeams(m_channels, m_clock, 42, loopbackUrl(closedLoopbackPort()));
     seams.initialSocketUrl = initialUrl;
-    seams.clock = m_clock;
-    seams.channelFactory = m_channels.factory();
     return std::make_unique<DashboardController>(locale, std::move(seams));
 }
 

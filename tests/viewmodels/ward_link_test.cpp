@@ -77,9 +77,7 @@ struct Rig
     explicit Rig(const QString &sequenceFile = {})
         : clock(std::make_shared<ManualClock>())
         , controller(QLocale(QLocale::English),
-                     DashboardControllerSeams{loopbackUrl(closedLoopbackPort()), clock,
-                                              channels.factory(),
-                                              std::make_shared<SystemRandomSource>(7)})
+                     fakeControllerSeams(channels, clock, 7, loopbackUrl(closedLoopbackPort())))
         , care(clock, RepositionSettings{}, PatientPostureMode::supine)
         , link(wardConfig(), controller, care, transport, clock, sequenceFile)
     {

@@ -26,14 +26,8 @@ struct Harness
         : theme(loadFonts())
     {
         clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = [this](const QLocale &locale) {
-            DashboardControllerSeams seams;
-            seams.defaultSocketUrl = deviceUrl;
-            seams.clock = clock;
-            seams.channelFactory = channels.factory();
-            seams.random = std::make_shared<SystemRandomSource>(42);
-            return std::make_unique<DashboardController>(locale, seams);
-        };
+        const DashboardControllerFactory factory
+            = fakeControllerFactory(channels, clock, 42, deviceUrl);
         RecordingSettings settings;
         settings.dataDir = dataDir;
         recorder = std::make_unique<Recorder>(settings, *clock);

@@ -6,13 +6,7 @@
 
 namespace {
 
-constexpr QRgb deepBlue = 0xFF0B4EA2;
-constexpr QRgb cyan = 0xFF00A6D6;
-constexpr QRgb green = 0xFF1EC997;
-constexpr QRgb yellow = 0xFFFFC857;
-constexpr QRgb orange = 0xFFFF9500;
-constexpr QRgb red = 0xFFFF3B30;
-constexpr QRgb grey = 0xFF667085;
+using namespace AccentColours;
 
 constexpr int pressureScaleMax = 4095;
 constexpr std::array<QRgb, 5> pressureStops = {deepBlue, cyan, green, yellow, red};
@@ -104,4 +98,17 @@ QString temperatureGradeIcon(TemperatureGrade grade)
 QColor temperatureColor(double celsius, bool isValid)
 {
     return temperatureGradeColor(temperatureGrade(celsius, isValid));
+}
+
+PrintPalette printPalette()
+{
+    return PrintPalette{
+        QColor::fromRgb(0xFF1F2937),
+        QColor::fromRgb(0xFF5B6778),
+        QColor::fromRgb(0xFFD5DBE3),
+        QColor::fromRgb(0xFFC62828),
+        QColor::fromRgb(0xFF1565C0),
+        {QColor::fromRgb(0xFFD32F2F), QColor::fromRgb(0xFFF57C00), QColor::fromRgb(0xFF388E3C),
+         QColor::fromRgb(0xFF1976D2), QColor::fromRgb(0xFF7B1FA2), QColor::fromRgb(0xFF616161)},
+    };
 }

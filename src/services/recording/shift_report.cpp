@@ -1,16 +1,16 @@
 #include "services/recording/shift_report.h"
 
 #include "core/localization/app_localizations.h"
-#include "models/care_texts.h"
 #include "core/utils/formatters.h"
+#include "core/utils/visual_mappers.h"
+#include "models/care_texts.h"
 #include "services/recording/care_adherence.h"
 #include "services/recording/recorded_care.h"
-#include "services/recording/report_texts.h"
 #include "services/recording/recording_reader.h"
+#include "services/recording/report_texts.h"
 #include "services/recording/shift_summary.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -27,13 +28,8 @@ using std::chrono::microseconds;
 
 constexpr double margin = 48.0;
 constexpr double footerHeight = 24.0;
-const QColor ink(0x1f, 0x29, 0x37);
-const QColor muted(0x5b, 0x67, 0x78);
-const QColor rule(0xd5, 0xdb, 0xe3);
-const QColor alertRed(0xc6, 0x28, 0x28);
-const std::array<QColor, 6> sensorColours = {QColor(0xd3, 0x2f, 0x2f), QColor(0xf5, 0x7c, 0x00),
-                                             QColor(0x38, 0x8e, 0x3c), QColor(0x19, 0x76, 0xd2),
-                                             QColor(0x7b, 0x1f, 0xa2), QColor(0x61, 0x61, 0x61)};
+// The report's colours are the printed ones of the one colour mapping (core/utils).
+const PrintPalette paper = printPalette();
 
 QDateTime localDateTime(Timestamp time)
 {
@@ -140,7 +136,7 @@ public:
     {
         m_painter.save();
         m_painter.setFont(font(8));
-        m_painter.setPen(muted);
+        m_painter.setPen(paper.muted);
         const QRectF footer(margin, m_height - margin, contentWidth(), footerHeight);
         m_painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
                            m_l10n.text(QStringLiteral("report_decision_support")));
@@ -169,14 +165,14 @@ public:
         // Never a heading alone at the foot of a page: room for it and a first line.
         ensure(points * 2.6 + 30);
         m_y += points * 0.6;
-        paragraph(text, points, true, ink);
-        m_painter.setPen(QPen(rule, 0.8));
+        paragraph(text, points, true, paper.ink);
+        m_painter.setPen(QPen(paper.rule, 0.8));
         m_painter.drawLine(QPointF(margin, m_y), QPointF(margin + contentWidth(), m_y));
         m_y += 6;
     }
 
     void paragraph(const QString &text, double points = 10, bool bold = false,
-                   const QColor &colour = ink)
+                   const QColor &colour = paper.ink)
     {
         m_painter.setFont(font(points, bold));
         const QRectF bounds = m_painter.boundingRect(QRectF(margin, 0, contentWidth(), 1e6),
@@ -189,7 +185,7 @@ public:
     }
 
     // A label on the left and its value on the right half.
-    void row(const QString &label, const QString &value, const QColor &valueColour = ink,
+    void row(const QString &label, const QString &value, const QColor &valueColour = paper.ink,
              double labelShare = 0.48)
     {
         m_painter.setFont(font(10));
@@ -200,7 +196,7 @@ public:
             QRectF(0, 0, contentWidth() - labelWidth, 1e6), Qt::TextWordWrap, value);
         const double height = std::max(labelBounds.height(), valueBounds.height());
         ensure(height);
-        m_painter.setPen(muted);
+        m_painter.setPen(paper.muted);
         m_painter.drawText(QRectF(margin, m_y, labelWidth, height), Qt::TextWordWrap, label);
         m_painter.setPen(valueColour);
         m_painter.drawText(QRectF(margin + labelWidth, m_y, contentWidth() - labelWidth, height),
@@ -314,7 +310,7 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
     const bool decimals = ticks.size() > 1 && ticks[1] - ticks[0] < 1;
     painter.save();
     painter.setFont(PageFlow::font(10, true));
-    painter.setPen(ink);
+    painter.setPen(paper.ink);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), 16), Qt::AlignLeft, title);
     // Room below the plot for every line the legend wraps onto.
     painter.setFont(PageFlow::font(7));
@@ -345,25 +341,25 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
                       area.height() - 52 - legendRoom - offsetRoom);
     for (double value : ticks) {
         const double y = plot.bottom() - (value - yMin) / (yMax - yMin) * plot.height();
-        painter.setPen(QPen(rule, 0.5));
+        painter.setPen(QPen(paper.rule, 0.5));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(muted);
+        painter.setPen(paper.muted);
         painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(value, 'f', decimals ? 1 : 0));
     }
     for (qsizetype i = 0; i < timeTicks.size(); ++i) {
         const double seconds = std::chrono::duration<double>(timeTicks[i] - start).count();
         const double x = plot.left() + (xSpan > 0 ? seconds / xSpan : 0.5) * plot.width();
-        painter.setPen(QPen(rule, 0.5));
+        painter.setPen(QPen(paper.rule, 0.5));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom() + 2));
-        painter.setPen(muted);
+        painter.setPen(paper.muted);
         painter.drawText(QRectF(x - 30, plot.bottom() + 3, 60, 12), Qt::AlignHCenter,
                          timeLabels[i].time);
         if (!timeLabels[i].offset.isEmpty())
             painter.drawText(QRectF(x - 30, plot.bottom() + 13, 60, 12), Qt::AlignHCenter,
                              timeLabels[i].offset);
     }
-    painter.setPen(QPen(ink, 0.8));
+    painter.setPen(QPen(paper.ink, 0.8));
     painter.drawRect(plot);
     auto map = [&](const QPointF &p) {
         const double x = plot.left() + (xSpan > 0 ? p.x() / xSpan : 0.5) * plot.width();
@@ -371,12 +367,12 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         return QPointF(x, std::clamp(y, plot.top(), plot.bottom()));
     };
     if (thresholdLine) {
-        QPen dashed(alertRed, 0.8, Qt::DashLine);
+        QPen dashed(paper.alert, 0.8, Qt::DashLine);
         painter.setPen(dashed);
         const double y = map(QPointF(0, *thresholdLine)).y();
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         if (!ticks.contains(*thresholdLine)) {
-            painter.setPen(alertRed);
+            painter.setPen(paper.alert);
             painter.drawText(QRectF(area.left(), y - 6, 30, 12), Qt::AlignRight | Qt::AlignVCenter,
                              QString::number(*thresholdLine, 'f', decimals ? 1 : 0));
         }
@@ -403,7 +399,7 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
     }
     painter.setClipping(false);
     if (!any) {
-        painter.setPen(muted);
+        painter.setPen(paper.muted);
         painter.drawText(plot, Qt::AlignCenter, noData);
     }
     // The legend wraps onto as many lines as its names need below the time axis.
@@ -421,7 +417,7 @@ void drawChart(QPainter &painter, const QRectF &area, const QString &title, doub
         painter.setPen(QPen(line.colour, 2));
         const double y = legendY;
         painter.drawLine(QPointF(legendX, y), QPointF(legendX + 12, y));
-        painter.setPen(ink);
+        painter.setPen(paper.ink);
         painter.drawText(QPointF(legendX + 15, y + 3), line.label);
         legendX += width;
     }
@@ -533,19 +529,20 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
     // Header: who and what the report is about, with lines to write on where nothing is set.
     flow.paragraph(text("report_title"), 20, true);
     const QString blank = QStringLiteral("________________________________");
-    flow.row(text("report_bed"), header.bedLabel.isEmpty() ? blank : header.bedLabel, ink, 0.3);
-    flow.row(text("report_patient"), header.patientLabel.isEmpty() ? blank : header.patientLabel, ink,
+    flow.row(text("report_bed"), header.bedLabel.isEmpty() ? blank : header.bedLabel, paper.ink,
              0.3);
+    flow.row(text("report_patient"), header.patientLabel.isEmpty() ? blank : header.patientLabel,
+             paper.ink, 0.3);
     flow.row(text("report_period"),
-             text("report_period_value", {{QStringLiteral("start"), times.full(rangeStart)},
-                                          {QStringLiteral("end"), times.full(rangeEnd)},
-                                          {QStringLiteral("duration"),
-                                           duration(rangeEnd - rangeStart)}}),
-             ink, 0.3);
+             text("report_period_value",
+                  {{QStringLiteral("start"), times.full(rangeStart)},
+                   {QStringLiteral("end"), times.full(rangeEnd)},
+                   {QStringLiteral("duration"), duration(rangeEnd - rangeStart)}}),
+             paper.ink, 0.3);
     flow.row(text("report_session_label"),
-             text("report_session", {{QStringLiteral("id"), session.id},
-                                     {QStringLiteral("source"), session.source}}),
-             ink, 0.3);
+             text("report_session",
+                  {{QStringLiteral("id"), session.id}, {QStringLiteral("source"), session.source}}),
+             paper.ink, 0.3);
     QString printedBy = header.printedBy;
     if (printedBy.isEmpty())
         printedBy = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
@@ -559,19 +556,19 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
                  ? printedTime
                  : text("report_printed_value", {{QStringLiteral("user"), printedBy},
                                                  {QStringLiteral("time"), printedTime}}),
-             ink, 0.3);
-    flow.paragraph(times.withOffset() ? text("report_times_offsets")
-                                      : text("report_times_local",
-                                             {{QStringLiteral("offset"), times.offset()}}),
-                   9, false, muted);
+             paper.ink, 0.3);
+    flow.paragraph(times.withOffset()
+                       ? text("report_times_offsets")
+                       : text("report_times_local", {{QStringLiteral("offset"), times.offset()}}),
+                   9, false, paper.muted);
     if (session.simulated)
-        flow.paragraph(text("report_simulated_session"), 10, true, alertRed);
-    flow.paragraph(text("report_decision_support"), 9, false, muted);
+        flow.paragraph(text("report_simulated_session"), 10, true, paper.alert);
+    flow.paragraph(text("report_decision_support"), 9, false, paper.muted);
 
     flow.heading(text("report_section_summary"));
     flow.row(text("report_readings"), locale.toString(summary.readingCount()));
     if (session.lossy) {
-        flow.row(text("report_lossy"), locale.toString(session.droppedCount), alertRed);
+        flow.row(text("report_lossy"), locale.toString(session.droppedCount), paper.alert);
     }
     const microseconds covered = summary.last() ? (*summary.last() - *summary.first()) - summary.gapTime()
                                                 : microseconds(0);
@@ -590,10 +587,11 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
                            {{QStringLiteral("duration"), duration(summary.gapTime())}}));
     if (summary.peakPressure()) {
         flow.row(text("report_peak_pressure"),
-                 text("report_value_at", {{QStringLiteral("value"), summary.peakPressure()->value},
-                                          {QStringLiteral("time"),
-                                           times.full(summary.peakPressure()->time)}}),
-                 summary.peakPressure()->value > MatReading::highPressureThreshold ? alertRed : ink);
+                 text("report_value_at",
+                      {{QStringLiteral("value"), summary.peakPressure()->value},
+                       {QStringLiteral("time"), times.full(summary.peakPressure()->time)}}),
+                 summary.peakPressure()->value > MatReading::highPressureThreshold ? paper.alert
+                                                                                   : paper.ink);
     } else {
         flow.row(text("report_peak_pressure"), text("report_no_readings"));
     }
@@ -606,7 +604,7 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
              counted("report_episodes_count", summary.temperatureAlertEpisodes(),
                      {{QStringLiteral("duration"), duration(summary.temperatureAlertTime())}}));
     if (!summary.gaps().isEmpty())
-        flow.paragraph(text("report_gaps_excluded"), 9, false, muted);
+        flow.paragraph(text("report_gaps_excluded"), 9, false, paper.muted);
 
     // Sensors by body site, as the screen names them in the posture of the moment.
     const QList<RecordedEvent> allEvents = from ? reader.events(session) : events;
@@ -618,7 +616,7 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
                                             : plan.first().mode;
         const QString label = l10n.ntcFullLabel(mode == PatientPostureMode::seated, i);
         if (!maximum.celsius) {
-            flow.row(label, text("report_sensor_no_valid"), muted);
+            flow.row(label, text("report_sensor_no_valid"), paper.muted);
             continue;
         }
         const bool alert = i != MatReading::ambientNtcIndex
@@ -626,7 +624,7 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
         flow.row(label,
                  text("report_value_at", {{QStringLiteral("value"), celsius(*maximum.celsius)},
                                           {QStringLiteral("time"), times.full(maximum.time)}}),
-                 alert ? alertRed : ink);
+                 alert ? paper.alert : paper.ink);
     }
 
     // Charts: at most one point per half point of width.
@@ -637,13 +635,15 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
     const double breakAfter = std::max(
         double(ShiftSummary::gapThreshold.count()),
         points.size() > 1 ? 3.0 * span / double(points.size() - 1) : 0.0);
-    Series pressure {{}, QColor(0x15, 0x65, 0xc0), {}};
+    Series pressure{{}, paper.pressureLine, {}};
     std::array<Series, 6> temperatures;
     double tMin = 1e9;
     double tMax = -1e9;
     for (int s = 0; s < 6; ++s)
-        temperatures[std::size_t(s)] = Series {{}, sensorColours[std::size_t(s)],
-                                               l10n.ntcFullLabel(plan.first().mode == PatientPostureMode::seated, s)};
+        temperatures[std::size_t(s)]
+            = Series{{},
+                     paper.sensorLines[std::size_t(s)],
+                     l10n.ntcFullLabel(plan.first().mode == PatientPostureMode::seated, s)};
     double previous = -1e18;
     for (const ShiftSummary::ChartPoint &point : points) {
         const double x = std::chrono::duration<double>(point.time - rangeStart).count();
@@ -694,10 +694,10 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
         const QString when = &period == &plan.first()
                                  ? text("report_plan_from_start")
                                  : text("report_plan_from", {{QStringLiteral("time"), times.at(period.time)}});
-        flow.row(when, carePlanText(period.mode, period.interval(), l10n), ink, 0.3);
+        flow.row(when, carePlanText(period.mode, period.interval(), l10n), paper.ink, 0.3);
     }
     if (!plan.first().recorded)
-        flow.paragraph(text("report_plan_not_recorded"), 9, false, muted);
+        flow.paragraph(text("report_plan_not_recorded"), 9, false, paper.muted);
 
     flow.heading(text("report_section_repositioning"));
     // The record's own turn events are the turns the care log lists; a recording without them
@@ -707,25 +707,26 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
     const int due = fromRecord ? tally.intervalsDue() : adherence.intervalsDue();
     const int onTime = fromRecord ? tally.turnsOnTime() : adherence.turnsOnTime();
     if (!fromRecord)
-        flow.paragraph(text("report_turns_replayed"), 9, false, muted);
+        flow.paragraph(text("report_turns_replayed"), 9, false, paper.muted);
     // The counts' names are long: they take most of the line, never wrapped.
     constexpr double countShare = 0.72;
-    flow.row(text("report_turns_detected"), locale.toString(counts.detected), ink, countShare);
-    flow.row(text("report_turns_logged"), locale.toString(counts.logged), ink, countShare);
-    flow.row(text("report_turns_confirmed"), locale.toString(counts.confirmedByMat), ink,
+    flow.row(text("report_turns_detected"), locale.toString(counts.detected), paper.ink,
              countShare);
-    flow.row(text("report_turns_carer_confirmed"), locale.toString(counts.confirmedByCarer), ink,
+    flow.row(text("report_turns_logged"), locale.toString(counts.logged), paper.ink, countShare);
+    flow.row(text("report_turns_confirmed"), locale.toString(counts.confirmedByMat), paper.ink,
              countShare);
+    flow.row(text("report_turns_carer_confirmed"), locale.toString(counts.confirmedByCarer),
+             paper.ink, countShare);
     flow.row(text("report_turns_not_confirmed"), locale.toString(counts.notConfirmed),
-             counts.notConfirmed > 0 ? alertRed : ink, countShare);
-    flow.row(text("report_turns_counted"), locale.toString(counts.turns()), ink, countShare);
+             counts.notConfirmed > 0 ? paper.alert : paper.ink, countShare);
+    flow.row(text("report_turns_counted"), locale.toString(counts.turns()), paper.ink, countShare);
     flow.row(text("report_adherence"),
              due > 0 ? text("report_adherence_value",
                             {{QStringLiteral("turns"), onTime},
                              {QStringLiteral("due"), due},
                              {QStringLiteral("percent"), qRound(100.0 * onTime / due)}})
                      : text("report_adherence_unmeasured"));
-    flow.paragraph(text("report_adherence_rule_confirmed"), 9, false, muted);
+    flow.paragraph(text("report_adherence_rule_confirmed"), 9, false, paper.muted);
     flow.paragraph(text("report_zone_longest"), 10, true);
     for (int z = 0; z < careZoneCount; ++z) {
         const CareAdherence::ZoneRun &run = adherence.zones()[std::size_t(z)];
@@ -734,7 +735,7 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
     }
     flow.paragraph(text("report_zone_rule",
                         {{QStringLiteral("level"), RepositionMonitor::sustainedLoadLevel}}),
-                   9, false, muted);
+                   9, false, paper.muted);
 
     if (!summary.gaps().isEmpty()) {
         flow.heading(text("report_section_gaps"));
@@ -762,10 +763,10 @@ std::optional<RecordingError> writeShiftReport(RecordingReader &reader, const Se
         if (!words)
             continue;
         anyEvent = true;
-        flow.row(times.at(event.time), *words, ink, timeShare);
+        flow.row(times.at(event.time), *words, paper.ink, timeShare);
     }
     if (!anyEvent)
-        flow.paragraph(text("report_no_events"), 10, false, muted);
+        flow.paragraph(text("report_no_events"), 10, false, paper.muted);
     flow.finishPage();
     if (!painter.end())
         return RecordingError {RecordingErrorCode::fileNotWritten, pdfPath, 0, {}};

@@ -7,7 +7,7 @@
 #include "services/recording/recording_reader.h"
 #include "services/recording/shift_report.h"
 
-#include "viewmodels/controller_test_support.h"
+#include "support/manual_clock.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/localization/app_localizations.h"
 
 #include "services/recording/recording_fixtures.h"
-#include "viewmodels/controller_test_support.h"
+#include "support/manual_clock.h"
 
 #include <QDir>
 #include <QFile>

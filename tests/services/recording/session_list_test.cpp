@@ -4,7 +4,7 @@
 #include "services/recording/session_list.h"
 
 #include "services/recording/recording_fixtures.h"
-#include "viewmodels/controller_test_support.h"
+#include "support/manual_clock.h"
 
 #include <QDateTime>
 #include <QDir>

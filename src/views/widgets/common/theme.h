@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/visual_mappers.h"
+
 #include <QColor>
 #include <QEvent>
 #include <QFont>
@@ -32,10 +34,11 @@ struct LoadedFonts
 struct Palette
 {
     QColor primary = QColor::fromRgba(0xFF0B4EA2);
-    QColor green = QColor::fromRgba(0xFF1EC997);
-    QColor orange = QColor::fromRgba(0xFFFF9500);
-    QColor red = QColor::fromRgba(0xFFFF3B30);
-    QColor cyan = QColor::fromRgba(0xFF00A6D6);
+    // The accents of the risk levels and temperature grades (core/utils/visual_mappers.h).
+    QColor green = QColor::fromRgba(AccentColours::green);
+    QColor orange = QColor::fromRgba(AccentColours::orange);
+    QColor red = QColor::fromRgba(AccentColours::red);
+    QColor cyan = QColor::fromRgba(AccentColours::cyan);
     QColor text = QColor::fromRgba(0xFF101828);
     QColor secondaryText = QColor::fromRgba(0xFF667085);
     QColor outline = QColor::fromRgba(0xFFE9EEF5);
