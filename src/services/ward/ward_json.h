@@ -28,6 +28,7 @@ public:
     // The index of no value (a field that is absent).
     static constexpr int none = -1;
 
+    // Reads `text` in place: the bytes must outlive the reader.
     explicit WardJson(QByteArrayView text);
     Q_DISABLE_COPY_MOVE(WardJson)
 

@@ -77,10 +77,11 @@ private slots:
 
     void readsMembersAndDecodesEscapes()
     {
-        const WardJson json(
-            QByteArray("{\"n\":-12.5,\"b\":false,"
-                       "\"s\":\"\\\"A\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\ud83d\\ude00\","
-                       "\"plain\":\"bed1\",\"\\u006b\":[1,{\"x\":2},3]}"));
+        // The reader keeps a view of the text, which must outlive it.
+        const QByteArray text("{\"n\":-12.5,\"b\":false,"
+                              "\"s\":\"\\\"A\\\" \\\\ \\/ \\b\\f\\n\\r\\t \\u00e9 \\ud83d\\ude00\","
+                              "\"plain\":\"bed1\",\"\\u006b\":[1,{\"x\":2},3]}");
+        const WardJson json(text);
         QVERIFY(json.isValid());
         int cursor = WardJson::none;
         const int root = json.root();
