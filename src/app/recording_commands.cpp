@@ -258,6 +258,17 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     if (written.cancelled)
         return stopped();
     if (written.error) {
+        // The report is one file: when it is the file that could not be written, the reason
+        // would only repeat the sentence, so the sentence is said once.
+        if (written.error->code == RecordingErrorCode::fileNotWritten
+            && written.error->path == target) {
+            qCWarning(lcRecording, "%s", qPrintable(recordingErrorLogText(*written.error)));
+            QString words = recordingErrorText(*written.error, l10n);
+            if (!words.isEmpty())
+                words[0] = words[0].toUpper();
+            err << words << Qt::endl;
+            return exitFailed;
+        }
         return failed(QStringLiteral("recording_cli_cannot_write"),
                       {{QStringLiteral("path"), target}}, *written.error);
     }

@@ -213,6 +213,12 @@ void RecordingExportTest::commandLine_data()
         << 2 << "The start of the range must not be after its end.";
     QTest::newRow("two functions at once") << QStringList {"--list-sessions", "--report", "1", out}
                                            << 2 << "Invalid arguments:";
+    // A report that cannot be written names its file once, not twice.
+    const QString blocked = QDir(m_dir.path()).filePath("a-file/report.pdf");
+    QFile file(QDir(m_dir.path()).filePath("a-file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QTest::newRow("report not written") << QStringList {"--report", "1", blocked} << 1
+                                        << QString("Cannot write " + blocked + "\n");
 }
 
 void RecordingExportTest::commandLine()
