@@ -167,7 +167,19 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     // The failure in the user's words; SQLite's or the system's own go to the log.
     auto failed = [&](const QString &key, TextParams params, const RecordingError &error) {
         qCWarning(lcRecording, "%s", qPrintable(recordingErrorLogText(error)));
-        params.append({QStringLiteral("error"), recordingErrorText(error, l10n)});
+        QString reason = recordingErrorText(error, l10n);
+        // "Cannot write X: cannot write X" would say one thing twice: when the reason is that the
+        // very file named could not be written, the reason alone is the sentence.
+        const bool namesSameFile = std::any_of(params.cbegin(), params.cend(), [&](const auto &p) {
+            return p.first == QLatin1String("path") && p.second.toString() == error.path;
+        });
+        if (error.code == RecordingErrorCode::fileNotWritten && namesSameFile) {
+            if (!reason.isEmpty())
+                reason[0] = reason[0].toUpper();
+            err << reason << Qt::endl;
+            return exitFailed;
+        }
+        params.append({QStringLiteral("error"), reason});
         return fail(key, params, exitFailed);
     };
     RecordingReader reader(dataDir);
@@ -258,17 +270,6 @@ std::optional<int> runRecordingCommand(const QCommandLineParser &parser, const Q
     if (written.cancelled)
         return stopped();
     if (written.error) {
-        // The report is one file: when it is the file that could not be written, the reason
-        // would only repeat the sentence, so the sentence is said once.
-        if (written.error->code == RecordingErrorCode::fileNotWritten
-            && written.error->path == target) {
-            qCWarning(lcRecording, "%s", qPrintable(recordingErrorLogText(*written.error)));
-            QString words = recordingErrorText(*written.error, l10n);
-            if (!words.isEmpty())
-                words[0] = words[0].toUpper();
-            err << words << Qt::endl;
-            return exitFailed;
-        }
         return failed(QStringLiteral("recording_cli_cannot_write"),
                       {{QStringLiteral("path"), target}}, *written.error);
     }
