@@ -6,6 +6,7 @@
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
 #include "core/logging/log_categories.h"
+#include "core/settings/settings_store.h"
 #include "services/recording/care_event_record.h"
 #include "services/recording/recorder.h"
 #include "viewmodels/recording_link.h"
@@ -184,6 +185,14 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
         printLine(stderr, l10n.text(QStringLiteral("already_running_no_answer"),
                                     {{QStringLiteral("path"), folder.path()}}));
         return 1;
+    }
+    // As the window does: the stored settings go only once this start owns the folder, so that a
+    // second start never takes them from under a running bedside.
+    if (options.resetSettings) {
+        const SettingsStore store(SettingsStore::filePathIn(folder.path()));
+        if (!store.reset())
+            qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
+                      qPrintable(store.filePath()));
     }
     // From here a SIGTERM or SIGINT ends the run in order: the session closed, `offline` sent.
     TerminationSignals termination;

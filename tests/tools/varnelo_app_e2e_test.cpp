@@ -56,6 +56,7 @@ private slots:
     void badValuesEndWithStatusTwo();
     void helpFollowsTheStoredLanguage();
     void connectsToTheGivenUrlAndKeepsOneWindowPerFolder();
+    void resetSettingsNeverTouchesAnOpenWindowsFolder_data();
     void resetSettingsNeverTouchesAnOpenWindowsFolder();
     void terminationClosesTheSessionAndCommandsNeedNoDisplay();
     void windowedRolesWithoutADisplayEndWithAMessage_data();
@@ -164,8 +165,22 @@ void VarneloAppE2eTest::connectsToTheGivenUrlAndKeepsOneWindowPerFolder()
     }
 }
 
+void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder_data()
+{
+    QTest::addColumn<QStringList>("role");
+    QTest::addColumn<int>("secondExitCode");
+    QTest::addColumn<QString>("secondSays");
+    QTest::newRow("window") << QStringList{} << 0 << "Varnelo ya está abierto";
+    // A bedside without a screen discards the stored settings as a window does: otherwise the
+    // next start without the option would quietly take them back.
+    QTest::newRow("headless") << QStringList{"--headless"} << 1 << "Varnelo ya está abierto";
+}
+
 void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
 {
+    QFETCH(QStringList, role);
+    QFETCH(int, secondExitCode);
+    QFETCH(QString, secondSays);
     QTemporaryDir data;
     const QString settingsPath = data.filePath(QStringLiteral("settings.ini"));
     auto writeSettings = [&] {
@@ -176,15 +191,19 @@ void VarneloAppE2eTest::resetSettingsNeverTouchesAnOpenWindowsFolder()
     writeSettings();
 
     QProcess first;
-    first.start(programPath(), {"--simulate", "--reset-settings", "--data-dir", data.path()});
+    first.start(programPath(),
+                role + QStringList{"--simulate", "--reset-settings", "--data-dir", data.path()});
     QVERIFY(first.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(settingsPath), 30000);
 
-    // A second start with --reset-settings (so in Spanish) only raises the open window.
+    // A second start with --reset-settings (so in Spanish) only raises the open window, or is
+    // refused beside a running bedside, and leaves the folder's settings alone.
     writeSettings();
-    const Finished second = runToEnd({"--reset-settings", "--data-dir", data.path()});
-    QCOMPARE(second.exitCode, 0);
-    QVERIFY2(second.out.contains(QStringLiteral("Varnelo ya está abierto")), qPrintable(second.out));
+    const Finished second
+        = runToEnd(role + QStringList{"--reset-settings", "--data-dir", data.path()});
+    QCOMPARE(second.exitCode, secondExitCode);
+    QVERIFY2((second.out + second.err).contains(secondSays),
+             qPrintable(second.out + second.err));
     QVERIFY(QFile::exists(settingsPath));
     first.kill();
     first.waitForFinished();
