@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build needs on Debian 12 (run as root). Safe to run again: packages already
 # present are skipped, and the icon font is fetched only when it is missing.
+#   scripts/setup.sh [extra Debian packages...]
+# The extra packages are for builds beyond the two trees of the test command (scripts/fuzz.sh
+# asks for clang and its fuzzer runtime this way: a large download the test command never uses).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,10 +13,11 @@ packages=(
     libqt6sql6-sqlite libqcustomplot-dev
     desktop-file-utils appstream dpkg-dev file poppler-utils sqlite3
     fonts-inter fonts-material-design-icons-iconfont fonts-dejavu-core
-    libbenchmark-dev clang libclang-rt-14-dev lld
+    libbenchmark-dev lld
     mosquitto mosquitto-clients libmosquitto-dev openssl libssl-dev
     xvfb xauth iproute2 util-linux procps
     at-spi2-core python3-pyatspi dbus xdotool
+    "$@"
 )
 
 missing=()

@@ -6,12 +6,39 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
-scripts/build.sh build-asan -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 
+# Most of the long tests wait (for a broker, a child program, a keep-alive) far more than they
+# compute, so CTest runs twice as many tests as there are cores. Each test picks its own free
+# ports, data folders and X display, so they do not meet.
+jobs=$(($(nproc) * 2))
 run_tests() {
     local dir=$1
     echo "== tests in $dir"
-    unshare -n sh -c "ip link set lo up && ctest --test-dir '$dir' --output-on-failure --timeout 300 -j$(nproc)"
+    unshare -n sh -c "ip link set lo up && ctest --test-dir '$dir' --output-on-failure --timeout 300 -j$jobs"
 }
-run_tests build
-run_tests build-asan
+
+# The normal tree's tests run while the sanitizer tree builds: they leave the cores idle most of
+# the time, and the build, at a lower priority, takes what they leave. Their output is kept
+# apart and printed whole once both are done.
+normal_log=$(mktemp)
+trap 'rm -f "$normal_log"' EXIT
+run_tests build >"$normal_log" 2>&1 &
+normal_tests=$!
+asan_build=0
+nice -n 10 scripts/build.sh build-asan -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCHMARKS=OFF \
+    -DVARNELO_TOOLS_FOR_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=Debug || asan_build=$?
+normal=0
+wait "$normal_tests" || normal=$?
+cat "$normal_log"
+if ((asan_build)); then
+    echo "== the sanitizer tree did not build" >&2
+    exit "$asan_build"
+fi
+
+asan=0
+run_tests build-asan || asan=$?
+if ((normal || asan)); then
+    ((normal)) && echo "== tests failed in build" >&2
+    ((asan)) && echo "== tests failed in build-asan" >&2
+    exit 1
+fi
