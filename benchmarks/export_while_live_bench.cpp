@@ -18,6 +18,7 @@
 #include "services/recording/recording_writer.h"
 #include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
+#include "app/bedside_wiring.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
@@ -156,8 +157,9 @@ int main(int argc, char *argv[])
         seams.initialSocketUrl = url;
         return std::make_unique<DashboardController>(locale, std::move(seams));
     };
-    auto screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::English), factory);
-    screen->setRecorder(&recorder);
+    auto bedside = std::make_unique<BedsideWiring>(theme, QLocale(QLocale::English), factory);
+    bedside->setRecorder(&recorder);
+    DashboardScreen *screen = &bedside->screen();
     screen->resize(1366, 768);
     screen->show();
     qint64 published = 0;
@@ -231,7 +233,7 @@ int main(int argc, char *argv[])
     QObject::disconnect(counting);
     recorder.close();
     const qint64 stored = liveStored(dataDir, daySession);
-    screen.reset();
+    bedside.reset();
 
     std::printf("24 h export from the window while live (%d h, %lld readings, 5 readings/s live):\n",
                 hours, static_cast<long long>(perDay));

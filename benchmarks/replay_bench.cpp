@@ -16,6 +16,7 @@
 #include "services/recording/replay_session.h"
 #include "support/harness.h"
 #include "viewmodels/replay_controller.h"
+#include "app/bedside_wiring.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 
@@ -177,8 +178,8 @@ int main(int argc, char *argv[])
     {
         const Theme theme(loadFonts());
         // Started on the simulation: no connection attempt from a benchmark.
-        DashboardScreen screen(theme, QLocale(QLocale::English), {}, nullptr,
-                               DashboardScreen::Start::simulate);
+        BedsideWiring bedside(theme, QLocale(QLocale::English), {}, Bedside::Start::simulate);
+        DashboardScreen &screen = bedside.screen();
         screen.resize(1400, 900);
         screen.show();
         screen.setRecordingsFolder(dir);
