@@ -23,6 +23,7 @@
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/sessions_dialog.h"
+#include "support/recorded_readings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,15 +81,6 @@ void spin(std::chrono::milliseconds span)
     loop.exec();
 }
 
-qint64 liveStored(const QString &dir, qint64 daySession)
-{
-    qint64 total = 0;
-    RecordingReader reader(dir);
-    for (const SessionInfo &session : reader.sessions())
-        if (session.id != daySession)
-            total += session.readingCount;
-    return total;
-}
 
 } // namespace
 
@@ -232,7 +224,7 @@ int main(int argc, char *argv[])
     // loop, so that none can slip between.
     QObject::disconnect(counting);
     recorder.close();
-    const qint64 stored = liveStored(dataDir, daySession);
+    const qint64 stored = bench::storedReadings(dataDir, daySession);
     bedside.reset();
 
     std::printf("24 h export from the window while live (%d h, %lld readings, 5 readings/s live):\n",
