@@ -11,19 +11,19 @@
 // (VARNELO_BUILD_DIR, or the tree this program is in). Everything stays on 127.0.0.1.
 
 #include "../tests/tools/device_emulator_process.h"
+#include "app/bedside_wiring.h"
+#include "core/clock_and_timers.h"
 #include "models/random_source.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
-#include "core/clock_and_timers.h"
+#include "support/recorded_readings.h"
 #include "viewmodels/dashboard_controller.h"
-#include "app/bedside_wiring.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/sessions_dialog.h"
-#include "support/recorded_readings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +80,6 @@ void spin(std::chrono::milliseconds span)
     QTimer::singleShot(span, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
 
 } // namespace
 

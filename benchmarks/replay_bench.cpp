@@ -9,6 +9,7 @@
 //  - playing at 600x: the cost of one 120 ms tick (72 s of readings).
 // replay_bench [--keep DIR] keeps (and reuses) the generated database in DIR.
 
+#include "app/bedside_wiring.h"
 #include "models/random_source.h"
 #include "services/history_trend_series.h"
 #include "services/recording/recording_reader.h"
@@ -16,7 +17,6 @@
 #include "services/recording/replay_session.h"
 #include "support/harness.h"
 #include "viewmodels/replay_controller.h"
-#include "app/bedside_wiring.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
 

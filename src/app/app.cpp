@@ -17,8 +17,8 @@ App::App(const Theme &theme, const AppStart &start, DashboardControllerFactory c
          QWidget *parent)
     : QMainWindow(parent)
     , m_locale(QLocale(start.locale.language()))
-    , m_bedside(std::make_unique<BedsideWiring>(theme, m_locale, controllerFactory,
-                                                start.bedsideStart))
+    , m_bedside(
+          std::make_unique<BedsideWiring>(theme, m_locale, controllerFactory, start.bedsideStart))
     , m_screen(&m_bedside->screen())
 {
     // The product name, never translated.

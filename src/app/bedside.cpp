@@ -57,12 +57,14 @@ void Bedside::setRecorder(Recorder *recorder)
     m_recordingLink = std::make_unique<RecordingLink>(*m_controller, *recorder);
     // Turns and alerts go into the record beside the readings; posture changes and data gaps
     // are already recorded by the link itself.
-    connect(m_care.get(), &CareController::eventRecorded, recorder, [recorder](const CareEvent &event) {
-        if (const std::optional<RecordedCareEvent> recorded = recordedCareEvent(event))
-            recorder->recordEvent(recorded->kind, recorded->details);
-    });
+    connect(m_care.get(), &CareController::eventRecorded, recorder,
+            [recorder](const CareEvent &event) {
+                if (const std::optional<RecordedCareEvent> recorded = recordedCareEvent(event))
+                    recorder->recordEvent(recorded->kind, recorded->details);
+            });
     connect(recorder, &Recorder::sessionStarted, this, [this, recorder] {
-        const RecordedCareEvent plan = recordedCarePlan(m_controller->postureMode(), m_care->settings());
+        const RecordedCareEvent plan
+            = recordedCarePlan(m_controller->postureMode(), m_care->settings());
         recorder->recordEvent(plan.kind, plan.details);
     });
 }

@@ -17,8 +17,8 @@ class RecordingLink;
 
 // Makes the bedside's controller for a locale. Tests hand in one that uses a loopback default URL
 // and scripted channels; none makes the production controller.
-using DashboardControllerFactory =
-    std::function<std::unique_ptr<DashboardController>(const QLocale &locale)>;
+using DashboardControllerFactory
+    = std::function<std::unique_ptr<DashboardController>(const QLocale &locale)>;
 
 // One bed's view-models and how they are joined, with or without a window: the device's
 // controller, the care model that follows its readings (on the controller's clock) and, once

@@ -6,13 +6,13 @@
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
+#include "core/clock_and_timers.h"
 #include "core/logging/log_categories.h"
 #include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recorder.h"
 #include "services/ward/mosquitto_transport.h"
 #include "services/ward/ward_log.h"
 #include "viewmodels/care_controller.h"
-#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/socket_url.h"
 #include "viewmodels/ward_link.h"
@@ -34,26 +34,26 @@ public:
                     const QLocale &locale)
         : m_clock(std::make_shared<SystemClockAndTimers>())
         , m_recorder(recordingSettings(stored, folder), *m_clock)
-        , m_bedside(locale,
-                    [&](const QLocale &controllerLocale) {
-                        DashboardControllerSeams seams;
-                        seams.clock = m_clock;
-                        seams.initialSocketUrl = socketUrl;
-                        auto controller = std::make_unique<DashboardController>(controllerLocale,
-                                                                                std::move(seams));
-                        controller->setAutoReconnect(stored.autoReconnect);
-                        controller->setPostureMode(posture);
-                        controller->setHistoryWindow(stored.historyWindow);
-                        return controller;
-                    },
-                    careSettings(stored, turnHold))
+        , m_bedside(
+              locale,
+              [&](const QLocale &controllerLocale) {
+                  DashboardControllerSeams seams;
+                  seams.clock = m_clock;
+                  seams.initialSocketUrl = socketUrl;
+                  auto controller
+                      = std::make_unique<DashboardController>(controllerLocale, std::move(seams));
+                  controller->setAutoReconnect(stored.autoReconnect);
+                  controller->setPostureMode(posture);
+                  controller->setHistoryWindow(stored.historyWindow);
+                  return controller;
+              },
+              careSettings(stored, turnHold))
     {
         m_bedside.setRecorder(&m_recorder);
-        QObject::connect(&m_bedside.care(), &CareController::alertRaised, &m_bedside,
-                         [](CareState level) {
-                             qCInfo(lcAlerts, "repositioning alert: %s",
-                                    qPrintable(careStateName(level)));
-                         });
+        QObject::connect(
+            &m_bedside.care(), &CareController::alertRaised, &m_bedside, [](CareState level) {
+                qCInfo(lcAlerts, "repositioning alert: %s", qPrintable(careStateName(level)));
+            });
     }
 
     void startWard(const WardConfig &config, const QString &sequenceFile)
