@@ -14,6 +14,7 @@
 #include "models/random_source.h"
 #include "models/reposition_monitor.h"
 #include "services/sensor_history_service.h"
+#include "support/dashboard_inputs.h"
 #include "support/harness.h"
 #include "support/timing.h"
 #include "viewmodels/care_controller.h"
@@ -45,7 +46,7 @@ namespace {
 constexpr int pageWidth = 1400;
 constexpr int viewportHeight = 768;
 constexpr int readingCount = 64;
-const Timestamp origin{seconds(1'765'000'000)};
+using bench::origin;
 
 QJsonObject frameOf(const MatReading &reading)
 {
@@ -62,16 +63,10 @@ QJsonObject frameOf(const MatReading &reading)
                                                {QStringLiteral("mode"), QStringLiteral("live")}}}};
 }
 
+// Read from the device: the care model follows them.
 std::vector<MatReading> simulatedReadings()
 {
-    SystemRandomSource random(2024);
-    std::vector<MatReading> readings;
-    for (int i = 0; i < readingCount; ++i) {
-        const MatReading drawn = MatReading::simulated(random);
-        readings.emplace_back(drawn.pressures(), drawn.temperatures(), drawn.ntcValid(),
-                              origin + seconds(i), false);
-    }
-    return readings;
+    return bench::drawnReadings(readingCount, false);
 }
 
 using bench::least;
@@ -129,15 +124,7 @@ public:
         m_content = new LiveDashboardContent(theme);
         column->addWidget(m_content);
 
-        SensorHistoryService history;
-        HighPressureStreak streak;
-        for (const MatReading &reading : simulatedReadings()) {
-            history.record(reading);
-            streak.add(reading.highPressurePointCount() > 0);
-            m_steps.push_back(
-                {reading, streak.isSustained(), streak.count(), PatientPostureMode::supine,
-                 history.summarize(HistoryWindow::fiveMinutes), HistoryWindow::fiveMinutes});
-        }
+        m_steps = bench::dashboardInputs(simulatedReadings(), PatientPostureMode::supine);
         apply(0);
         m_page.setAttribute(Qt::WA_DontShowOnScreen);
         m_page.resize(pageWidth, 1000);

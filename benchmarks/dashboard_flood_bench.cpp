@@ -325,7 +325,7 @@ int main(int argc, char *argv[])
     while (setUp.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     screen.header()->urlEdit()->setText(url);
-    if (screen.handleApplySocketUrl() != ApplyUrlResult::applied) {
+    if (window.bedside().applyTypedSocketUrl() != ApplyUrlResult::applied) {
         std::fprintf(stderr, "dashboard_flood_bench: %s was not applied\n", qPrintable(url));
         return 2;
     }

@@ -11,12 +11,14 @@
 // (VARNELO_BUILD_DIR, or the tree this program is in). Everything stays on 127.0.0.1.
 
 #include "../tests/tools/device_emulator_process.h"
+#include "app/bedside_wiring.h"
+#include "core/clock_and_timers.h"
 #include "models/random_source.h"
 #include "services/recording/csv_export.h"
 #include "services/recording/recorder.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
-#include "core/clock_and_timers.h"
+#include "support/recorded_readings.h"
 #include "viewmodels/dashboard_controller.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/font_loader.h"
@@ -77,16 +79,6 @@ void spin(std::chrono::milliseconds span)
     QEventLoop loop;
     QTimer::singleShot(span, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-qint64 liveStored(const QString &dir, qint64 daySession)
-{
-    qint64 total = 0;
-    RecordingReader reader(dir);
-    for (const SessionInfo &session : reader.sessions())
-        if (session.id != daySession)
-            total += session.readingCount;
-    return total;
 }
 
 } // namespace
@@ -156,8 +148,9 @@ int main(int argc, char *argv[])
         seams.initialSocketUrl = url;
         return std::make_unique<DashboardController>(locale, std::move(seams));
     };
-    auto screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::English), factory);
-    screen->setRecorder(&recorder);
+    auto bedside = std::make_unique<BedsideWiring>(theme, QLocale(QLocale::English), factory);
+    bedside->setRecorder(&recorder);
+    DashboardScreen *screen = &bedside->screen();
     screen->resize(1366, 768);
     screen->show();
     qint64 published = 0;
@@ -230,8 +223,8 @@ int main(int argc, char *argv[])
     // loop, so that none can slip between.
     QObject::disconnect(counting);
     recorder.close();
-    const qint64 stored = liveStored(dataDir, daySession);
-    screen.reset();
+    const qint64 stored = bench::storedReadings(dataDir, daySession);
+    bedside.reset();
 
     std::printf("24 h export from the window while live (%d h, %lld readings, 5 readings/s live):\n",
                 hours, static_cast<long long>(perDay));

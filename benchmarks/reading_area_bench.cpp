@@ -7,6 +7,7 @@
 #include "models/random_source.h"
 #include "models/sensor_history.h"
 #include "services/sensor_history_service.h"
+#include "support/dashboard_inputs.h"
 #include "support/widget_benchmarks.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/theme.h"
@@ -51,20 +52,9 @@ public:
         m_content = new LiveDashboardContent(m_theme);
         column->addWidget(m_content);
 
-        SystemRandomSource random(2024);
-        SensorHistoryService history;
-        const Timestamp origin {std::chrono::seconds(1'765'000'000)};
-        HighPressureStreak streak;
-        for (int i = 0; i < readingCount; ++i) {
-            const MatReading drawn = MatReading::simulated(random);
-            const MatReading reading(drawn.pressures(), drawn.temperatures(), drawn.ntcValid(),
-                                     origin + std::chrono::seconds(i), true);
-            history.record(reading);
-            streak.add(reading.highPressurePointCount() > 0);
-            m_steps.push_back(
-                {{reading, streak.isSustained(), streak.count(), PatientPostureMode::seated,
-                  history.summarize(HistoryWindow::fiveMinutes), HistoryWindow::fiveMinutes}});
-        }
+        for (const LiveDashboardInput &input : bench::dashboardInputs(
+                 bench::drawnReadings(readingCount, true), PatientPostureMode::seated))
+            m_steps.push_back({input});
 
         apply(0);
         // Laid out as a shown window, but never painted to a screen: every pixel measured here is

@@ -18,6 +18,7 @@
 #include "services/recording/recording_writer.h"
 #include "services/recording/shift_report.h"
 #include "support/harness.h"
+#include "support/recorded_readings.h"
 #include "support/stepped_clock.h"
 #include "support/timing.h"
 #include "support/typical_frame.h"
@@ -45,15 +46,6 @@ namespace {
 using bench::nsPer;
 using bench::threadCpuSeconds;
 using bench::typicalFrame;
-
-qint64 storedReadings(const QString &dir)
-{
-    qint64 total = 0;
-    RecordingReader reader(dir);
-    for (const SessionInfo &session : reader.sessions())
-        total += session.readingCount;
-    return total;
-}
 
 } // namespace
 
@@ -136,7 +128,7 @@ int main(int argc, char *argv[])
         tick.stop();
         const qint64 dropped = recorder.status().droppedReadings;
         recorder.close();
-        const qint64 stored = storedReadings(dir.path());
+        const qint64 stored = bench::storedReadings(dir.path());
         std::printf("flood 2000/s for 5 s: %lld sent, %lld stored, %lld dropped; event loop at "
                     "most %lld ms late (goal < 50)\n",
                     static_cast<long long>(sent), static_cast<long long>(stored),

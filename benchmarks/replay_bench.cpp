@@ -9,6 +9,7 @@
 //  - playing at 600x: the cost of one 120 ms tick (72 s of readings).
 // replay_bench [--keep DIR] keeps (and reuses) the generated database in DIR.
 
+#include "app/bedside_wiring.h"
 #include "models/random_source.h"
 #include "services/history_trend_series.h"
 #include "services/recording/recording_reader.h"
@@ -177,8 +178,8 @@ int main(int argc, char *argv[])
     {
         const Theme theme(loadFonts());
         // Started on the simulation: no connection attempt from a benchmark.
-        DashboardScreen screen(theme, QLocale(QLocale::English), {}, nullptr,
-                               DashboardScreen::Start::simulate);
+        BedsideWiring bedside(theme, QLocale(QLocale::English), {}, Bedside::Start::simulate);
+        DashboardScreen &screen = bedside.screen();
         screen.resize(1400, 900);
         screen.show();
         screen.setRecordingsFolder(dir);

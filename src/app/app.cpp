@@ -17,8 +17,9 @@ App::App(const Theme &theme, const AppStart &start, DashboardControllerFactory c
          QWidget *parent)
     : QMainWindow(parent)
     , m_locale(QLocale(start.locale.language()))
-    , m_screen(new DashboardScreen(theme, m_locale, std::move(controllerFactory), nullptr,
-                                   start.screenStart))
+    , m_bedside(
+          std::make_unique<BedsideWiring>(theme, m_locale, controllerFactory, start.bedsideStart))
+    , m_screen(&m_bedside->screen())
 {
     // The product name, never translated.
     setWindowTitle(QStringLiteral("Varnelo"));
@@ -45,8 +46,10 @@ QSize initialWindowSize(const QSize &available)
 
 App::~App()
 {
-    // The screen goes first, so its controller is disposed while the window still exists.
+    // The screen goes first, then the bedside's controller is disposed while the window still
+    // exists.
     delete takeCentralWidget();
+    m_bedside.reset();
 }
 
 void App::raiseToFront()
@@ -73,7 +76,7 @@ void App::setLocale(const QLocale &locale)
         return;
     m_locale = language;
     QWidget::setLocale(language);
-    m_screen->setLocale(language);
+    m_bedside->setLocale(language);
     emit localeChanged(language);
 }
 

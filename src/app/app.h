@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bedside_wiring.h"
 #include "views/dashboard_screen.h"
 #include "views/widgets/common/theme.h"
 
@@ -7,13 +8,15 @@
 #include <QMainWindow>
 #include <QSize>
 
+#include <memory>
+
 class QApplication;
 
 // How the window starts: its language, and whether the dashboard connects or simulates.
 struct AppStart
 {
     QLocale locale = QLocale(QLocale::Spanish);
-    DashboardScreen::Start screenStart = DashboardScreen::Start::connect;
+    Bedside::Start bedsideStart = Bedside::Start::connect;
 };
 
 // The application window. It holds the one application-wide setting, the language (Spanish at
@@ -40,6 +43,8 @@ public:
     void setLocale(const QLocale &locale);
 
     DashboardScreen *screen() const { return m_screen; }
+    // The bedside on show and what joins it to the screen.
+    BedsideWiring &bedside() const { return *m_bedside; }
 
     // The language of the first start.
     static QLocale initialLocale();
@@ -49,6 +54,7 @@ signals:
 
 private:
     QLocale m_locale;
+    std::unique_ptr<BedsideWiring> m_bedside;
     DashboardScreen *m_screen;
 };
 

@@ -192,8 +192,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
 
     AppStart start;
     start.locale = QLocale(languageCode);
-    start.screenStart
-        = options.simulate ? DashboardScreen::Start::simulate : DashboardScreen::Start::connect;
+    start.bedsideStart = options.simulate ? Bedside::Start::simulate : Bedside::Start::connect;
     // Declared before the window, so that the window (and its link to the recorder) goes first and
     // the recorder then closes the session and writes what is queued.
     SystemClockAndTimers recordingClock;
@@ -213,7 +212,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
 
     App window(theme, start, controllerFactory);
     DashboardScreen &screen = *window.screen();
-    screen.setRecorder(&recorder);
+    window.bedside().setRecorder(&recorder);
     SettingsKeeper keeper(store, stored, screen.controller());
 
     // The repositioning intervals and alert sound: restored, and kept when the user changes them.

@@ -1,19 +1,19 @@
 #include "app/headless_bedside.h"
 
+#include "app/bedside.h"
 #include "app/console.h"
 #include "app/early_start.h"
 #include "app/single_instance.h"
 #include "app/termination_signals.h"
 #include "app/ward_command_line.h"
+#include "core/clock_and_timers.h"
 #include "core/logging/log_categories.h"
 #include "core/settings/settings_store.h"
-#include "services/recording/care_event_record.h"
+#include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recorder.h"
-#include "viewmodels/recording_link.h"
 #include "services/ward/mosquitto_transport.h"
 #include "services/ward/ward_log.h"
 #include "viewmodels/care_controller.h"
-#include "core/clock_and_timers.h"
 #include "viewmodels/dashboard_controller.h"
 #include "viewmodels/socket_url.h"
 #include "viewmodels/ward_link.h"
@@ -25,7 +25,8 @@
 
 namespace {
 
-// The running bedside: what DashboardScreen and the launcher put together, without the views.
+// The running bedside without a screen: the window's bedside (controller, care model, recording)
+// with the ward, and alerts written to the log since nobody is there to see them.
 class HeadlessBedside final
 {
 public:
@@ -33,51 +34,38 @@ public:
                     std::optional<std::chrono::milliseconds> turnHold, const DataFolder &folder,
                     const QLocale &locale)
         : m_clock(std::make_shared<SystemClockAndTimers>())
-        , m_controller(locale,
-                       [&] {
-                           DashboardControllerSeams seams;
-                           seams.clock = m_clock;
-                           seams.initialSocketUrl = socketUrl;
-                           return seams;
-                       }())
-        , m_care(m_clock, careSettings(stored, turnHold), posture)
         , m_recorder(recordingSettings(stored, folder), *m_clock)
-        , m_recordingLink(m_controller, m_recorder)
+        , m_bedside(
+              locale,
+              [&](const QLocale &controllerLocale) {
+                  DashboardControllerSeams seams;
+                  seams.clock = m_clock;
+                  seams.initialSocketUrl = socketUrl;
+                  auto controller
+                      = std::make_unique<DashboardController>(controllerLocale, std::move(seams));
+                  controller->setAutoReconnect(stored.autoReconnect);
+                  controller->setPostureMode(posture);
+                  controller->setHistoryWindow(stored.historyWindow);
+                  return controller;
+              },
+              careSettings(stored, turnHold))
     {
-        m_controller.setAutoReconnect(stored.autoReconnect);
-        m_controller.setPostureMode(posture);
-        m_controller.setHistoryWindow(stored.historyWindow);
-        QObject::connect(&m_controller, &DashboardController::readingPublished, &m_care,
-                         [this](const MatReading &reading) {
-                             refreshCareInputs();
-                             m_care.addReading(reading);
-                         });
-        QObject::connect(&m_controller, &DashboardController::changed, &m_care,
-                         [this] { refreshCareInputs(); });
-        QObject::connect(&m_care, &CareController::eventRecorded, &m_recorder,
-                         [this](const CareEvent &event) {
-                             if (const auto recorded = recordedCareEvent(event))
-                                 m_recorder.recordEvent(recorded->kind, recorded->details);
-                         });
-        QObject::connect(&m_recorder, &Recorder::sessionStarted, &m_care, [this] {
-            const RecordedCareEvent plan
-                = recordedCarePlan(m_controller.postureMode(), m_care.settings());
-            m_recorder.recordEvent(plan.kind, plan.details);
-        });
-        QObject::connect(&m_care, &CareController::alertRaised, &m_care, [](CareState level) {
-            qCInfo(lcAlerts, "repositioning alert: %s", qPrintable(careStateName(level)));
-        });
+        m_bedside.setRecorder(&m_recorder);
+        QObject::connect(
+            &m_bedside.care(), &CareController::alertRaised, &m_bedside, [](CareState level) {
+                qCInfo(lcAlerts, "repositioning alert: %s", qPrintable(careStateName(level)));
+            });
     }
 
     void startWard(const WardConfig &config, const QString &sequenceFile)
     {
         m_transport = std::make_unique<MosquittoTransport>(config, WardLink::offlineMessage(config),
                                                            *m_clock);
-        m_ward = std::make_unique<WardLink>(config, m_controller, m_care, *m_transport, m_clock,
-                                            sequenceFile);
+        m_ward = std::make_unique<WardLink>(config, m_bedside.controller(), m_bedside.care(),
+                                            *m_transport, m_clock, sequenceFile);
         QObject::connect(&m_recorder, &Recorder::eventRecorded, m_ward.get(),
                          &WardLink::recordedEvent);
-        QObject::connect(m_ward.get(), &WardLink::stationAcknowledged, &m_care,
+        QObject::connect(m_ward.get(), &WardLink::stationAcknowledged, &m_bedside.care(),
                          &CareController::recordStationAcknowledgement);
         QObject::connect(m_ward.get(), &WardLink::statusChanged, m_ward.get(), [this] {
             if (m_ward->fault() != WardFault::none) {
@@ -90,10 +78,7 @@ public:
 
     void start(bool simulate)
     {
-        if (simulate)
-            m_controller.toggleSimulation();
-        else
-            m_controller.connect();
+        m_bedside.start(simulate ? Bedside::Start::simulate : Bedside::Start::connect);
     }
 
     // The ward is told first (while the device link still runs), then the recording closes.
@@ -104,7 +89,7 @@ public:
         m_stopped = true;
         if (m_ward)
             m_ward->stop();
-        m_controller.dispose();
+        m_bedside.controller().dispose();
         m_recorder.close();
     }
 
@@ -132,17 +117,10 @@ private:
         return settings;
     }
 
-    void refreshCareInputs()
-    {
-        m_care.setPostureMode(m_controller.postureMode());
-        m_care.setDataAvailability(m_controller.hasCurrentData(), m_controller.lastReadingTime());
-    }
-
     std::shared_ptr<SystemClockAndTimers> m_clock;
-    DashboardController m_controller;
-    CareController m_care;
+    // Declared before the bedside, which records into it until it goes.
     Recorder m_recorder;
-    RecordingLink m_recordingLink;
+    Bedside m_bedside;
     std::unique_ptr<MosquittoTransport> m_transport;
     std::unique_ptr<WardLink> m_ward;
     bool m_stopped = false;

@@ -4,9 +4,7 @@
 #include "models/care_texts.h"
 #include "core/utils/formatters.h"
 #include "models/intelligent_recommendation.h"
-#include "services/recording/care_event_record.h"
 #include "services/recording/recorder.h"
-#include "viewmodels/recording_link.h"
 #include "services/recording/recording_status_text.h"
 #include "services/recording/replay_session.h"
 #include "viewmodels/care_controller.h"
@@ -43,11 +41,6 @@
 
 namespace {
 
-std::unique_ptr<DashboardController> productionController(const QLocale &locale)
-{
-    return std::make_unique<DashboardController>(locale);
-}
-
 // The replay time line's colour for each kind of mark.
 QColor replayMarkColor(ReplayMarkKind kind, const Palette &palette)
 {
@@ -70,17 +63,16 @@ QColor replayMarkColor(ReplayMarkKind kind, const Palette &palette)
 } // namespace
 
 DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
-                                 DashboardControllerFactory controllerFactory, QWidget *parent,
-                                 Start start)
+                                 DashboardController &controller, CareController &care,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_theme(theme)
     , m_locale(locale)
-    , m_controller(controllerFactory ? controllerFactory(locale) : productionController(locale))
+    , m_controller(controller)
     , m_emptyReading(MatReading::empty())
     , m_scrollArea(new PageScrollArea(theme))
     , m_contentColumn(new QWidget)
-    , m_care(new CareController(m_controller->clock(), RepositionSettings{},
-                                m_controller->postureMode(), this))
+    , m_care(care)
     , m_careAlerts(new CareAlerts({}, this))
     , m_announcer(new Announcer(this))
     , m_header(new DashboardHeader(theme))
@@ -134,95 +126,37 @@ DashboardScreen::DashboardScreen(const Theme &theme, const QLocale &locale,
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::rangeChanged, this,
             &DashboardScreen::refreshNotLiveMarking);
 
-    DashboardController *controller = m_controller.get();
-    connect(controller, &DashboardController::changed, this, [this] {
-        refreshControls();
-        refreshReadingArea();
-        refreshCareInputs();
-        refreshCareStrip();
-    });
-    // Queued by the controller: readings arrive from the event loop, in order.
-    connect(controller, &DashboardController::readingPublished, this,
-            &DashboardScreen::showReading);
-
     connect(m_header, &DashboardHeader::localeSelected, this,
             &DashboardScreen::localeChangeRequested);
-    connect(m_header, &DashboardHeader::applyUrlRequested, this,
-            [this] { handleApplySocketUrl(); });
-    connect(m_header, &DashboardHeader::reconnectRequested, this, [this] {
-        m_controller->connect();
-        // The field shows the URL in use again.
-        m_header->urlEdit()->setText(m_controller->socketUrl());
-    });
     connect(m_header->urlEdit(), &QLineEdit::textChanged, this, [this] {
         if (m_invalidUrlText && *m_invalidUrlText != m_header->urlEdit()->text()) {
             m_invalidUrlText.reset();
             refreshControls();
         }
     });
-    connect(m_header, &DashboardHeader::toggleSimulationRequested, controller,
-            &DashboardController::toggleSimulation);
-    connect(m_header, &DashboardHeader::snapshotRequested, controller,
-            &DashboardController::requestSnapshot);
-    connect(m_header, &DashboardHeader::mockScenarioSelected, controller,
-            &DashboardController::setMockScenario);
-    connect(m_posturePanel, &PostureModePanel::postureModeSelected, controller,
-            &DashboardController::setPostureMode);
-    connect(m_readingArea, &LiveDashboardContent::historyWindowChanged, controller,
-            &DashboardController::setHistoryWindow);
 
-    connect(m_care, &CareController::changed, this, &DashboardScreen::refreshCareStrip);
-    connect(m_care, &CareController::alertRaised, this, &DashboardScreen::announceCareAlert);
-    connect(m_care, &CareController::soundCue, m_careAlerts, &CareAlerts::playCue);
-    connect(m_careStrip, &CareStrip::repositionedClicked, m_care,
-            &CareController::logRepositioning);
-    connect(m_careStrip, &CareStrip::acknowledgeClicked, m_care, &CareController::acknowledge);
-    connect(m_careStrip, &CareStrip::confirmUnseenClicked, m_care,
-            &CareController::confirmUnseenTurn);
-    connect(m_careStrip, &CareStrip::undoClicked, m_care, &CareController::undoLoggedTurn);
-    connect(m_careStrip, &CareStrip::intervalSelected, this, [this](std::chrono::minutes interval) {
-        m_care->setInterval(m_care->monitor().postureMode(), interval);
-    });
+    connect(&m_care, &CareController::changed, this, &DashboardScreen::refreshCareStrip);
+    connect(&m_care, &CareController::alertRaised, this, &DashboardScreen::announceCareAlert);
+    connect(&m_care, &CareController::soundCue, m_careAlerts, &CareAlerts::playCue);
     connect(m_careStrip, &CareStrip::logToggled, this, &DashboardScreen::refreshCareStrip);
-    connect(m_careStrip, &CareStrip::noteRequested, this, &DashboardScreen::addNote);
-    connect(m_careStrip, &CareStrip::skinCheckToggled, m_care, &CareController::setSkinReddened);
     connect(m_header, &DashboardHeader::sessionsRequested, this, &DashboardScreen::openSessions);
-
-    connect(m_replayBar, &ReplayBar::playToggled, this, [this] {
-        if (m_replay)
-            m_replay->controller().togglePlaying();
-    });
-    connect(m_replayBar, &ReplayBar::speedSelected, this, [this](int speed) {
-        if (m_replay)
-            m_replay->controller().setSpeed(speed);
-    });
-    connect(m_replayBar, &ReplayBar::seekRequested, this, [this](Timestamp at) {
-        if (m_replay)
-            m_replay->controller().seek(at);
-    });
     connect(m_replayBar, &ReplayBar::backToLiveRequested, this, &DashboardScreen::stopReplay);
 
     // Scrolling the page over the interval box (or any other) must never change a value.
     WheelGuard::protect(this);
 
-    m_header->urlEdit()->setText(controller->socketUrl());
+    m_header->urlEdit()->setText(m_controller.socketUrl());
     refreshControls();
     refreshReadingArea();
     refreshCareStrip();
-    // The header shows "connecting" (or the simulation) from its first paint on.
-    if (start == Start::simulate)
-        controller->toggleSimulation();
-    else
-        controller->connect();
 }
 
 DashboardScreen::~DashboardScreen()
 {
     m_replay.reset();
-    delete m_recordingLink;
-    m_recordingLink = nullptr;
-    m_controller->disconnect(this);
-    m_controller->dispose();
+    // The view-models outlive the screen: nothing of theirs reaches it while it is taken apart.
+    m_controller.disconnect(this);
+    m_care.disconnect(this);
 }
 
 void DashboardScreen::setLocale(const QLocale &locale)
@@ -232,35 +166,25 @@ void DashboardScreen::setLocale(const QLocale &locale)
     m_locale = locale;
     if (m_sessionsDialog)
         m_sessionsDialog->setLocale(locale);
-    // The controller clears its error text and notifies, which re-labels every panel.
-    m_controller->setLocale(locale);
+}
+
+void DashboardScreen::refresh()
+{
+    refreshControls();
+    refreshReadingArea();
+    refreshCareStrip();
 }
 
 void DashboardScreen::setRecorder(Recorder *recorder)
 {
-    delete m_recordingLink;
-    m_recordingLink = nullptr;
     if (m_recorder)
         m_recorder->disconnect(this);
     m_recorder = recorder;
     // The window belongs to the recorder's folder; a new recorder may mean a new folder.
     delete m_sessionsDialog;
     m_sessionsDialog = nullptr;
-    if (recorder) {
-        m_recordingLink = new RecordingLink(*m_controller, *recorder, this);
-        // Turns and alerts go into the record beside the readings; posture changes and data gaps
-        // are already recorded by the link itself.
-        connect(m_care, &CareController::eventRecorded, recorder, [recorder](const CareEvent &event) {
-            if (const std::optional<RecordedCareEvent> recorded = recordedCareEvent(event))
-                recorder->recordEvent(recorded->kind, recorded->details);
-        });
-        connect(recorder, &Recorder::sessionStarted, this, [this, recorder] {
-            const RecordedCareEvent plan
-                = recordedCarePlan(m_controller->postureMode(), m_care->settings());
-            recorder->recordEvent(plan.kind, plan.details);
-        });
+    if (recorder)
         connect(recorder, &Recorder::statusChanged, this, &DashboardScreen::refreshRecordingBanner);
-    }
     refreshRecordingBanner();
 }
 
@@ -318,28 +242,35 @@ const MatReading &DashboardScreen::shownReading() const
     return m_latestReading ? *m_latestReading : m_emptyReading;
 }
 
-ApplyUrlResult DashboardScreen::handleApplySocketUrl()
+QString DashboardScreen::typedSocketUrl() const
+{
+    return m_header->urlEdit()->text();
+}
+
+void DashboardScreen::showSocketUrlInUse()
+{
+    m_header->urlEdit()->setText(m_controller.socketUrl());
+}
+
+void DashboardScreen::showAppliedSocketUrl(const QString &typed, ApplyUrlResult result)
 {
     QLineEdit *field = m_header->urlEdit();
-    const QString typed = field->text();
-    const ApplyUrlResult result = m_controller->applySocketUrl(typed);
     if (result == ApplyUrlResult::invalid) {
         // The controller's text goes with the next frame; the field keeps its own until edited.
         m_invalidUrlText = typed;
         refreshControls();
     } else {
         m_invalidUrlText.reset();
-        field->setText(m_controller->socketUrl());
+        field->setText(m_controller.socketUrl());
         field->deselect();
         field->setCursorPosition(int(field->text().size()));
     }
-    return result;
 }
 
 void DashboardScreen::refreshControls()
 {
     const AppLocalizations l10n(m_locale);
-    const DashboardController &controller = *m_controller;
+    const DashboardController &controller = m_controller;
     DashboardHeaderState state;
     state.connectionStatus = controller.connectionStatus();
     state.isSimulating = controller.isSimulating();
@@ -365,7 +296,7 @@ void DashboardScreen::refreshControls()
 void DashboardScreen::refreshBanner()
 {
     const AppLocalizations l10n(m_locale);
-    const DashboardController &controller = *m_controller;
+    const DashboardController &controller = m_controller;
     if (m_replay) {
         m_banner->showState(DataStateBanner::Kind::replay, m_replay->bannerText(m_locale),
                             l10n.text(QStringLiteral("a11y_data_state")));
@@ -430,7 +361,7 @@ void DashboardScreen::refreshReadingArea()
         refreshReplay();
         return;
     }
-    const DashboardController &controller = *m_controller;
+    const DashboardController &controller = m_controller;
     const AppLocalizations l10n(m_locale);
     const DashboardMoment moment = dashboardMoment({.reading = shownReading(),
                                                     .isReading = m_latestReading.has_value(),
@@ -455,28 +386,14 @@ void DashboardScreen::refreshReadingArea()
 void DashboardScreen::showReading(const MatReading &reading)
 {
     m_latestReading = reading;
-    m_asymmetryGate.addReading(reading, m_controller->postureMode(), m_care->now());
+    m_asymmetryGate.addReading(reading, m_controller.postureMode(), m_care.now());
     // A replayed moment has no settled live posture to go with it: no asymmetry is judged then.
     m_readingArea->clinicalLayout()->temperatureSection()->setPostureSettled(
-        !m_replay && m_asymmetryGate.isSettled(m_care->now()));
+        !m_replay && m_asymmetryGate.isSettled(m_care.now()));
     // Live readings go on into the history, the recording and the care model during a replay;
     // only the panels keep showing the replayed moment.
     if (!m_replay)
         refreshReadingArea();
-    refreshCareInputs();
-    m_care->addReading(reading);
-}
-
-void DashboardScreen::refreshCareInputs()
-{
-    const DashboardController &controller = *m_controller;
-    const bool simulating = controller.isSimulating();
-    m_care->setSource(simulating ? CareSource::simulation : CareSource::device);
-    m_care->setPostureMode(controller.postureMode());
-    // The newest reading's time says something about this source only when it came from it.
-    const bool latestIsThisSource = m_latestReading && m_latestReading->isSimulated() == simulating;
-    m_care->setDataAvailability(controller.hasCurrentData() && latestIsThisSource,
-                                latestIsThisSource ? controller.lastReadingTime() : std::nullopt);
 }
 
 void DashboardScreen::refreshCareStrip()
@@ -490,9 +407,9 @@ void DashboardScreen::refreshCareStrip()
         refreshLiveAlert();
         return;
     }
-    m_careStrip->refresh(m_care->status(), l10n);
+    m_careStrip->refresh(m_care.status(), l10n);
     if (m_careStrip->isLogOpen())
-        m_careStrip->setEvents(m_care->events(), m_care->now(), l10n);
+        m_careStrip->setEvents(m_care.events(), m_care.now(), l10n);
     refreshAnnouncements();
 }
 
@@ -524,7 +441,7 @@ void DashboardScreen::openSessions()
         WheelGuard::protect(m_sessionsDialog);
     }
     // The report measures adherence against the intervals in force now.
-    m_sessionsDialog->setCareSettings(m_care->settings(), m_controller->postureMode());
+    m_sessionsDialog->setCareSettings(m_care.settings(), m_controller.postureMode());
     m_sessionsDialog->setReportLabels(m_reportBed, m_reportPatient);
     if (m_sessionsDialog->isVisible())
         m_sessionsDialog->refresh();
@@ -544,10 +461,8 @@ void DashboardScreen::setNotePrompt(NotePrompt prompt)
     m_notePrompt = std::move(prompt);
 }
 
-void DashboardScreen::addNote()
+std::optional<QString> DashboardScreen::askForNote()
 {
-    if (!m_recorder)
-        return;
     const AppLocalizations l10n(m_locale);
     const QString title = l10n.text(QStringLiteral("sessions_note_title"));
     const QString label = l10n.text(QStringLiteral("sessions_note_prompt"),
@@ -565,10 +480,7 @@ void DashboardScreen::addNote()
         if (dialog.exec() == QDialog::Accepted)
             note = dialog.textValue();
     }
-    // Shown in the care log as soon as the recording has it, so screen and record agree.
-    if (!note || !m_recorder->recordNote(*note))
-        return;
-    m_care->addNote(Recorder::keptNote(*note));
+    return note;
 }
 
 void DashboardScreen::refreshAnnouncements()
@@ -576,7 +488,7 @@ void DashboardScreen::refreshAnnouncements()
     // Always the patient now: a replayed moment is looked at, never announced; the live care
     // state and faults still are.
     const AppLocalizations l10n(m_locale);
-    const DashboardController &controller = *m_controller;
+    const DashboardController &controller = m_controller;
     const QString about = l10n.text(QStringLiteral("a11y_announcer"));
     if (m_announcer->accessibleDescription() != about)
         m_announcer->setAccessibleDescription(about);
@@ -599,7 +511,7 @@ void DashboardScreen::refreshAnnouncements()
     }
     m_announcer->report(QStringLiteral("pressure"), pressureState, pressureMessage);
 
-    const CareStatus &care = m_care->status();
+    const CareStatus &care = m_care.status();
     QString careState = care.unverified ? QStringLiteral("care_state_no_data") : careChipKey(care);
     if (careState == careStateKey(CareState::onSchedule)
         || careState == careStateKey(CareState::paused))
@@ -637,7 +549,7 @@ void DashboardScreen::announceCareAlert(CareState level)
     const QString title = l10n.text(level == CareState::severelyOverdue
                                             ? QStringLiteral("care_notify_severely_overdue")
                                             : QStringLiteral("care_notify_overdue"));
-    const QString body = careCountdownText(m_care->status(), l10n) + u'\n'
+    const QString body = careCountdownText(m_care.status(), l10n) + u'\n'
                          + l10n.text(QStringLiteral("care_decision_support"));
     m_careAlerts->notify(title, body);
 }
@@ -648,8 +560,8 @@ bool DashboardScreen::startReplay(qint64 sessionId, QString *reason)
     if (folder.isEmpty() && m_recorder)
         folder = QFileInfo(m_recorder->databasePath()).absolutePath();
     std::unique_ptr<ReplayPresenter> replay = ReplayPresenter::open(
-        folder, sessionId, ReplayContext {m_care->settings(), m_controller->postureMode()},
-        m_controller->clock(), AppLocalizations(m_locale), reason);
+        folder, sessionId, ReplayContext {m_care.settings(), m_controller.postureMode()},
+        m_controller.clock(), AppLocalizations(m_locale), reason);
     if (!replay)
         return false;
     m_replay.reset();
@@ -696,7 +608,7 @@ void DashboardScreen::refreshReplay()
     if (!m_replay)
         return;
     const AppLocalizations l10n(m_locale);
-    const DashboardMoment moment = m_replay->moment(m_emptyReading, m_controller->historyWindow(), l10n);
+    const DashboardMoment moment = m_replay->moment(m_emptyReading, m_controller.historyWindow(), l10n);
     m_readingArea->refresh(moment.input, l10n);
     m_readingArea->setTrendSeries(moment.trends, moment.input.postureMode, l10n);
     if (moment.advice)
@@ -714,8 +626,8 @@ void DashboardScreen::refreshReplay()
 void DashboardScreen::refreshLiveAlert()
 {
     m_replayBar->setLiveAlert(
-        m_replay ? ReplayPresenter::liveAlertText(m_care->status(), m_controller->hasCurrentData(),
-                                                  m_controller->lastReadingTime(),
+        m_replay ? ReplayPresenter::liveAlertText(m_care.status(), m_controller.hasCurrentData(),
+                                                  m_controller.lastReadingTime(),
                                                   AppLocalizations(m_locale))
                  : QString());
 }

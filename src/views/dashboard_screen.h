@@ -25,20 +25,17 @@ class PostureModePanel;
 class QScrollArea;
 class Recorder;
 class RecordingBanner;
-class RecordingLink;
 class SessionsDialog;
 class ReplayBar;
 class ReplayController;
 class ReplayPresenter;
 
-// Makes the screen's controller for a locale. Tests hand in one that uses a loopback default URL
-// and scripted channels; the default makes the production controller.
-using DashboardControllerFactory =
-    std::function<std::unique_ptr<DashboardController>(const QLocale &locale)>;
-
-// The dashboard, the application's only screen: it owns the controller for its whole lifetime,
-// connects at once, and lays out the header, the posture panel and the reading area in one
-// vertically scrolling page whose margins and width follow the width available.
+// The dashboard, the application's only screen: it shows the bedside's controller and care model
+// (state in) and lays out the header, the posture panel and the reading area in one vertically
+// scrolling page whose margins and width follow the width available. What the user asks of its
+// panels (connect, simulate, log a turn, ...) goes out through the panels' signals; the app floor
+// joins them to the view-models (BedsideWiring) and keeps the screen up to date through
+// refresh() and showReading().
 class DashboardScreen final : public QWidget
 {
     Q_OBJECT
@@ -49,21 +46,22 @@ public:
     static constexpr int bottomMargin = 32;
     static constexpr int panelGap = 20;
 
-    // How the screen starts: by connecting to the controller's URL, or with the built-in simulation
-    // and no connection attempt at all.
-    enum class Start { connect, simulate };
-
-    DashboardScreen(const Theme &theme, const QLocale &locale,
-                    DashboardControllerFactory controllerFactory = {}, QWidget *parent = nullptr,
-                    Start start = Start::connect);
-    // Disposes the controller: the socket closes and no timer fires afterwards.
+    // `controller` and `care` must outlive the screen.
+    DashboardScreen(const Theme &theme, const QLocale &locale, DashboardController &controller,
+                    CareController &care, QWidget *parent = nullptr);
     ~DashboardScreen() override;
 
-    // The application's language changed; forwarded to the controller when it differs.
+    // The language to show in; the panels are worded afresh by the next refresh() (the
+    // controller's change of language brings one).
     void setLocale(const QLocale &locale);
     QLocale locale() const { return m_locale; }
 
-    DashboardController &controller() const { return *m_controller; }
+    // Everything that follows the controller and the care model, shown afresh.
+    void refresh();
+    // A newly published reading, shown (unless a replay is on show) and judged for asymmetry.
+    void showReading(const MatReading &reading);
+
+    DashboardController &controller() const { return m_controller; }
     const RecommendationPictures &pictures() const { return m_pictures; }
 
     // The reading on show: the newest published one, or the empty reading before the first.
@@ -81,7 +79,7 @@ public:
     static constexpr int notLiveFrameWidth = 4;
     CareStrip *careStrip() const { return m_careStrip; }
     // The repositioning view-model: its settings are the care settings to keep between runs.
-    CareController &careController() const { return *m_care; }
+    CareController &careController() const { return m_care; }
     CareAlerts *careAlerts() const { return m_careAlerts; }
     // What assistive technology is told at once: alerts, care states, data and recording faults.
     Announcer *announcer() const { return m_announcer; }
@@ -91,9 +89,10 @@ public:
     // The column holding the header and the panels.
     QWidget *contentColumn() const { return m_contentColumn; }
 
-    // Records every published reading and the link, posture and language events into
-    // `recorder`, and shows its problems under the header. The recorder must outlive the screen.
+    // Shows the recording's state (and its problems) under the header, offers its sessions and
+    // notes. The recorder must outlive the screen.
     void setRecorder(Recorder *recorder);
+    Recorder *recorder() const { return m_recorder; }
     RecordingBanner *recordingBanner() const { return m_recordingBanner; }
 
     // The sessions window of the recorder's data folder: opened (and raised) by the header's
@@ -105,6 +104,7 @@ public:
     using NotePrompt = std::function<std::optional<QString>(QWidget *parent, const QString &title,
                                                            const QString &label, int maxLength)>;
     void setNotePrompt(NotePrompt prompt);
+    std::optional<QString> askForNote();
     // The bed and patient a shift report names (from the settings).
     void setReportLabels(const QString &bed, const QString &patient);
     // Where recorded sessions are read from for replay; by default the recorder's folder.
@@ -123,8 +123,12 @@ public:
     ReplayController *replayController() const;
     ReplayBar *replayBar() const { return m_replayBar; }
 
-    // Applies the text of the URL field (Apply URL, Enter in the field).
-    ApplyUrlResult handleApplySocketUrl();
+    // The URL field's text, and what became of applying it: an invalid text is explained under
+    // the field until it is edited; otherwise the field shows the URL in use.
+    QString typedSocketUrl() const;
+    void showAppliedSocketUrl(const QString &typed, ApplyUrlResult result);
+    // The field shows the URL in use again (after Reconnect).
+    void showSocketUrlInUse();
 
 signals:
     // The user chose a language; the shell decides whether it changes anything.
@@ -145,12 +149,9 @@ private:
     void refreshBanner();
     void refreshNotLiveMarking();
     void refreshReadingArea();
-    void showReading(const MatReading &reading);
     void refreshRecordingBanner();
-    void refreshCareInputs();
     void refreshCareStrip();
     void announceCareAlert(CareState level);
-    void addNote();
     void refreshReplay();
     void refreshReplayTimeLine();
     void refreshLiveAlert();
@@ -158,14 +159,14 @@ private:
 
     const Theme &m_theme;
     QLocale m_locale;
-    std::unique_ptr<DashboardController> m_controller;
+    DashboardController &m_controller;
     RecommendationPictures m_pictures;
     MatReading m_emptyReading;
     std::optional<MatReading> m_latestReading;
 
     QScrollArea *m_scrollArea;
     QWidget *m_contentColumn;
-    CareController *m_care;
+    CareController &m_care;
     // Whether the live posture has settled, for reading temperature asymmetry.
     AsymmetryGate m_asymmetryGate;
     CareAlerts *m_careAlerts;
@@ -178,7 +179,6 @@ private:
     std::optional<QString> m_invalidUrlText;
     RecordingBanner *m_recordingBanner;
     Recorder *m_recorder = nullptr;
-    RecordingLink *m_recordingLink = nullptr;
     SessionsDialog *m_sessionsDialog = nullptr;
     NotePrompt m_notePrompt;
     QString m_reportBed;

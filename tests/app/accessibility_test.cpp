@@ -7,7 +7,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "app/app.h"
 #include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"

@@ -255,7 +255,7 @@ void BedsideStatesTest::urlFieldKeepsItsOwnMessage()
     QLineEdit *field = h.header().urlEdit();
 
     field->setText(QStringLiteral("http://127.0.0.1:81"));
-    QCOMPARE(h.screen().handleApplySocketUrl(), ApplyUrlResult::invalid);
+    QCOMPARE(h.app->bedside().applyTypedSocketUrl(), ApplyUrlResult::invalid);
     h.settle();
     QVERIFY(h.header().isUrlFieldMessageShown());
     const QString message = h.header().urlFieldMessageLabel()->text();
@@ -277,7 +277,7 @@ void BedsideStatesTest::urlFieldKeepsItsOwnMessage()
     QTest::keyClick(field, Qt::Key_Backspace);
     QVERIFY(!h.header().isUrlFieldMessageShown());
     field->setText(QStringLiteral("  127.0.0.1:8181 "));
-    QCOMPARE(h.screen().handleApplySocketUrl(), ApplyUrlResult::applied);
+    QCOMPARE(h.app->bedside().applyTypedSocketUrl(), ApplyUrlResult::applied);
     QCOMPARE(field->text(), QStringLiteral("ws://127.0.0.1:8181"));
     // Reconnect, too, puts the URL in use back in the field.
     field->setText(QStringLiteral("half typed"));

@@ -5,7 +5,7 @@
 #include "viewmodels/controller_test_support.h"
 #include "app/app.h"
 #include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/dashboard_header.h"
 

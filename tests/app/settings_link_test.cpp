@@ -9,7 +9,7 @@
 #include "viewmodels/settings_keeper.h"
 #include "app/app.h"
 #include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/settings_dialog.h"
 #include "views/settings_link.h"
 #include "viewmodels/ward_texts.h"

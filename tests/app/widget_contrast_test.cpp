@@ -10,7 +10,7 @@
 #include "services/recording/recorder.h"
 #include "app/app.h"
 #include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/settings_dialog.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
@@ -182,7 +182,8 @@ void WidgetContrastTest::everyTextAndIndicatorIsReadable()
     RecordingSettings recording;
     recording.dataDir = dir.path();
     Recorder recorder(recording, *clock);
-    DashboardScreen screen(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    BedsideWiring bedside(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    DashboardScreen &screen = bedside.screen();
     std::unique_ptr<SettingsDialog> settings;
     QWidget *root = screen.contentColumn();
     screen.resize(1400, 900);
@@ -204,7 +205,7 @@ void WidgetContrastTest::everyTextAndIndicatorIsReadable()
                                                     AppLocalizations(QLocale(QLocale::English)));
         root = settings.get();
     } else if (window == QLatin1String("sessions")) {
-        screen.setRecorder(&recorder);
+        bedside.setRecorder(&recorder);
         screen.openSessions();
         root = screen.sessionsDialog();
         QVERIFY(root);

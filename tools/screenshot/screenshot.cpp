@@ -457,7 +457,7 @@ void runSimulation(DashboardController &controller, OfflineClock &clock, int tic
     clock.advance(DashboardController::minimumPublishInterval);
 }
 
-std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
+std::optional<QString> applyUrl(BedsideWiring &bedside, const QString &text)
 {
     // Only texts that cannot leave this computer: loopback URLs or invalid ones.
     const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("ws://") + text);
@@ -465,8 +465,8 @@ std::optional<QString> applyUrl(DashboardScreen &screen, const QString &text)
         url.host() == QLatin1String("localhost") || url.host().isEmpty();
     if (!loopback && url.isValid())
         return QStringLiteral("--apply-url accepts loopback or invalid texts only");
-    screen.header()->urlEdit()->setText(text);
-    screen.handleApplySocketUrl();
+    bedside.screen().header()->urlEdit()->setText(text);
+    bedside.applyTypedSocketUrl();
     return std::nullopt;
 }
 
@@ -574,9 +574,10 @@ std::optional<QString> startReplay(const Options &options, DashboardScreen &scre
     return std::nullopt;
 }
 
-std::optional<QString> prepareOffline(const Options &options, DashboardScreen &screen,
+std::optional<QString> prepareOffline(const Options &options, BedsideWiring &bedside,
                                       OfflineClock &clock)
 {
+    DashboardScreen &screen = bedside.screen();
     if (options.ticks > 0) {
         runSimulation(screen.controller(), clock, options.ticks);
         if (options.disconnected)
@@ -588,7 +589,7 @@ std::optional<QString> prepareOffline(const Options &options, DashboardScreen &s
     if (options.careState)
         playCare(*options.careState, screen, clock);
     if (options.applyUrl) {
-        if (std::optional<QString> error = applyUrl(screen, *options.applyUrl))
+        if (std::optional<QString> error = applyUrl(bedside, *options.applyUrl))
             return error;
     }
     if (options.replayDb)
@@ -761,14 +762,14 @@ int main(int argc, char *argv[])
         recording.dataDir = options.dataDir;
         recordingClock = screen.controller().clock();
         recorder = std::make_unique<Recorder>(recording, *recordingClock);
-        screen.setRecorder(recorder.get());
+        window.bedside().setRecorder(recorder.get());
     }
     screen.controller().setPostureMode(options.posture);
     settle();
 
     const std::optional<QString> error = online
         ? waitForDeviceReadings(screen.controller(), options.deviceGoal)
-        : prepareOffline(options, screen, *clock);
+        : prepareOffline(options, window.bedside(), *clock);
     if (error)
         return fail(*error);
     settle();

@@ -8,14 +8,11 @@
 #include "services/recording/recorder.h"
 #include "services/recording/replay_fixtures.h"
 #include "viewmodels/care_controller.h"
-#include "viewmodels/controller_test_support.h"
 #include "viewmodels/replay_controller.h"
-#include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/action_button.h"
-#include "views/widgets/common/font_loader.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
@@ -37,26 +34,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Harness
+struct Harness : RecordedScreen
 {
     explicit Harness(const QString &liveDataDir)
-        : theme(loadFonts())
+        : RecordedScreen(recordingSettingsIn(liveDataDir), QLocale(QLocale::Spanish))
     {
-        clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock);
-        RecordingSettings settings;
-        settings.dataDir = liveDataDir;
-        recorder = std::make_unique<Recorder>(settings, *clock);
-        screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::Spanish), factory);
-        screen->setRecorder(recorder.get());
         screen->resize(1000, 900);
         emit channels.last()->ready();
-    }
-
-    ~Harness()
-    {
-        screen.reset();
-        recorder.reset();
     }
 
     void deviceSends(int cellValue, milliseconds after = 200ms)
@@ -67,12 +51,6 @@ struct Harness
     }
 
     const LiveDashboardInput &shown() const { return *screen->readingArea()->shownInput(); }
-
-    FakeChannels channels;
-    std::shared_ptr<ManualClock> clock;
-    Theme theme;
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<DashboardScreen> screen;
 };
 
 QString spanish(const char *key, const TextParams &params = {})
@@ -129,7 +107,7 @@ void ReplayScreenTest::refusals()
     QTemporaryDir empty;
     h.screen->setRecordingsFolder(useRecordings ? m_recorded.path() : empty.path());
     h.deviceSends(1500);
-    QSignalSpy started(h.screen.get(), &DashboardScreen::replayStarted);
+    QSignalSpy started(h.screen, &DashboardScreen::replayStarted);
     QString reason;
     QVERIFY(!h.screen->startReplay(m_fixture.sessionId + offset, &reason));
     QCOMPARE(reason, spanish(key.toLatin1().constData()));
@@ -147,7 +125,7 @@ void ReplayScreenTest::replayShowsTheMomentWhileLiveGoesOn()
     Harness h(live.path());
     h.screen->setRecordingsFolder(m_recorded.path());
     h.deviceSends(1500);
-    QSignalSpy stopped(h.screen.get(), &DashboardScreen::replayStopped);
+    QSignalSpy stopped(h.screen, &DashboardScreen::replayStopped);
 
     QVERIFY(h.screen->startReplay(m_fixture.sessionId));
     QVERIFY(h.screen->isReplaying());
@@ -278,7 +256,7 @@ void ReplayScreenTest::notLiveMarkingStaysInView()
     Harness h(live.path());
     h.screen->resize(1000, 700);
     h.screen->show();
-    QVERIFY(QTest::qWaitForWindowExposed(h.screen.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(h.screen));
     h.deviceSends(1500);
     QVERIFY(!h.screen->notLiveFrameColor().isValid());
     QVERIFY(h.screen->pinnedBanner()->isHidden());
@@ -361,7 +339,7 @@ void ReplayScreenTest::keyboardAndControls()
     QCOMPARE(replay->speed(), 600);
 
     // A replay of another session replaces the one on show; language changes rename the bar.
-    h.screen->setLocale(QLocale(QLocale::English));
+    h.bedside->setLocale(QLocale(QLocale::English));
     QCOMPARE(bar->backButton()->text(),
              AppLocalizations(QLocale(QLocale::English)).text(QStringLiteral("replay_back_to_live")));
     h.screen->stopReplay();

@@ -7,7 +7,7 @@
 #include "services/recording/recorder.h"
 #include "viewmodels/care_controller.h"
 #include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/settings_dialog.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/font_loader.h"
@@ -110,7 +110,8 @@ void WheelGuardTest::everyBoxIgnoresThePassingWheel()
     RecordingSettings recording;
     recording.dataDir = dir.path();
     Recorder recorder(recording, *clock);
-    DashboardScreen screen(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    BedsideWiring bedside(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    DashboardScreen &screen = bedside.screen();
     std::unique_ptr<SettingsDialog> settings;
     QWidget *root = &screen;
     if (window == QLatin1String("settings")) {
@@ -118,7 +119,7 @@ void WheelGuardTest::everyBoxIgnoresThePassingWheel()
                                                     AppLocalizations(QLocale(QLocale::English)));
         root = settings.get();
     } else if (window == QLatin1String("sessions")) {
-        screen.setRecorder(&recorder);
+        bedside.setRecorder(&recorder);
         screen.openSessions();
         root = screen.sessionsDialog();
         QVERIFY(root);
@@ -163,7 +164,8 @@ void WheelGuardTest::intervalBoxLeavesTheCarePlanAlone()
     const Theme theme(loadFonts());
     FakeChannels channels;
     auto clock = std::make_shared<ManualClock>();
-    DashboardScreen screen(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    BedsideWiring bedside(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    DashboardScreen &screen = bedside.screen();
     screen.resize(1366, 768);
     screen.show();
     QComboBox *interval = screen.careStrip()->intervalSelector();

@@ -8,12 +8,9 @@
 #include "viewmodels/recording_link.h"
 #include "services/recording/recording_reader.h"
 #include "services/recording/recording_writer.h"
-#include "viewmodels/controller_test_support.h"
-#include "views/dashboard_screen.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/care_strip.h"
 #include "views/widgets/common/action_button.h"
-#include "views/widgets/common/font_loader.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/sessions_dialog.h"
 
@@ -147,22 +144,11 @@ struct Answers
     }
 };
 
-struct ScreenHarness
+struct ScreenHarness : RecordedScreen
 {
     explicit ScreenHarness(const QString &dataDir)
-        : theme(loadFonts())
+        : RecordedScreen(settingsFor(dataDir), QLocale(QLocale::English))
     {
-        clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory = fakeControllerFactory(channels, clock, 42, deviceUrl);
-        recorder = std::make_unique<Recorder>(settingsFor(dataDir), *clock);
-        screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::English), factory);
-        screen->setRecorder(recorder.get());
-    }
-
-    ~ScreenHarness()
-    {
-        screen.reset();
-        recorder.reset();
     }
 
     void send(const QString &text)
@@ -170,12 +156,6 @@ struct ScreenHarness
         emit channels.last()->textMessageReceived(text);
         QCoreApplication::processEvents();
     }
-
-    FakeChannels channels;
-    std::shared_ptr<ManualClock> clock;
-    Theme theme;
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<DashboardScreen> screen;
 };
 
 } // namespace
@@ -467,9 +447,9 @@ void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
         harness.clock->advance(200ms);
         harness.send(frameText(telemetryFrame(1000 + i)));
     }
-    harness.screen->setRecorder(nullptr);
+    harness.bedside->setRecorder(nullptr);
     QVERIFY(harness.screen->header()->sessionsButton()->isHidden());
-    harness.screen->setRecorder(harness.recorder.get());
+    harness.bedside->setRecorder(harness.recorder.get());
     ActionButton *button = harness.screen->header()->sessionsButton();
     QVERIFY(!button->isHidden());
     QCOMPARE(button->text(), QStringLiteral("Sessions"));
@@ -483,7 +463,7 @@ void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->dataDir(), dir.path());
     QCOMPARE(dialog->table()->model()->rowCount(), 1);
-    QSignalSpy forwarded(harness.screen.get(), &DashboardScreen::sessionReplayRequested);
+    QSignalSpy forwarded(harness.screen, &DashboardScreen::sessionReplayRequested);
     dialog->replaySelected();
     QCOMPARE(forwarded.size(), 1);
     QCOMPARE(forwarded.at(0).at(0).toLongLong(), RecordingReader(dir.path()).sessions()[0].id);
@@ -493,7 +473,7 @@ void SessionsWindowTest::headerOpensTheWindowAndReplayIsForwarded()
     // A second press raises the same window; the language follows the screen.
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(harness.screen->sessionsDialog(), dialog);
-    harness.screen->setLocale(QLocale(QLocale::French));
+    harness.bedside->setLocale(QLocale(QLocale::French));
     QCOMPARE(dialog->deleteButton()->text(), QStringLiteral("Supprimer"));
 }
 

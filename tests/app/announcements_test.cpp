@@ -4,7 +4,7 @@
 // manual clock: nothing leaves the process.
 
 #include "core/localization/app_localizations.h"
-#include "views/screen_test_support.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/common/announcer.h"
 #include "views/widgets/common/font_loader.h"
 
@@ -90,7 +90,8 @@ void AnnouncementsTest::theDashboardSpeaksAlertsOnce()
     const Theme theme(loadFonts());
     FakeChannels channels;
     auto clock = std::make_shared<ManualClock>();
-    DashboardScreen screen(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    BedsideWiring bedside(theme, QLocale(QLocale::English), fakeControllerFactory(channels, clock));
+    DashboardScreen &screen = bedside.screen();
     screen.resize(1200, 800);
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -127,12 +128,12 @@ void AnnouncementsTest::theDashboardSpeaksAlertsOnce()
 
     // Switching language says nothing new.
     const int before = int(said.count());
-    screen.setLocale(QLocale(QLocale::Spanish));
+    bedside.setLocale(QLocale(QLocale::Spanish));
     send(4000, seconds(3));
     QCOMPARE(int(said.count()), before);
 
     // The turn falls overdue while the readings go on: the turning schedule speaks once.
-    screen.setLocale(QLocale(QLocale::English));
+    bedside.setLocale(QLocale(QLocale::English));
     clock->advance(hours(2) + minutes(1));
     send(4000, seconds(5));
     int overdue = 0;

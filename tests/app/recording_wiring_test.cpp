@@ -5,9 +5,7 @@
 #include "core/localization/app_localizations.h"
 #include "services/recording/recorder.h"
 #include "services/recording/recording_reader.h"
-#include "viewmodels/controller_test_support.h"
-#include "views/dashboard_screen.h"
-#include "views/widgets/common/font_loader.h"
+#include "app/screen_test_support.h"
 #include "views/widgets/recording_banner.h"
 
 #include <QFile>
@@ -18,27 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString deviceUrl = QStringLiteral("ws://127.0.0.1:9");
-
-struct Harness
+struct Harness : RecordedScreen
 {
     explicit Harness(const QString &dataDir)
-        : theme(loadFonts())
+        : RecordedScreen(recordingSettingsIn(dataDir), QLocale(QLocale::Spanish))
     {
-        clock = std::make_shared<ManualClock>();
-        const DashboardControllerFactory factory
-            = fakeControllerFactory(channels, clock, 42, deviceUrl);
-        RecordingSettings settings;
-        settings.dataDir = dataDir;
-        recorder = std::make_unique<Recorder>(settings, *clock);
-        screen = std::make_unique<DashboardScreen>(theme, QLocale(QLocale::Spanish), factory);
-        screen->setRecorder(recorder.get());
-    }
-
-    ~Harness()
-    {
-        screen.reset();
-        recorder.reset();
     }
 
     void deviceSends(int cellValue)
@@ -48,12 +30,6 @@ struct Harness
         emit channel->textMessageReceived(frameText(telemetryFrame(cellValue)));
         QCoreApplication::processEvents();
     }
-
-    FakeChannels channels;
-    std::shared_ptr<ManualClock> clock;
-    Theme theme;
-    std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<DashboardScreen> screen;
 };
 
 } // namespace
@@ -89,7 +65,7 @@ void RecordingWiringTest::recordsReadingsAndEvents()
     RecordingReader reader(dir.path());
     const QList<SessionInfo> sessions = reader.sessions();
     QCOMPARE(sessions.size(), 2);
-    QCOMPARE(sessions[0].source, deviceUrl);
+    QCOMPARE(sessions[0].source, fakeDeviceUrl);
     QCOMPARE(sessions[0].readingCount, 5);
     QCOMPARE(reader.readings(sessions[0].id).last().pressures().first(), 1004);
     QCOMPARE(sessions[0].endReason, QStringLiteral("source_change"));
@@ -129,7 +105,7 @@ void RecordingWiringTest::faultShowsUnderTheHeader()
     harness.deviceSends(2000);
     QCOMPARE(harness.screen->shownReading().pressures().first(), 2000);
     // The message follows the language.
-    harness.screen->setLocale(QLocale(QLocale::English));
+    harness.bedside->setLocale(QLocale(QLocale::English));
     const AppLocalizations english{QLocale(QLocale::English)};
     QCOMPARE(harness.screen->recordingBanner()->message(),
              english.text(QStringLiteral("recording_fault_read_only")) + QLatin1Char(' ')
