@@ -2,9 +2,9 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/settings/app_settings.h"
+#include "views/settings_choices.h"
 
 #include <QDialog>
-
 
 class QAbstractButton;
 class QCheckBox;
@@ -14,25 +14,6 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
-
-// What the settings window edits: the choices that change how the dashboard looks and behaves.
-struct SettingsChoices
-{
-    ThemeChoice theme = ThemeChoice::light;
-    bool autoReconnect = true;
-    bool alertSound = true;
-    int supineRepositionMinutes = AppSettings::defaultSupineRepositionMinutes;
-    int seatedRepositionMinutes = AppSettings::defaultSeatedRepositionMinutes;
-    double asymmetryThresholdC = AppSettings::defaultAsymmetryTenths / 10.0;
-    int recordingRetentionDays = AppSettings::defaultRetentionDays;
-    // Read by the ward at the next start; only a checked configuration is announced.
-    WardSettings ward;
-    // The shift report's header (trimmed, at most AppSettings::maxLabelLength characters).
-    QString reportBedLabel;
-    QString reportPatientLabel;
-
-    friend bool operator==(const SettingsChoices &, const SettingsChoices &) = default;
-};
 
 // The settings window. Every change is announced at once (`choicesChanged`), so the dashboard
 // shows it while the window is still open; Cancel, Escape or closing the window announce the

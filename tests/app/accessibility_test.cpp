@@ -17,6 +17,7 @@
 #include "views/widgets/common/choice_chip.h"
 #include "views/widgets/dashboard_header.h"
 #include "views/widgets/history_trends_panel.h"
+#include "views/widgets/language_selector.h"
 #include "views/widgets/mock_scenario_panel.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/heatmap_accessible.h"

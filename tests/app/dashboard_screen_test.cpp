@@ -12,9 +12,11 @@
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/dashboard_header.h"
+#include "views/widgets/language_selector.h"
 #include "views/widgets/mock_scenario_panel.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/smart_recommendations_panel.h"
+#include "views/widgets/url_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "core/localization/app_localizations.h"
 #include "models/mat_reading.h"
 #include "views/widgets/common/theme.h"
+#include "views/widgets/heatmap_geometry.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/history_trends_panel.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/rounded_box.h"
 
 #include <QSignalSpy>
 #include <QTest>

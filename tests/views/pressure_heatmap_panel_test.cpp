@@ -5,8 +5,9 @@
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/heatmap_geometry.h"
 #include "views/widgets/pressure_heatmap_panel.h"
+#include "views/widgets/temperature_dot.h"
 
 #include <QApplication>
 #include <QHelpEvent>

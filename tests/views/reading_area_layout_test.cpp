@@ -1,6 +1,7 @@
 // Width arithmetic and small value formatting of the reading area, without widgets.
 
 #include "views/widgets/clinical_layout.h"
+#include "views/widgets/heatmap_geometry.h"
 #include "views/widgets/history_trends_panel.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/smart_recommendations_panel.h"

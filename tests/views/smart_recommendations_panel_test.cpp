@@ -4,7 +4,7 @@
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/risk_badge.h"
 #include "views/widgets/smart_recommendations_panel.h"
 
 #include <QTest>

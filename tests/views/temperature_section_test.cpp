@@ -7,7 +7,7 @@
 #include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/temperature_dot.h"
 #include "views/widgets/temperature_section.h"
 
 #include <QTest>

@@ -12,7 +12,7 @@
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/pills.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/risk_badge.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "models/enums.h"
-#include "views/widgets/common/selector_button.h"
-#include "views/widgets/common/theme.h"
 
 #include <QLocale>
 #include <QString>
@@ -14,11 +12,12 @@ class ActionButton;
 class AppLocalizations;
 class ConnectionChip;
 class ElidedLabel;
-class FlowLayout;
 class InfoPill;
+class LanguageSelector;
 class MockScenarioPanel;
 class QLineEdit;
-class QMenu;
+class Theme;
+class UrlField;
 
 // What the header shows, read from the controller at each refresh.
 struct DashboardHeaderState
@@ -36,84 +35,6 @@ struct DashboardHeaderState
     // changes, whatever the link does.
     std::optional<QString> urlFieldMessage;
     bool isSnapshotPending = false;
-};
-
-// The language selector: a white box with the language icon, "Language: <name>" and a drop-down
-// arrow. Pressing it (a click, or Space as the selector button's keyboard has it) opens a menu of
-// the supported languages with a check on the current one.
-class LanguageSelector final : public SelectorButton
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(LanguageSelector)
-
-public:
-    static constexpr int boxHeight = 48;
-    static constexpr int maxLabelWidth = 210;
-    // Rows of the language menu: check icon, then the gap before the language name.
-    static constexpr int menuIconSize = 18;
-    static constexpr int menuIconGap = 8;
-    static constexpr int menuLeftPadding = 12;
-
-    // Where a menu row of `itemRect` draws its check icon.
-    static QRect menuIconRect(const QRect &itemRect);
-
-    explicit LanguageSelector(const Theme &theme, QWidget *parent = nullptr);
-
-    void refresh(const QLocale &locale, const AppLocalizations &l10n);
-    QLocale locale() const { return m_locale; }
-
-    // The pop-up menu while it is open (or after it was opened once), for keyboard users and tests.
-    QMenu *menu() const { return m_menu; }
-    void openMenu();
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-signals:
-    // A language was chosen in the menu (language code only). Dismissing the menu sends nothing.
-    void localeSelected(const QLocale &locale);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    const Theme &m_theme;
-    QLocale m_locale;
-    QMenu *m_menu = nullptr;
-};
-
-// The URL entry: a white, outlined field with a leading icon, the label "WebSocket URL" and a
-// hint naming the device and loopback URLs. Its text belongs to the user: refreshing the header
-// never replaces it.
-class UrlField final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(UrlField)
-
-public:
-    static constexpr int maxWidth = 460;
-
-    explicit UrlField(const Theme &theme, QWidget *parent = nullptr);
-
-    QLineEdit *lineEdit() const { return m_edit; }
-    QString label() const;
-
-    QSize sizeHint() const override;
-
-signals:
-    // Enter (or the done key) was pressed in the field.
-    void submitted();
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void applyTextColors();
-
-    const Theme &m_theme;
-    QLineEdit *m_edit;
 };
 
 // The top block of the dashboard: title, language selector, link status and URL, the URL field,
@@ -157,9 +78,6 @@ public:
     // Whether the error line and the scenario panel are part of the header now.
     bool isErrorShown() const;
     bool isMockScenarioPanelShown() const;
-
-    // The hint of the URL field: the device URL and the loopback URL, both on port 81.
-    static QString urlHint();
 
 signals:
     void localeSelected(const QLocale &locale);

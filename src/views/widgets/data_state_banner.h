@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/widgets/indicators.h"
+#include "views/widgets/rounded_box.h"
 
 #include <QString>
 

@@ -14,7 +14,7 @@
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/selector_keys.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/rounded_box.h"
 #include "views/widgets/trend_chart.h"
 
 #include <QFontMetricsF>

@@ -1,49 +1,13 @@
 #pragma once
 
 #include "models/enums.h"
-#include "views/widgets/common/selector_button.h"
-#include "views/widgets/common/theme.h"
+#include "views/widgets/posture_mode_option.h"
 
 #include <QWidget>
 
 class AppLocalizations;
 class ElidedLabel;
-class MaterialIcon;
-class QVariantAnimation;
-
-// One choice of the posture toggle: icon, label (at most two lines, then an ellipsis) and, while
-// selected, a check mark. Its fill and border fade between the two looks over 180 ms with an
-// ease-out curve. Keyboard, selection and speech are the selector button's.
-class PostureModeOption final : public SelectorButton
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PostureModeOption)
-
-public:
-    PostureModeOption(const Theme &theme, const QString &iconName, QWidget *parent = nullptr);
-
-    void setLabel(const QString &label);
-    QString label() const;
-    bool isCheckShown() const;
-    // 0 for the plain look, 1 for the selected look; in between while the look changes.
-    qreal selectionProgress() const { return m_progress; }
-    ElidedLabel *labelWidget() const { return m_label; }
-    MaterialIcon *iconWidget() const { return m_icon; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void selectionChanged() override;
-
-private:
-    void applyColors();
-
-    const Theme &m_theme;
-    MaterialIcon *m_icon;
-    ElidedLabel *m_label;
-    QWidget *m_checkBox;
-    QVariantAnimation *m_animation;
-    qreal m_progress = 0;
-};
+class Theme;
 
 // Lets the user say whether the person on the mat is seated or lying down. Keeps no state: the
 // selection mirrors the mode handed in at every refresh, and a tap only asks for a change.
@@ -58,7 +22,7 @@ public:
     static constexpr int toggleBorder = 1;
     static constexpr int togglePadding = 4;
     // How long the options take to change their look after a switch.
-    static constexpr int selectionAnimationMs = 180;
+    static constexpr int selectionAnimationMs = PostureModeOption::selectionAnimationMs;
 
     explicit PostureModePanel(const Theme &theme, QWidget *parent = nullptr);
 

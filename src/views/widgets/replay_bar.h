@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/timestamp.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/rounded_box.h"
 
 #include <QColor>
 #include <QList>

@@ -1,3 +1,5 @@
+#include "views/widgets/risk_badge.h"
+#include "views/widgets/rounded_box.h"
 #include "views/widgets/smart_recommendations_panel.h"
 
 #include "core/localization/app_localizations.h"
@@ -12,7 +14,6 @@
 #include "views/widgets/common/fit_label.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
 
 #include <QHash>
 #include <QPainter>

@@ -12,7 +12,7 @@
 #include "views/widgets/common/material_icon.h"
 #include "views/widgets/common/premium_card.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/indicators.h"
+#include "views/widgets/rounded_box.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,15 +1,10 @@
 #pragma once
 
-#include "models/enums.h"
-#include "views/widgets/common/box_painter.h"
-#include "views/widgets/common/pills.h"
-
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <QWidgetItem>
 
-class AppLocalizations;
+class QLayoutItem;
 
 // A 13-pixel dot in a temperature's grading colour with a soft glow of the same colour around
 // it. The widget is larger than the dot so the glow is not clipped; put it into a layout through
@@ -47,46 +42,4 @@ private:
 
     QColor m_color;
     QImage m_glow;
-};
-
-// The risk level of a recommendation as a pill: a circle icon and "{level} risk" in the level's
-// colour (green, orange or red).
-class RiskBadge final : public InfoPill
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(RiskBadge)
-
-public:
-    RiskBadge(const Theme &theme, RiskLevel level, const AppLocalizations &l10n,
-              QWidget *parent = nullptr);
-
-    void setLevel(RiskLevel level, const AppLocalizations &l10n);
-    RiskLevel level() const { return m_level; }
-
-    // The catalog key of a level's badge word: risk_low, risk_medium or risk_high.
-    static QString levelKey(RiskLevel level);
-
-private:
-    RiskLevel m_level;
-};
-
-// A plain rounded box behind other widgets: the light tiles, chips and banners of the panels.
-// The box fills the whole widget; it has no shadow, so no room is left for one.
-class RoundedBox : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(RoundedBox)
-
-public:
-    explicit RoundedBox(const BoxStyle &style, QWidget *parent = nullptr);
-
-    const BoxStyle &boxStyle() const { return m_style; }
-    void setBoxStyle(const BoxStyle &style);
-
-protected:
-    bool event(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    BoxStyle m_style;
 };

@@ -1,10 +1,11 @@
-#include "views/widgets/indicators.h"
+#include "views/widgets/temperature_dot.h"
 
-#include "core/localization/app_localizations.h"
-#include "core/utils/visual_mappers.h"
+#include "views/widgets/common/theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWidgetItem>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -21,7 +22,7 @@ class DotItem final : public QWidgetItem
 public:
     explicit DotItem(TemperatureDot *dot)
         : QWidgetItem(dot)
-    { }
+    {}
 
     QSize sizeHint() const override { return dotSize(); }
     QSize minimumSize() const override { return dotSize(); }
@@ -31,8 +32,8 @@ public:
     void setGeometry(const QRect &rect) override
     {
         const int extent = TemperatureDot::glowExtent;
-        const QRect dot(rect.center() -
-                            QPoint(TemperatureDot::diameter / 2, TemperatureDot::diameter / 2),
+        const QRect dot(rect.center()
+                            - QPoint(TemperatureDot::diameter / 2, TemperatureDot::diameter / 2),
                         dotSize());
         widget()->setGeometry(dot.adjusted(-extent, -extent, extent, extent));
     }
@@ -160,74 +161,11 @@ void TemperatureDot::paintEvent(QPaintEvent *)
     painter.drawEllipse(centre, diameter / 2.0, diameter / 2.0);
 }
 
-RiskBadge::RiskBadge(const Theme &theme, RiskLevel level, const AppLocalizations &l10n,
-                     QWidget *parent)
-    : InfoPill(theme, QStringLiteral("circle"), QString(), riskColor(level), parent)
-    , m_level(level)
-{
-    setLevel(level, l10n);
-}
-
-void RiskBadge::setLevel(RiskLevel level, const AppLocalizations &l10n)
-{
-    m_level = level;
-    const QString label =
-        l10n.text(QStringLiteral("risk"), {{QStringLiteral("level"), l10n.text(levelKey(level))}});
-    set(QStringLiteral("circle"), label, riskColor(level));
-}
-
-QString RiskBadge::levelKey(RiskLevel level)
-{
-    switch (level) {
-    case RiskLevel::low:
-        return QStringLiteral("risk_low");
-    case RiskLevel::medium:
-        return QStringLiteral("risk_medium");
-    case RiskLevel::high:
-        return QStringLiteral("risk_high");
-    }
-    return QStringLiteral("risk_medium");
-}
-
-RoundedBox::RoundedBox(const BoxStyle &style, QWidget *parent)
-    : QWidget(parent)
-    , m_style(style)
-{ }
-
-void RoundedBox::setBoxStyle(const BoxStyle &style)
-{
-    if (style.fill == m_style.fill && style.border == m_style.border &&
-        style.borderWidth == m_style.borderWidth && style.radius == m_style.radius &&
-        style.shadow == m_style.shadow && style.shadowRoom == m_style.shadowRoom)
-        return;
-    m_style = style;
-    update();
-}
-
-void RoundedBox::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintBox(painter, QRectF(rect()), m_style);
-}
-
 bool TemperatureDot::event(QEvent *event)
 {
     // A colour copied from the old palette becomes the same role's colour in the new one.
     if (const ThemeChangeEvent *change = asThemeChange(event)) {
         setColor(change->translated(m_color));
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-bool RoundedBox::event(QEvent *event)
-{
-    // A colour copied from the old palette becomes the same role's colour in the new one.
-    if (const ThemeChangeEvent *change = asThemeChange(event)) {
-        BoxStyle style = m_style;
-        style.fill = change->translated(style.fill, ThemeChangeEvent::ColorUse::fill);
-        style.border = change->translated(style.border, ThemeChangeEvent::ColorUse::fill);
-        setBoxStyle(style);
         return true;
     }
     return QWidget::event(event);

@@ -1,0 +1,33 @@
+#include "views/widgets/risk_badge.h"
+
+#include "core/localization/app_localizations.h"
+#include "core/utils/visual_mappers.h"
+
+RiskBadge::RiskBadge(const Theme &theme, RiskLevel level, const AppLocalizations &l10n,
+                     QWidget *parent)
+    : InfoPill(theme, QStringLiteral("circle"), QString(), riskColor(level), parent)
+    , m_level(level)
+{
+    setLevel(level, l10n);
+}
+
+void RiskBadge::setLevel(RiskLevel level, const AppLocalizations &l10n)
+{
+    m_level = level;
+    const QString label = l10n.text(QStringLiteral("risk"),
+                                    {{QStringLiteral("level"), l10n.text(levelKey(level))}});
+    set(QStringLiteral("circle"), label, riskColor(level));
+}
+
+QString RiskBadge::levelKey(RiskLevel level)
+{
+    switch (level) {
+    case RiskLevel::low:
+        return QStringLiteral("risk_low");
+    case RiskLevel::medium:
+        return QStringLiteral("risk_medium");
+    case RiskLevel::high:
+        return QStringLiteral("risk_high");
+    }
+    return QStringLiteral("risk_medium");
+}
