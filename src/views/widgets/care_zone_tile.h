@@ -35,7 +35,8 @@ public:
     // accessible name.
     void setShortName(const QString &shortName);
     bool isKnown() const { return m_known; }
-    // The value's colour: grey unknown, the text colour under pressure, the green text tone relieved.
+    // The value's colour: grey unknown, the text colour under pressure, the green text tone
+    // relieved.
     QColor valueColor() const;
     QString name() const { return m_name; }
     // The name as painted at the tile's current size, and whether it ends in an ellipsis.

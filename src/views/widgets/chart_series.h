@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+
 #include <functional>
 #include <optional>
 #include <utility>

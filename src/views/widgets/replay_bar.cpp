@@ -143,10 +143,12 @@ void ReplayBar::setState(Timestamp position, bool playing, int speed, const AppL
         duration_cast<milliseconds>(position.time_since_epoch()).count(), Qt::LocalTime);
     const QString time = l10n.locale().toString(local.date(), QLocale::ShortFormat)
                          + QStringLiteral(" ") + formatTime(position);
-    const QString elapsed = l10n.text(
-        QStringLiteral("replay_elapsed"),
-        {{QStringLiteral("elapsed"), formatCountdown(seconds(replaySecondsBetween(m_start, position)))},
-         {QStringLiteral("total"), formatCountdown(seconds(replaySecondsBetween(m_start, m_end)))}});
+    const QString elapsed
+        = l10n.text(QStringLiteral("replay_elapsed"),
+                    {{QStringLiteral("elapsed"),
+                      formatCountdown(seconds(replaySecondsBetween(m_start, position)))},
+                     {QStringLiteral("total"),
+                      formatCountdown(seconds(replaySecondsBetween(m_start, m_end)))}});
     if (m_time->text() != time)
         m_time->setText(time);
     if (m_elapsed->text() != elapsed)

@@ -35,8 +35,7 @@ int replaySliderValueAt(int x, int grooveLeft, int grooveWidth, int maximum)
 {
     if (grooveWidth <= 1 || maximum <= 0)
         return 0;
-    const double fraction
-        = std::clamp(double(x - grooveLeft) / double(grooveWidth - 1), 0.0, 1.0);
+    const double fraction = std::clamp(double(x - grooveLeft) / double(grooveWidth - 1), 0.0, 1.0);
     return int(std::lround(fraction * maximum));
 }
 
@@ -62,10 +61,10 @@ QRect ReplaySlider::grooveRect() const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option,
-                                                 QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
-                                                 QStyle::SC_SliderHandle, this);
+    const QRect groove
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     // The handle's centre travels from half a handle inside one end to half a handle inside the
     // other: a mark sits where the handle's centre would be at that moment.
     const int half = handle.width() / 2;
@@ -136,8 +135,8 @@ void ReplaySlider::mousePressEvent(QMouseEvent *event)
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option,
-                                                 QStyle::SC_SliderHandle, this);
+    const QRect handle
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     if (event->button() == Qt::LeftButton && !handle.contains(event->position().toPoint())) {
         const QRect track = grooveRect();
         setValue(replaySliderValueAt(event->position().toPoint().x(), track.left(), track.width(),

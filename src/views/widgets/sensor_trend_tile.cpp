@@ -77,8 +77,9 @@ QString preventiveMessage(const AppLocalizations &l10n, TemperatureTrendStatus s
 // Only the statuses that call for attention carry their preventive hint on the tile.
 bool showsPreventiveMessage(TemperatureTrendStatus status)
 {
-    return status == TemperatureTrendStatus::elevated || status == TemperatureTrendStatus::low ||
-        status == TemperatureTrendStatus::rapidDrop || status == TemperatureTrendStatus::rapidRise;
+    return status == TemperatureTrendStatus::elevated || status == TemperatureTrendStatus::low
+           || status == TemperatureTrendStatus::rapidDrop
+           || status == TemperatureTrendStatus::rapidRise;
 }
 
 } // namespace
@@ -96,8 +97,8 @@ SensorTrendTile::SensorTrendTile(const Theme &theme, int index, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     m_icon = new MaterialIcon(theme, QString(), 20, palette.secondaryText);
-    m_sensor =
-        new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::Bold), palette.text, 1);
+    m_sensor
+        = new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::Bold), palette.text, 1);
     m_sensor->setObjectName(QStringLiteral("trendSensor"));
     m_temperature = new ElidedLabel(QString(), theme.font(Theme::labelLarge, QFont::Bold),
                                     palette.secondaryText, 1);
@@ -115,8 +116,8 @@ SensorTrendTile::SensorTrendTile(const Theme &theme, int index, QWidget *parent)
     m_change = new ElidedLabel(QString(), theme.font(Theme::bodySmall), palette.secondaryText, 1);
     m_change->setObjectName(QStringLiteral("trendChange"));
     column->addWidget(m_change);
-    m_preventive =
-        new ElidedLabel(QString(), theme.font(Theme::bodySmall), palette.secondaryText, 2);
+    m_preventive
+        = new ElidedLabel(QString(), theme.font(Theme::bodySmall), palette.secondaryText, 2);
     m_preventive->setObjectName(QStringLiteral("trendPreventive"));
     column->addWidget(m_preventive);
     column->addStretch(1);
@@ -135,9 +136,8 @@ void SensorTrendTile::setTrend(const NtcTrend &trend, const QString &sensorLabel
     m_icon->setName(trendStatusIcon(status));
     m_icon->setColor(color);
     m_sensor->setText(sensorLabel);
-    m_temperature->setText(trend.latestTemperature()
-                                  ? formatTemperature(*trend.latestTemperature())
-                                  : QStringLiteral("--"));
+    m_temperature->setText(trend.latestTemperature() ? formatTemperature(*trend.latestTemperature())
+                                                     : QStringLiteral("--"));
     // Small text on the tile's tint of the same colour: the darker text tone keeps it readable.
     const QColor textColor = m_theme.palette().textTone(color);
     m_temperature->setColor(textColor);
@@ -167,5 +167,5 @@ void SensorTrendTile::setTrend(const NtcTrend &trend, const QString &sensorLabel
         m_change->setAccessibleDescription(QString());
     }
     m_preventive->setText(showsPreventiveMessage(status) ? preventiveMessage(l10n, status)
-                                                            : QString());
+                                                         : QString());
 }

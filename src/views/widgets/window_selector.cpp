@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::array<HistoryWindow, 3> windows = {
-    HistoryWindow::fiveMinutes, HistoryWindow::tenMinutes, HistoryWindow::fifteenMinutes};
+constexpr std::array<HistoryWindow, 3> windows
+    = {HistoryWindow::fiveMinutes, HistoryWindow::tenMinutes, HistoryWindow::fifteenMinutes};
 
 QColor withAlpha(QColor color, int alpha)
 {
@@ -62,8 +62,8 @@ void WindowSelector::mouseReleaseEvent(QMouseEvent *event)
 
 void WindowSelector::keyPressEvent(QKeyEvent *event)
 {
-    const std::optional<int> target =
-        selectorKeyTarget(event->key(), static_cast<int>(m_selected), int(windows.size()));
+    const std::optional<int> target
+        = selectorKeyTarget(event->key(), static_cast<int>(m_selected), int(windows.size()));
     if (target)
         choose(windows[size_t(*target)]);
     else
