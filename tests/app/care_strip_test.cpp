@@ -9,6 +9,7 @@
 #include "views/dashboard_screen.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/care_zone_tile.h"
 #include "views/widgets/common/pills.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/posture_mode_panel.h"

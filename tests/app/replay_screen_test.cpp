@@ -12,11 +12,13 @@
 #include "app/screen_test_support.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/care_zone_tile.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/data_state_banner.h"
 #include "views/widgets/live_dashboard_content.h"
 #include "views/widgets/posture_mode_panel.h"
 #include "views/widgets/replay_bar.h"
+#include "views/widgets/replay_slider.h"
 
 #include <QComboBox>
 #include <QLabel>

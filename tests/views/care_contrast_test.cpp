@@ -3,6 +3,7 @@
 // table of theme colours, so a widget that picks a light accent for words is caught.
 
 #include "views/widgets/care_strip.h"
+#include "views/widgets/care_zone_tile.h"
 #include "core/localization/app_localizations.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/fit_label.h"

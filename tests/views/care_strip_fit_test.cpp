@@ -11,6 +11,7 @@
 #include "models/mat_reading.h"
 #include "models/posture_labels.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/care_zone_tile.h"
 #include "views/widgets/common/action_button.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/font_loader.h"

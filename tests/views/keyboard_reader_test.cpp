@@ -12,6 +12,7 @@
 #include "models/sensor_history.h"
 #include "views/settings_dialog.h"
 #include "views/widgets/care_strip.h"
+#include "views/widgets/care_zone_tile.h"
 #include "views/widgets/common/figure_group.h"
 #include "views/widgets/common/font_loader.h"
 #include "views/widgets/summary_grid.h"

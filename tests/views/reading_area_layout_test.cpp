@@ -3,6 +3,7 @@
 #include "views/widgets/clinical_layout.h"
 #include "views/widgets/heatmap_geometry.h"
 #include "views/widgets/history_trends_panel.h"
+#include "views/widgets/trend_figures.h"
 #include "views/widgets/pressure_heatmap_panel.h"
 #include "views/widgets/smart_recommendations_panel.h"
 #include "views/widgets/summary_grid.h"

@@ -12,21 +12,18 @@
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/material_icon.h"
 #include "views/widgets/common/section_header.h"
-#include "views/widgets/common/selector_keys.h"
 #include "views/widgets/common/theme.h"
 #include "views/widgets/rounded_box.h"
+#include "views/widgets/sensor_trend_tile.h"
 #include "views/widgets/trend_chart.h"
+#include "views/widgets/trend_figures.h"
+#include "views/widgets/window_metric_tile.h"
+#include "views/widgets/window_selector.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -36,13 +33,8 @@ const QList<ColumnBreakpoint> chartBreakpoints = {{640, 2}, {1100, 3}};
 constexpr int tileGap = 12;
 constexpr int metricMinHeight = 82;
 constexpr int trendMinHeight = 112;
-constexpr int trendTintAlpha = 14;
-constexpr int trendBorderAlpha = 70;
 constexpr int bannerTintAlpha = 12;
 constexpr int bannerBorderAlpha = 40;
-
-constexpr std::array<HistoryWindow, 3> windows = {
-    HistoryWindow::fiveMinutes, HistoryWindow::tenMinutes, HistoryWindow::fifteenMinutes};
 
 QColor withAlpha(QColor color, int alpha)
 {
@@ -50,62 +42,11 @@ QColor withAlpha(QColor color, int alpha)
     return color;
 }
 
-QString trendLabel(const AppLocalizations &l10n, TemperatureTrendStatus status)
-{
-    switch (status) {
-    case TemperatureTrendStatus::insufficientData:
-        return l10n.text(QStringLiteral("trend_insufficient"));
-    case TemperatureTrendStatus::stable:
-        return l10n.text(QStringLiteral("trend_stable"));
-    case TemperatureTrendStatus::elevated:
-        return l10n.text(QStringLiteral("trend_elevated"));
-    case TemperatureTrendStatus::low:
-        return l10n.text(QStringLiteral("trend_low"));
-    case TemperatureTrendStatus::rising:
-        return l10n.text(QStringLiteral("trend_rising"));
-    case TemperatureTrendStatus::dropping:
-        return l10n.text(QStringLiteral("trend_dropping"));
-    case TemperatureTrendStatus::rapidRise:
-        return l10n.text(QStringLiteral("trend_rapid_rise"));
-    case TemperatureTrendStatus::rapidDrop:
-        return l10n.text(QStringLiteral("trend_rapid_drop"));
-    }
-    return l10n.text(QStringLiteral("trend_insufficient"));
-}
-
-QString preventiveMessage(const AppLocalizations &l10n, TemperatureTrendStatus status)
-{
-    switch (status) {
-    case TemperatureTrendStatus::elevated:
-        return l10n.text(QStringLiteral("preventive_elevated"));
-    case TemperatureTrendStatus::low:
-        return l10n.text(QStringLiteral("preventive_low"));
-    case TemperatureTrendStatus::rapidDrop:
-        return l10n.text(QStringLiteral("preventive_rapid_drop"));
-    case TemperatureTrendStatus::rapidRise:
-        return l10n.text(QStringLiteral("preventive_rapid_rise"));
-    case TemperatureTrendStatus::insufficientData:
-        return l10n.text(QStringLiteral("preventive_wait"));
-    case TemperatureTrendStatus::stable:
-    case TemperatureTrendStatus::rising:
-    case TemperatureTrendStatus::dropping:
-        return l10n.text(QStringLiteral("preventive_default"));
-    }
-    return l10n.text(QStringLiteral("preventive_default"));
-}
-
 // QWidget::setVisible lays the page out again at once, even when nothing changes.
 void setShown(QWidget *widget, bool shown)
 {
     if (widget->isHidden() == shown)
         widget->setVisible(shown);
-}
-
-// Only the statuses that call for attention carry their preventive hint on the tile.
-bool showsPreventiveMessage(TemperatureTrendStatus status)
-{
-    return status == TemperatureTrendStatus::elevated || status == TemperatureTrendStatus::low ||
-        status == TemperatureTrendStatus::rapidDrop || status == TemperatureTrendStatus::rapidRise;
 }
 
 } // namespace
@@ -124,193 +65,6 @@ int historyChartColumns(int width)
 {
     return columnCountForWidth(width, chartBreakpoints);
 }
-
-QString formatTemperatureChange(double change)
-{
-    // The same one-decimal rounding as every temperature on screen, without the unit.
-    QString number = formatTemperature(change);
-    const QString unit = QStringLiteral(" °C");
-    if (number.endsWith(unit))
-        number.chop(unit.size());
-    return change >= 0 ? QStringLiteral("+") + number : number;
-}
-
-QString formatWholeNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("--");
-    return QString::number(static_cast<qint64>(std::llround(value)));
-}
-
-QColor trendStatusColor(TemperatureTrendStatus status, const Palette &palette)
-{
-    switch (status) {
-    case TemperatureTrendStatus::insufficientData:
-        return palette.secondaryText;
-    case TemperatureTrendStatus::stable:
-        return palette.green;
-    case TemperatureTrendStatus::elevated:
-    case TemperatureTrendStatus::rapidRise:
-        return palette.orange;
-    case TemperatureTrendStatus::low:
-    case TemperatureTrendStatus::rapidDrop:
-        return palette.primary;
-    case TemperatureTrendStatus::rising:
-    case TemperatureTrendStatus::dropping:
-        return palette.cyan;
-    }
-    return palette.secondaryText;
-}
-
-QString trendStatusIcon(TemperatureTrendStatus status)
-{
-    switch (status) {
-    case TemperatureTrendStatus::insufficientData:
-        return QStringLiteral("hourglass_empty");
-    case TemperatureTrendStatus::stable:
-        return QStringLiteral("trending_flat");
-    case TemperatureTrendStatus::elevated:
-        return QStringLiteral("thermostat");
-    case TemperatureTrendStatus::low:
-        return QStringLiteral("ac_unit");
-    case TemperatureTrendStatus::rising:
-    case TemperatureTrendStatus::rapidRise:
-        return QStringLiteral("trending_up");
-    case TemperatureTrendStatus::dropping:
-    case TemperatureTrendStatus::rapidDrop:
-        return QStringLiteral("trending_down");
-    }
-    return QStringLiteral("hourglass_empty");
-}
-
-// The compact segmented selector of the history window: three segments, one always selected,
-// without a check mark. Arrow keys move the selection when it has focus.
-class WindowSelector final : public QWidget
-{
-public:
-    static constexpr int segmentHeight = 32;
-    static constexpr int labelBoxWidth = 48;
-    static constexpr int segmentPadding = 12;
-
-    WindowSelector(const Theme &theme, std::function<void(HistoryWindow)> onChosen,
-                   QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_theme(theme)
-        , m_onChosen(std::move(onChosen))
-    {
-        setFont(theme.font(Theme::labelLarge));
-        setFocusPolicy(Qt::StrongFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setCursor(Qt::PointingHandCursor);
-        setProperty("selectedWindow", static_cast<int>(m_selected));
-    }
-
-    HistoryWindow selected() const { return m_selected; }
-
-    void setSelected(HistoryWindow window)
-    {
-        if (window == m_selected)
-            return;
-        m_selected = window;
-        setProperty("selectedWindow", static_cast<int>(window));
-        update();
-    }
-
-    QSize sizeHint() const override
-    {
-        return {int(windows.size()) * segmentWidth() + 2, segmentHeight};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-    // Centre of segment `index`, for pointing at it.
-    QPoint segmentCentre(int index) const { return segmentRect(index).center().toPoint(); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        for (int i = 0; i < int(windows.size()); ++i) {
-            if (segmentRect(i).contains(event->position()))
-                choose(windows[i]);
-        }
-    }
-
-    // Left and Right step through the windows and stop at either end.
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const std::optional<int> target = selectorKeyTarget(
-            event->key(), static_cast<int>(m_selected), int(windows.size()));
-        if (target)
-            choose(windows[size_t(*target)]);
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        const Palette &palette = m_theme.palette();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF outline = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = outline.height() / 2.0;
-        QPainterPath shape;
-        shape.addRoundedRect(outline, radius, radius);
-
-        painter.save();
-        painter.setClipPath(shape);
-        painter.fillRect(rect(), palette.surface);
-        painter.fillRect(segmentRect(static_cast<int>(m_selected)), withAlpha(palette.primary, 30));
-        painter.restore();
-
-        QPen border(palette.secondaryText.lighter(150), 1);
-        painter.setPen(border);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(shape);
-        for (int i = 1; i < int(windows.size()); ++i) {
-            const qreal x = segmentRect(i).left();
-            painter.drawLine(QPointF(x, outline.top()), QPointF(x, outline.bottom()));
-        }
-
-        for (int i = 0; i < int(windows.size()); ++i) {
-            const bool selected = windows[i] == m_selected;
-            painter.setPen(selected ? palette.primary : palette.text);
-            QFont segmentFont = font();
-            segmentFont.setWeight(selected ? QFont::Bold : QFont::Medium);
-            painter.setFont(segmentFont);
-            QRectF box(0, 0, labelBoxWidth, segmentRect(i).height());
-            box.moveCenter(segmentRect(i).center());
-            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label(windows[i]));
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(palette.primary, 2));
-            painter.drawPath(shape);
-        }
-    }
-
-private:
-    static int segmentWidth() { return labelBoxWidth + 2 * segmentPadding; }
-
-    QRectF segmentRect(int index) const
-    {
-        const qreal width = (this->width() - 2.0) / windows.size();
-        return {1.0 + index * width, 0, width, qreal(height())};
-    }
-
-    void choose(HistoryWindow window)
-    {
-        // Choosing the window already shown changes nothing; the selection is never emptied.
-        if (window == m_selected)
-            return;
-        setSelected(window);
-        if (m_onChosen)
-            m_onChosen(window);
-    }
-
-    const Theme &m_theme;
-    std::function<void(HistoryWindow)> m_onChosen;
-    HistoryWindow m_selected = HistoryWindow::fiveMinutes;
-};
 
 HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
     : CardPanel(theme, parent)
@@ -354,15 +108,15 @@ HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
     metricLayout->setGaps(tileGap, tileGap);
     metricLayout->setNaturalItemHeight(metricMinHeight);
     for (int i = 0; i < 4; ++i) {
-        m_metrics.append(makeMetricTile(i));
-        metricLayout->addWidget(m_metrics.last().box);
+        m_metrics.append(new WindowMetricTile(theme, i));
+        metricLayout->addWidget(m_metrics.last());
     }
     column->addWidget(metrics);
     // The window's four figures are one Tab stop, walked with the arrow keys; so are the
     // sensors' trend tiles below (one group each: the charts lie between them).
     QList<QWidget *> metricFigures;
-    for (const MetricTile &tile : std::as_const(m_metrics))
-        metricFigures << tile.value;
+    for (const WindowMetricTile *tile : std::as_const(m_metrics))
+        metricFigures << tile->valueLabel();
     new FigureGroup(metrics, metricFigures, theme);
     m_metricPanel = metrics;
     column->addSpacing(20);
@@ -415,128 +169,6 @@ HistoryTrendsPanel::HistoryTrendsPanel(const Theme &theme, QWidget *parent)
     column->addWidget(m_calibrationNote);
 }
 
-HistoryTrendsPanel::MetricTile HistoryTrendsPanel::makeMetricTile(int index)
-{
-    const Palette &palette = m_theme.palette();
-    MetricTile tile;
-    BoxStyle style;
-    style.fill = palette.pageBackground;
-    style.border = palette.outline;
-    style.radius = 16;
-    tile.box = new RoundedBox(style);
-    tile.box->setObjectName(QStringLiteral("windowMetric%1").arg(index));
-    auto *row = new QHBoxLayout(tile.box);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
-    tile.icon = new MaterialIcon(m_theme, QString(), 22, palette.secondaryText);
-    row->addWidget(tile.icon, 0, Qt::AlignVCenter);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    tile.value = new ElidedLabel(QString(), m_theme.font(Theme::titleMedium, QFont::ExtraBold),
-                                 palette.text, 2);
-    tile.value->setObjectName(QStringLiteral("metricValue"));
-    tile.label = new ElidedLabel(QString(), m_theme.font(Theme::bodySmall, QFont::DemiBold),
-                                 palette.secondaryText, 2);
-    tile.label->setObjectName(QStringLiteral("metricLabel"));
-    column->addStretch(1);
-    column->addWidget(tile.value);
-    column->addWidget(tile.label);
-    column->addStretch(1);
-    row->addLayout(column, 1);
-    return tile;
-}
-
-HistoryTrendsPanel::TrendTile HistoryTrendsPanel::makeTrendTile(int index)
-{
-    const Palette &palette = m_theme.palette();
-    TrendTile tile;
-    BoxStyle style;
-    style.radius = 16;
-    tile.box = new RoundedBox(style);
-    tile.box->setObjectName(QStringLiteral("trendTile%1").arg(index));
-    auto *column = new QVBoxLayout(tile.box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    tile.icon = new MaterialIcon(m_theme, QString(), 20, palette.secondaryText);
-    tile.sensor =
-        new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::Bold), palette.text, 1);
-    tile.sensor->setObjectName(QStringLiteral("trendSensor"));
-    tile.temperature = new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::Bold),
-                                       palette.secondaryText, 1);
-    tile.temperature->setObjectName(QStringLiteral("trendTemperature"));
-    tile.temperature->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    top->addWidget(tile.icon, 0, Qt::AlignVCenter);
-    top->addWidget(tile.sensor, 1, Qt::AlignVCenter);
-    top->addWidget(tile.temperature, 0, Qt::AlignVCenter);
-    column->addLayout(top);
-
-    tile.status = new ElidedLabel(QString(), m_theme.font(Theme::labelLarge, QFont::DemiBold),
-                                  palette.secondaryText, 2);
-    tile.status->setObjectName(QStringLiteral("trendStatus"));
-    column->addWidget(tile.status);
-    tile.change =
-        new ElidedLabel(QString(), m_theme.font(Theme::bodySmall), palette.secondaryText, 1);
-    tile.change->setObjectName(QStringLiteral("trendChange"));
-    column->addWidget(tile.change);
-    tile.preventive =
-        new ElidedLabel(QString(), m_theme.font(Theme::bodySmall), palette.secondaryText, 2);
-    tile.preventive->setObjectName(QStringLiteral("trendPreventive"));
-    column->addWidget(tile.preventive);
-    column->addStretch(1);
-    return tile;
-}
-
-void HistoryTrendsPanel::setTrendTile(TrendTile &tile, const NtcTrend &trend,
-                                      const QString &sensorLabel, const AppLocalizations &l10n)
-{
-    const TemperatureTrendStatus status = trend.status();
-    const QColor color = trendStatusColor(status, m_theme.palette());
-    BoxStyle style = tile.box->boxStyle();
-    style.fill = withAlpha(color, trendTintAlpha);
-    style.border = withAlpha(color, trendBorderAlpha);
-    tile.box->setBoxStyle(style);
-
-    tile.icon->setName(trendStatusIcon(status));
-    tile.icon->setColor(color);
-    tile.sensor->setText(sensorLabel);
-    tile.temperature->setText(trend.latestTemperature()
-                                  ? formatTemperature(*trend.latestTemperature())
-                                  : QStringLiteral("--"));
-    // Small text on the tile's tint of the same colour: the darker text tone keeps it readable.
-    const QColor textColor = m_theme.palette().textTone(color);
-    tile.temperature->setColor(textColor);
-    tile.status->setText(trendLabel(l10n, status));
-    tile.status->setColor(textColor);
-    // The tile's colour says the trend: the temperature is read with its grade and the trend.
-    const QString latest = trend.latestTemperature()
-                               ? temperatureInWords(*trend.latestTemperature(), true, l10n)
-                               : l10n.text(QStringLiteral("no_reading"));
-    setAccessibleValue(tile.temperature, sensorLabel,
-                       latest + QStringLiteral(", ") + tile.status->text());
-
-    // The optional lines stay in place and are emptied rather than hidden: showing or hiding a
-    // widget lays the whole page out again at once, which a refresh for every reading avoids.
-    const std::optional<double> change = trend.temperatureChange();
-    const QString changeText
-        = change ? l10n.text(QStringLiteral("temperature_change"),
-                             {{QStringLiteral("change"), formatTemperatureChange(*change)}})
-                 : QString();
-    tile.change->setText(changeText);
-    if (!changeText.isEmpty()) {
-        setAccessibleValue(tile.change, sensorLabel, changeText);
-    } else if (isAccessibleValue(tile.change)) {
-        // An empty line is not read out: it loses the name it had while it showed a change.
-        markFixedText(tile.change);
-        tile.change->setAccessibleName(QString());
-        tile.change->setAccessibleDescription(QString());
-    }
-    tile.preventive->setText(showsPreventiveMessage(status) ? preventiveMessage(l10n, status)
-                                                            : QString());
-}
-
 void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWindow window,
                                  PatientPostureMode postureMode, const AppLocalizations &l10n)
 {
@@ -585,12 +217,10 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
         {"grid_on", "persistent_zone", zoneText, zoneText, palette.green},
     }};
     for (int i = 0; i < int(metrics.size()); ++i) {
-        MetricTile &tile = m_metrics[i];
-        tile.icon->setName(QString::fromLatin1(metrics[i].icon));
-        tile.icon->setColor(metrics[i].accent);
-        tile.value->setText(metrics[i].value);
-        tile.label->setText(l10n.text(QString::fromLatin1(metrics[i].labelKey)));
-        setAccessibleValue(tile.value, tile.label->text(), metrics[i].spoken);
+        m_metrics[i]->setFigure(QString::fromLatin1(metrics[i].icon), metrics[i].accent,
+                                metrics[i].value,
+                                l10n.text(QString::fromLatin1(metrics[i].labelKey)),
+                                metrics[i].spoken);
     }
 
     setAccessibleValue(m_metricPanel, l10n.text(QStringLiteral("a11y_history_figures")),
@@ -601,17 +231,17 @@ void HistoryTrendsPanel::refresh(const SensorHistorySummary &summary, HistoryWin
     const QStringList labels = ntcDisplayLabelsForMode(l10n, postureMode);
     const QList<NtcTrend> &trends = summary.ntcTrends();
     while (m_trends.size() < trends.size()) {
-        m_trends.append(makeTrendTile(int(m_trends.size())));
-        m_trendGrid->layout()->addWidget(m_trends.last().box);
-        m_trendGroup->addFigure(m_trends.last().temperature);
+        m_trends.append(new SensorTrendTile(m_theme, int(m_trends.size())));
+        m_trendGrid->layout()->addWidget(m_trends.last());
+        m_trendGroup->addFigure(m_trends.last()->temperatureLabel());
     }
     for (int i = 0; i < m_trends.size(); ++i) {
         const bool shown = i < trends.size();
         if (shown) {
             const NtcTrend &trend = trends.at(i);
-            setTrendTile(m_trends[i], trend, labels.value(trend.sensorIndex()), l10n);
+            m_trends[i]->setTrend(trend, labels.value(trend.sensorIndex()), l10n);
         }
-        setShown(m_trends[i].box, shown);
+        setShown(m_trends[i], shown);
     }
 
     m_calibrationNote->setText(l10n.text(QStringLiteral("calibration_note")));

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "models/enums.h"
-#include "views/widgets/common/theme.h"
+#include "core/enums.h"
 #include "views/widgets/common/card_panel.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,12 +10,11 @@
 class AppLocalizations;
 class ElidedLabel;
 class FigureGroup;
-class MaterialIcon;
-class NtcTrend;
-class RoundedBox;
 class SensorHistorySummary;
+class SensorTrendTile;
 class Theme;
 class TrendChart;
+class WindowMetricTile;
 class WindowSelector;
 struct TrendSeriesSet;
 
@@ -28,18 +25,6 @@ int historyMetricColumns(int width);
 int historyTrendColumns(int width);
 // Column count of the three trend charts: 1 below 640, 2 below 1100, else 3.
 int historyChartColumns(int width);
-
-// A temperature change as the trend tiles write it: "+" for zero or more (the number carries its
-// own minus sign otherwise) and exactly one decimal, halves away from zero: "+0.0", "-0.0",
-// "+1.3" for 1.25.
-QString formatTemperatureChange(double change);
-
-// A figure with no decimals, rounded to the nearest whole number with halves away from zero.
-QString formatWholeNumber(double value);
-
-// Colour and rounded material icon of a trend status.
-QColor trendStatusColor(TemperatureTrendStatus status, const Palette &palette = Palette{});
-QString trendStatusIcon(TemperatureTrendStatus status);
 
 // The history summary for the selected window: a window selector, a notice while the window is
 // not yet covered, four pressure figures, one trend tile per NTC sensor and a calibration note.
@@ -69,39 +54,17 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    struct MetricTile
-    {
-        RoundedBox *box = nullptr;
-        MaterialIcon *icon = nullptr;
-        ElidedLabel *value = nullptr;
-        ElidedLabel *label = nullptr;
-    };
-    struct TrendTile
-    {
-        RoundedBox *box = nullptr;
-        MaterialIcon *icon = nullptr;
-        ElidedLabel *sensor = nullptr;
-        ElidedLabel *temperature = nullptr;
-        ElidedLabel *status = nullptr;
-        ElidedLabel *change = nullptr;
-        ElidedLabel *preventive = nullptr;
-    };
-    MetricTile makeMetricTile(int index);
-    TrendTile makeTrendTile(int index);
-    void setTrendTile(TrendTile &tile, const NtcTrend &trend, const QString &sensorLabel,
-                      const AppLocalizations &l10n);
-
     const Theme &m_theme;
     WindowSelector *m_selector;
     QWidget *m_bannerSlot;
     ElidedLabel *m_bannerText;
-    QList<MetricTile> m_metrics;
+    QList<WindowMetricTile *> m_metrics;
     QWidget *m_metricPanel = nullptr;
     // The trend tiles' keyboard group: tiles are made as sensors first appear.
     FigureGroup *m_trendGroup = nullptr;
     ElidedLabel *m_trendHeading;
     QWidget *m_trendGrid;
-    QList<TrendTile> m_trends;
+    QList<SensorTrendTile *> m_trends;
     ElidedLabel *m_calibrationNote;
     ElidedLabel *m_chartHeading;
     QList<TrendChart *> m_charts;

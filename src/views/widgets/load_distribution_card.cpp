@@ -9,7 +9,7 @@
 #include "views/widgets/common/pills.h"
 #include "views/widgets/common/section_header.h"
 #include "views/widgets/common/theme.h"
-#include "views/widgets/history_trends_panel.h"
+#include "views/widgets/trend_figures.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,6 @@
 #include "views/widgets/trend_chart.h"
 
+#include "views/widgets/chart_legend_item.h"
 #include "views/widgets/common/elided_label.h"
 #include "views/widgets/common/flow_layout.h"
 #include "views/widgets/common/theme.h"
@@ -17,48 +18,6 @@
 
 namespace {
 
-constexpr int swatchWidth = 14;
-constexpr int swatchGap = 6;
-
-// One legend entry: a short stroke in the line's colour and its name.
-class LegendItem final : public QWidget
-{
-public:
-    LegendItem(const QString &name, const QColor &color, const QFont &font, const QColor &textColor)
-        : m_name(name)
-        , m_color(color)
-        , m_textColor(textColor)
-    {
-        setFont(font);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return {int(std::ceil(swatchWidth + swatchGap + metrics.horizontalAdvance(m_name))),
-                int(std::ceil(metrics.height()))};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal middle = height() / 2.0;
-        painter.setPen(QPen(m_color, 3, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(1.5, middle), QPointF(swatchWidth - 1.5, middle));
-        painter.setPen(m_textColor);
-        painter.drawText(QRectF(swatchWidth + swatchGap, 0, width(), height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_name);
-    }
-
-private:
-    QString m_name;
-    QColor m_color;
-    QColor m_textColor;
-};
-
 QString timeText(double seconds)
 {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(seconds)) * 1000, Qt::LocalTime)
@@ -66,25 +25,6 @@ QString timeText(double seconds)
 }
 
 } // namespace
-
-qsizetype nearestTrendPoint(const TrendPoints &points, double seconds, double maxDistance)
-{
-    const auto it = std::lower_bound(points.begin(), points.end(), seconds,
-                                     [](const TrendPoint &p, double s) { return p.seconds < s; });
-    qsizetype best = -1;
-    double bestDistance = maxDistance;
-    // Only the neighbours either side of the insertion point can be nearest; gaps never are.
-    for (auto candidate : {it - 1, it}) {
-        if (candidate < points.begin() || candidate >= points.end() || std::isnan(candidate->value))
-            continue;
-        const double distance = std::abs(candidate->seconds - seconds);
-        if (distance <= bestDistance) {
-            bestDistance = distance;
-            best = candidate - points.begin();
-        }
-    }
-    return best;
-}
 
 TrendChart::TrendChart(const Theme &theme, QWidget *parent)
     : QWidget(parent)
@@ -304,7 +244,7 @@ void TrendChart::rebuildLegend()
     const QFont font = m_theme.font(Theme::labelMedium);
     for (const ChartLine &line : std::as_const(m_lines))
         m_legendLayout->addWidget(
-            new LegendItem(line.name, line.color, font, m_theme.palette().secondaryText));
+            new ChartLegendItem(line.name, line.color, font, m_theme.palette().secondaryText));
 }
 
 QString TrendChart::describeAt(double seconds) const

@@ -1,41 +1,18 @@
 #pragma once
 
-#include "services/history_trend_series.h"
+#include "views/widgets/chart_series.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <optional>
+#include <utility>
 
 class ElidedLabel;
 class FlowLayout;
 class QCPItemStraightLine;
 class QCustomPlot;
 class Theme;
-
-// One line of a trend chart: its name in the legend and the hover text, its colour, its points
-// (oldest first, NaN values are gaps) and how a value is written on hover.
-struct ChartLine
-{
-    QString name;
-    QColor color;
-    TrendPoints points;
-    std::function<QString(double)> format;
-};
-
-// The value axis of a chart: fixed bounds (pressures, shares) or fitted to the data with at
-// least `minimumSpan` between the bounds (temperatures).
-struct ChartValueAxis
-{
-    std::optional<std::pair<double, double>> fixed;
-    double minimumSpan = 1.0;
-    std::optional<double> reference; // a dashed line, e.g. the even split at 50 %
-};
-
-// Index of the point whose time is nearest to `seconds` within `maxDistance`, or -1.
-qsizetype nearestTrendPoint(const TrendPoints &points, double seconds, double maxDistance);
 
 // A titled line chart over time with its own legend, drawn by QCustomPlot. It shows whatever
 // lines it is given, so the live history and a recorded session feed it alike. Hovering shows the
