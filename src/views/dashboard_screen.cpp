@@ -197,6 +197,8 @@ bool DashboardScreen::event(QEvent *event)
         refreshControls();
         refreshReadingArea();
         refreshCareStrip();
+        if (m_replay)
+            showReplayTimeLine();
         return true;
     }
     return QWidget::event(event);
@@ -591,12 +593,18 @@ void DashboardScreen::stopReplay()
 
 void DashboardScreen::refreshReplayTimeLine()
 {
-    const std::optional<QList<ReplayTimeLineMark>> marks = m_replay->timeLineMarksIfNew(m_locale);
+    std::optional<QList<ReplayTimeLineMark>> marks = m_replay->timeLineMarksIfNew(m_locale);
     if (!marks)
         return;
+    m_replayMarks = std::move(*marks);
+    showReplayTimeLine();
+}
+
+void DashboardScreen::showReplayTimeLine()
+{
     const Palette &palette = m_theme.palette();
     QList<ReplayBarMark> shown;
-    for (const ReplayTimeLineMark &mark : *marks)
+    for (const ReplayTimeLineMark &mark : std::as_const(m_replayMarks))
         shown.append(ReplayBarMark {mark.time, replayMarkColor(mark.kind, palette), mark.text});
     const SessionInfo &info = m_replay->session().info();
     m_replayBar->setTimeLine(info.start, info.end, shown);

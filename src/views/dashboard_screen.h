@@ -5,6 +5,7 @@
 #include "models/mat_reading.h"
 #include "models/reposition_monitor.h"
 #include "viewmodels/dashboard_controller.h"
+#include "viewmodels/replay_presenter.h"
 #include "views/widgets/common/recommendation_pictures.h"
 #include "views/widgets/common/theme.h"
 
@@ -154,6 +155,7 @@ private:
     void announceCareAlert(CareState level);
     void refreshReplay();
     void refreshReplayTimeLine();
+    void showReplayTimeLine();
     void refreshLiveAlert();
     void refreshAnnouncements();
 
@@ -189,4 +191,6 @@ private:
     ReplayBar *m_replayBar;
     QString m_recordingsFolder;
     std::unique_ptr<ReplayPresenter> m_replay;
+    // The time line's marks as last worded: a change of theme colours them again.
+    QList<ReplayTimeLineMark> m_replayMarks;
 };

@@ -9,6 +9,7 @@
 #include "services/recording/replay_fixtures.h"
 #include "viewmodels/care_controller.h"
 #include "viewmodels/replay_controller.h"
+#include "app/app.h"
 #include "app/screen_test_support.h"
 #include "views/widgets/care_alerts.h"
 #include "views/widgets/care_strip.h"
@@ -20,6 +21,7 @@
 #include "views/widgets/replay_bar.h"
 #include "views/widgets/replay_slider.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -78,6 +80,7 @@ private slots:
     void fractions_data();
     void fractions();
     void marksSitWhereTheirEventsAre();
+    void marksFollowTheTheme();
 
 private:
     QTemporaryDir m_recorded;
@@ -416,6 +419,44 @@ void ReplayScreenTest::marksSitWhereTheirEventsAre()
         const auto shown = duration_cast<seconds>(h.screen->replayController()->position() - info.start);
         QVERIFY(std::abs(int(shown.count()) - expected) <= pixel + 1);
     }
+}
+
+
+// A change of theme while a recording is on show colours the time line's marks as a replay
+// started in that theme would, without waiting for a change of language.
+void ReplayScreenTest::marksFollowTheTheme()
+{
+    auto &application = *qobject_cast<QApplication *>(QCoreApplication::instance());
+    const auto colours = [](const Harness &harness) {
+        QList<QColor> shown;
+        for (const ReplayBarMark &mark : harness.screen->replayBar()->slider()->marks())
+            shown.append(mark.color);
+        return shown;
+    };
+    QTemporaryDir live;
+    Harness h(live.path());
+    h.screen->setRecordingsFolder(m_recorded.path());
+    QVERIFY(h.screen->startReplay(m_fixture.sessionId));
+    const QList<QColor> light = colours(h);
+    QVERIFY(!light.isEmpty());
+
+    h.theme.setMode(ThemeMode::dark);
+    applyThemeChange(application, h.theme);
+    QCoreApplication::processEvents();
+    const QList<QColor> switched = colours(h);
+
+    QTemporaryDir otherLive;
+    Harness fresh(otherLive.path());
+    fresh.theme.setMode(ThemeMode::dark);
+    fresh.screen->setRecordingsFolder(m_recorded.path());
+    QVERIFY(fresh.screen->startReplay(m_fixture.sessionId));
+    QCOMPARE(switched, colours(fresh));
+    QVERIFY(switched != light);
+
+    h.theme.setMode(ThemeMode::light);
+    applyThemeChange(application, h.theme);
+    QCoreApplication::processEvents();
+    QCOMPARE(colours(h), light);
 }
 
 QTEST_MAIN(ReplayScreenTest)
