@@ -7,12 +7,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 
-# Most of the long tests wait (for a broker, a child program, a keep-alive) far more than they
-# compute, so CTest runs twice as many tests as there are cores. Each test picks its own free
-# ports, data folders and X display, so they do not meet.
-jobs=$(($(nproc) * 2))
+# Most of the normal tree's long tests wait (for a broker, a child program, a keep-alive) far more
+# than they compute, so CTest runs twice as many of them as there are cores. Each test picks its
+# own free ports, data folders and X display, so they do not meet. Under the sanitizer the same
+# tests compute several times as much, and a core each keeps their waits as short as they are
+# meant to be.
 run_tests() {
-    local dir=$1
+    local dir=$1 jobs=$2
     echo "== tests in $dir"
     unshare -n sh -c "ip link set lo up && ctest --test-dir '$dir' --output-on-failure --timeout 300 -j$jobs"
 }
@@ -22,11 +23,11 @@ run_tests() {
 # apart and printed whole once both are done.
 normal_log=$(mktemp)
 trap 'rm -f "$normal_log"' EXIT
-run_tests build >"$normal_log" 2>&1 &
+run_tests build $(($(nproc) * 2)) >"$normal_log" 2>&1 &
 normal_tests=$!
 asan_build=0
 nice -n 10 scripts/build.sh build-asan -DVARNELO_SANITIZE=ON -DVARNELO_BUILD_BENCHMARKS=OFF \
-    -DVARNELO_TOOLS_FOR_TESTS_ONLY=ON -DCMAKE_BUILD_TYPE=Debug || asan_build=$?
+    -DCMAKE_BUILD_TYPE=Debug || asan_build=$?
 normal=0
 wait "$normal_tests" || normal=$?
 cat "$normal_log"
@@ -36,7 +37,7 @@ if ((asan_build)); then
 fi
 
 asan=0
-run_tests build-asan || asan=$?
+run_tests build-asan "$(nproc)" || asan=$?
 if ((normal || asan)); then
     ((normal)) && echo "== tests failed in build" >&2
     ((asan)) && echo "== tests failed in build-asan" >&2

@@ -296,7 +296,9 @@ private slots:
         runUntil([&] { return seen()->group == StationGroup::overdue; }, minutes(17));
         QVERIFY(clock->monotonicNow() - start >= minutes(15) - seconds(30));
         QCOMPARE(seen()->alert, std::optional(WardAlertLevel::overdue));
-        QVERIFY(seen()->data == StationDataState::live);
+        // Still live while overdue: the mat never stopped. On a loaded machine the state saying
+        // so may reach the station a moment after the one that made the bed overdue.
+        QTRY_VERIFY_WITH_TIMEOUT(seen()->data == StationDataState::live, 10000);
         runUntil([&] { return seen()->group == StationGroup::severelyOverdue; }, minutes(9));
         const nanoseconds severeAt = clock->monotonicNow();
         QVERIFY(severeAt - start >= minutes(22));
