@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
+# The benchmarks are not tests: scripts/bench.sh builds and runs them in a Release tree of their
+# own, so this tree leaves them out.
+scripts/build.sh build -DVARNELO_BUILD_BENCHMARKS=OFF
 
 # Most of the normal tree's long tests wait (for a broker, a child program, a keep-alive) far more
 # than they compute, so CTest runs twice as many of them as there are cores. Each test picks its

@@ -18,7 +18,7 @@ build=${BUILD:-build}
 export BEDS=${1:-200} SECONDS_TO_RUN=${2:-600} WARMUP=${3:-60} TURN_EVERY=${TURN_EVERY:-900} ROOT=$PWD \
     BENCH=$PWD/$build/benchmarks/ward_bench LOAD=$PWD/$build/tools/ward-load/varnelo-ward-load
 for program in "$BENCH" "$LOAD"; do
-    [[ -x "$program" ]] || { echo "$0: $program is not built" >&2; exit 2; }
+    [[ -x "$program" ]] || { echo "$0: $program is not built (the benchmarks need -DVARNELO_BUILD_BENCHMARKS=ON, the default of scripts/build.sh)" >&2; exit 2; }
 done
 unshare -n bash -c '
 set -euo pipefail
