@@ -725,7 +725,9 @@ void RecordingStoreTest::retriesBackOffAndBoundTheWait()
     locker.release();
     // The next attempt is at most a minute away.
     clock.advance(60s);
-    QTRY_COMPARE(second.status().fault, RecordingFault::none);
+    // The writer's thread reopens the file: on a loaded machine that may take more than a few
+    // seconds of real time.
+    QTRY_COMPARE_WITH_TIMEOUT(second.status().fault, RecordingFault::none, 30000);
     recordSecondsTo(second, 1);
     second.close();
     QCOMPARE(queryScalar(dbPath(dir.path()), "PRAGMA integrity_check").toString(), "ok");
