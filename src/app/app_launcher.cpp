@@ -156,9 +156,7 @@ int runVarnelo(QApplication &application, const QList<StartupCommand> &commands)
                                 {{QStringLiteral("path"), folder.path()}}));
         return 1;
     }
-    if (options.resetSettings && !store.reset())
-        qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
-                  qPrintable(store.filePath()));
+    early.discardStoredSettingsIfAsked();
 
     const QString defaultUrl = QString::fromLatin1(productionSocketUrl);
     // A stored URL is checked again: the file may have been edited by hand.

@@ -76,3 +76,13 @@ QString EarlyStart::languageCode() const
 {
     return options().languageCode.value_or(m_stored.languageCode);
 }
+
+void EarlyStart::discardStoredSettingsIfAsked() const
+{
+    if (!options().resetSettings || !m_prepared.folder)
+        return;
+    const SettingsStore store(SettingsStore::filePathIn(m_prepared.folder->path()));
+    if (!store.reset())
+        qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
+                  qPrintable(store.filePath()));
+}

@@ -61,6 +61,9 @@ public:
     const AppSettings &stored() const { return m_stored; }
     // What was wrong in the stored file and was replaced by a default (see SettingsStore::load).
     const QStringList &settingsWarnings() const { return m_settingsWarnings; }
+    // With --reset-settings, removes the stored file; a start calls it once it owns the folder,
+    // so that a second start never takes the settings from under a running one.
+    void discardStoredSettingsIfAsked() const;
     // The language of this run: --lang over the stored one.
     QString languageCode() const;
 

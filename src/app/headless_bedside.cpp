@@ -8,7 +8,6 @@
 #include "app/ward_command_line.h"
 #include "core/clock_and_timers.h"
 #include "core/logging/log_categories.h"
-#include "core/settings/settings_store.h"
 #include "services/recording/recorded_event_kinds.h"
 #include "services/recording/recorder.h"
 #include "services/ward/mosquitto_transport.h"
@@ -164,14 +163,7 @@ int runHeadless(QCoreApplication &application, const QList<CommandLineExtension>
                                     {{QStringLiteral("path"), folder.path()}}));
         return 1;
     }
-    // As the window does: the stored settings go only once this start owns the folder, so that a
-    // second start never takes them from under a running bedside.
-    if (options.resetSettings) {
-        const SettingsStore store(SettingsStore::filePathIn(folder.path()));
-        if (!store.reset())
-            qCWarning(lcSettings, "cannot remove %s; starting from the defaults anyway",
-                      qPrintable(store.filePath()));
-    }
+    start.discardStoredSettingsIfAsked();
     // From here a SIGTERM or SIGINT ends the run in order: the session closed, `offline` sent.
     TerminationSignals termination;
 

@@ -1,6 +1,7 @@
 #include "viewmodels/ward_station_texts.h"
 
 #include "models/care_texts.h"
+#include "models/risk_level_key.h"
 #include "services/recording/care_event_record.h"
 
 using namespace std::chrono;
@@ -40,19 +41,6 @@ QString lastTurnText(const WardStateReport &state, const AppLocalizations &l10n)
     return l10n.text(*turn.confirmed ? QStringLiteral("care_last_logged_confirmed")
                                      : QStringLiteral("care_last_logged_not_confirmed"),
                      time);
-}
-
-QString riskKey(RiskLevel level)
-{
-    switch (level) {
-    case RiskLevel::low:
-        return QStringLiteral("risk_low");
-    case RiskLevel::medium:
-        return QStringLiteral("risk_medium");
-    case RiskLevel::high:
-        return QStringLiteral("risk_high");
-    }
-    return {};
 }
 
 } // namespace
@@ -134,7 +122,7 @@ StationTileTexts stationTileTexts(const StationBedView &bed, const AppLocalizati
         texts.lastTurn = lastTurnText(*state, l10n);
         if (state->risk && bed.data == StationDataState::live)
             texts.risk = l10n.text(QStringLiteral("station_risk"),
-                                   {{QStringLiteral("level"), l10n.text(riskKey(*state->risk))}});
+                                   {{QStringLiteral("level"), l10n.text(riskLevelKey(*state->risk))}});
     }
 
     switch (bed.data) {

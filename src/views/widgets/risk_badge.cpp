@@ -2,6 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/utils/visual_mappers.h"
+#include "models/risk_level_key.h"
 
 RiskBadge::RiskBadge(const Theme &theme, RiskLevel level, const AppLocalizations &l10n,
                      QWidget *parent)
@@ -15,19 +16,6 @@ void RiskBadge::setLevel(RiskLevel level, const AppLocalizations &l10n)
 {
     m_level = level;
     const QString label = l10n.text(QStringLiteral("risk"),
-                                    {{QStringLiteral("level"), l10n.text(levelKey(level))}});
+                                    {{QStringLiteral("level"), l10n.text(riskLevelKey(level))}});
     set(QStringLiteral("circle"), label, riskColor(level));
-}
-
-QString RiskBadge::levelKey(RiskLevel level)
-{
-    switch (level) {
-    case RiskLevel::low:
-        return QStringLiteral("risk_low");
-    case RiskLevel::medium:
-        return QStringLiteral("risk_medium");
-    case RiskLevel::high:
-        return QStringLiteral("risk_high");
-    }
-    return QStringLiteral("risk_medium");
 }

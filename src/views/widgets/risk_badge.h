@@ -19,9 +19,6 @@ public:
     void setLevel(RiskLevel level, const AppLocalizations &l10n);
     RiskLevel level() const { return m_level; }
 
-    // The catalog key of a level's badge word: risk_low, risk_medium or risk_high.
-    static QString levelKey(RiskLevel level);
-
 private:
     RiskLevel m_level;
 };
